@@ -1,0 +1,47 @@
+// Where the girl's face and its parts lie, in the root space (y up) of the face-care and makeup
+// layouts, and where the dress-up girl's item holders lie in her own space. Pictures and layouts
+// are both built from these numbers.
+#pragma once
+
+namespace mivo::artgen::geo {
+
+struct Box {
+    double cx, cy, w, h;
+};
+
+// Eye centres: where the second sponge puts the fruit slices back.
+constexpr double kEyeLX = 277.78, kEyeLY = 627.2;
+constexpr double kEyeRX = 520.94, kEyeRY = 624.64;
+constexpr double kMidX = (kEyeLX + kEyeRX) / 2;
+constexpr double kEyeY = (kEyeLY + kEyeRY) / 2;
+
+constexpr Box kFace{kMidX, 640, 540, 680};  // the makeup "face" node (anchor 0.5, 0.5)
+constexpr Box kEyes{kMidX, kEyeY, 400, 140};
+constexpr Box kLashes{kMidX, kEyeY + 14, 440, 170};
+constexpr Box kLids{kMidX, kEyeY + 34, 430, 120};
+constexpr Box kBrows{kMidX, 716, 440, 90};
+constexpr Box kCheeks{kMidX, 528, 540, 140};
+constexpr Box kMouth{kMidX, 450, 180, 100};
+constexpr Box kMask{kMidX, 652, 500, 640};
+constexpr Box kUnderEye{kMidX, 574, 440, 90};
+constexpr Box kDarkCircles{kMidX, 580, 420, 60};
+constexpr Box kDirt{kMidX, 600, 460, 520};
+constexpr Box kHairBack{kMidX, 690, 700, 760};
+constexpr Box kHairFront{kMidX, 905, 640, 300};
+constexpr Box kBust{kMidX, 250, 700, 300};
+
+// Dress-up girl, in the space of the node "girl" (420 x 960, anchor 0.5, 0.5).
+constexpr double kGirlW = 420, kGirlH = 960;
+constexpr double kFaceScale = 160.0 / 540.0;
+constexpr Box kGirlFace{210, 800, 160, 680 * kFaceScale};
+constexpr Box kShoe{210, 48, 210, 96};
+constexpr Box kDress{210, 468, 300, 440};
+constexpr Box kNeck{210, 668, 140, 100};
+constexpr Box kEarring{210, 745, 220, 90};
+constexpr Box kHair{210, 820, 320, 360};
+constexpr Box kHeadwear{210, 940, 220, 120};
+constexpr Box kHand{340, 430, 150, 200};
+constexpr Box kHairBack0{210, 700, 300, 420};
+constexpr Box kHairBack8{210, 760, 280, 260};
+
+}  // namespace mivo::artgen::geo

@@ -1,0 +1,176 @@
+#include "core/Settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "core/FileUtils.h"
+#include "core/Log.h"
+
+namespace petal {
+namespace {
+
+constexpr const char* kFileName = "settings.json";
+constexpr long kMaxFileSize = 4 * 1024 * 1024;
+
+// The file's contents, or nullopt if it does not exist; `tooBig` / `unreadable` report trouble.
+std::optional<std::string> readWhole(const std::string& path, bool& bad) {
+    bad = false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::string s;
+    char buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        s.append(buf, n);
+        if (s.size() > static_cast<size_t>(kMaxFileSize)) {
+            bad = true;
+            break;
+        }
+    }
+    if (std::ferror(f)) bad = true;
+    std::fclose(f);
+    return s;
+}
+
+}  // namespace
+
+Settings* Settings::getInstance() {
+    static Settings* instance = new Settings();
+    return instance;
+}
+
+void Settings::setAppName(std::string name) {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+        logWarn("settings", "invalid app name \"%s\" ignored", name.c_str());
+        return;
+    }
+    appName_ = std::move(name);
+    if (dataDir_.empty()) reload();
+}
+
+void Settings::setDataDir(std::string dir) {
+    dataDir_ = std::move(dir);
+    while (dataDir_.size() > 1 && dataDir_.back() == '/') dataDir_.pop_back();
+    FileUtils::createDirectories(dataDir_);
+    reload();
+}
+
+std::string Settings::getDataDir() {
+    if (!dataDir_.empty()) return dataDir_;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + appName_;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share/" + appName_;
+    return "./" + appName_;
+}
+
+std::string Settings::getFilePath() { return getDataDir() + "/" + kFileName; }
+
+void Settings::reload() {
+    loaded_ = false;
+    fileNeedsRepair_ = false;
+    values_.clear();
+}
+
+void Settings::ensureLoaded() {
+    if (loaded_) return;
+    loaded_ = true;
+    values_.clear();
+    fileNeedsRepair_ = false;
+    const std::string path = getFilePath();
+    bool bad = false;
+    auto text = readWhole(path, bad);
+    if (!text) return;  // first launch: defaults
+    nlohmann::json j;
+    if (!bad) j = nlohmann::json::parse(*text, nullptr, false);
+    if (bad || j.is_discarded() || !j.is_object()) {
+        logWarn("settings", "settings file \"%s\" is unreadable or corrupt; using defaults", path.c_str());
+        fileNeedsRepair_ = true;
+        return;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const auto& v = it.value();
+        if (v.is_boolean()) {
+            values_[it.key()] = v.get<bool>();
+        } else if (v.is_number_integer()) {
+            values_[it.key()] = v.get<int64_t>();
+        } else if (v.is_string()) {
+            values_[it.key()] = v.get<std::string>();
+        } else {
+            fileNeedsRepair_ = true;  // an entry we never write: dropped on the next write
+        }
+    }
+}
+
+bool Settings::write() {
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& [k, v] : values_) {
+        if (auto* b = std::get_if<bool>(&v))
+            j[k] = *b;
+        else if (auto* i = std::get_if<int64_t>(&v))
+            j[k] = *i;
+        else
+            j[k] = std::get<std::string>(v);
+    }
+    std::string text = j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+    text.push_back('\n');
+    lastWriteOk_ = FileUtils::writeFileAtomically(getFilePath(), text.data(), text.size());
+    if (lastWriteOk_) fileNeedsRepair_ = false;
+    return lastWriteOk_;
+}
+
+void Settings::store(const std::string& key, Value v) {
+    ensureLoaded();
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == v && !fileNeedsRepair_) return;
+    values_[key] = std::move(v);
+    write();
+}
+
+bool Settings::getBool(const std::string& key, bool def) {
+    ensureLoaded();
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (auto* b = std::get_if<bool>(&it->second)) return *b;
+    return def;
+}
+
+void Settings::setBool(const std::string& key, bool v) { store(key, v); }
+
+int Settings::getInt(const std::string& key, int def) {
+    ensureLoaded();
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (auto* i = std::get_if<int64_t>(&it->second)) {
+        if (*i < std::numeric_limits<int>::min() || *i > std::numeric_limits<int>::max()) return def;
+        return static_cast<int>(*i);
+    }
+    return def;
+}
+
+void Settings::setInt(const std::string& key, int v) { store(key, static_cast<int64_t>(v)); }
+
+std::string Settings::getString(const std::string& key, const std::string& def) {
+    ensureLoaded();
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return def;
+}
+
+void Settings::setString(const std::string& key, const std::string& v) { store(key, v); }
+
+bool Settings::hasKey(const std::string& key) {
+    ensureLoaded();
+    return values_.count(key) != 0;
+}
+
+void Settings::removeKey(const std::string& key) {
+    ensureLoaded();
+    if (values_.erase(key) == 0 && !fileNeedsRepair_) return;
+    write();
+}
+
+}  // namespace petal

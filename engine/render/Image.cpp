@@ -1,0 +1,241 @@
+#include "render/Image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/FileUtils.h"
+#include "core/Log.h"
+
+namespace petal {
+
+namespace {
+
+const char* kTag = "image";
+
+enum class Format { Unknown, Png, Jpeg };
+
+uint32_t readBE32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// Reads the picture size from the file header so that oversized pictures are refused before the
+// decoder allocates anything. Returns false when the header is not understood.
+bool sniff(const uint8_t* d, size_t n, Format& fmt, uint32_t& w, uint32_t& h) {
+    static const uint8_t pngSig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    if (n >= 24 && std::memcmp(d, pngSig, 8) == 0) {
+        if (std::memcmp(d + 12, "IHDR", 4) != 0) return false;
+        fmt = Format::Png;
+        w = readBE32(d + 16);
+        h = readBE32(d + 20);
+        return true;
+    }
+    if (n >= 4 && d[0] == 0xff && d[1] == 0xd8) {
+        fmt = Format::Jpeg;
+        size_t i = 2;
+        while (i + 4 <= n) {
+            if (d[i] != 0xff) return false;
+            uint8_t marker = d[i + 1];
+            if (marker == 0xff) { ++i; continue; }  // fill byte
+            if (marker == 0xd8 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) { i += 2; continue; }
+            if (marker == 0xd9 || marker == 0xda) return false;  // no frame header before the scan
+            size_t segLen = (size_t(d[i + 2]) << 8) | d[i + 3];
+            if (segLen < 2) return false;
+            bool sof = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+            if (sof) {
+                if (i + 9 > n) return false;
+                h = (uint32_t(d[i + 5]) << 8) | d[i + 6];
+                w = (uint32_t(d[i + 7]) << 8) | d[i + 8];
+                return true;
+            }
+            i += 2 + segLen;
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+RefPtr<Image> Image::create(int w, int h) {
+    if (w <= 0 || h <= 0 || w > kMaxCreateDimension || h > kMaxCreateDimension) {
+        logError(kTag, "cannot create a picture of %d x %d", w, h);
+        return nullptr;
+    }
+    auto img = makeRef<Image>();
+    img->width_ = w;
+    img->height_ = h;
+    img->pixels_.assign(size_t(w) * size_t(h) * 4, 0);
+    return img;
+}
+
+RefPtr<Image> Image::createWithPixels(int w, int h, const uint8_t* rgba, size_t len) {
+    if (!rgba || len != size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0) * 4) return nullptr;
+    auto img = create(w, h);
+    if (img) std::memcpy(img->pixels_.data(), rgba, len);
+    return img;
+}
+
+RefPtr<Image> Image::createFromFile(const std::string& path) {
+    auto img = makeRef<Image>();
+    if (!img->initWithFile(path)) return nullptr;
+    return img;
+}
+
+RefPtr<Image> Image::createFromMemory(const uint8_t* data, size_t len, const char* what) {
+    auto img = makeRef<Image>();
+    if (!img->initWithMemory(data, len, what)) return nullptr;
+    return img;
+}
+
+bool Image::initWithFile(const std::string& path) {
+    auto* fu = FileUtils::getInstance();
+    std::string full = fu->fullPathFor(path);
+    if (full.empty()) return false;  // FileUtils logs the missing name once
+    auto bytes = fu->readFile(full);
+    if (!bytes) {
+        logError(kTag, "cannot load picture %s: file not readable", path.c_str());
+        return false;
+    }
+    return decode(bytes->data(), bytes->size(), path.c_str());
+}
+
+bool Image::initWithMemory(const uint8_t* data, size_t len, const char* what) {
+    return decode(data, len, what ? what : "");
+}
+
+bool Image::decode(const uint8_t* data, size_t len, const char* what) {
+    if (!data || len == 0) {
+        logError(kTag, "cannot decode picture %s: no data", what);
+        return false;
+    }
+    if (len > kMaxInputBytes) {
+        logError(kTag, "cannot decode picture %s: %zu bytes exceed the limit of %zu", what, len, kMaxInputBytes);
+        return false;
+    }
+    Format fmt = Format::Unknown;
+    uint32_t w = 0, h = 0;
+    if (!sniff(data, len, fmt, w, h)) {
+        logError(kTag, "cannot decode picture %s: not a PNG or JPEG picture", what);
+        return false;
+    }
+    if (w == 0 || h == 0 || w > uint32_t(kMaxDimension) || h > uint32_t(kMaxDimension)) {
+        logError(kTag, "cannot decode picture %s: size %u x %u exceeds the limit of %d x %d", what, w, h,
+                 kMaxDimension, kMaxDimension);
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(data, int(len));
+    if (!rw) {
+        logError(kTag, "cannot decode picture %s: %s", what, SDL_GetError());
+        return false;
+    }
+    SDL_Surface* surf = fmt == Format::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
+    if (!surf) {
+        logError(kTag, "cannot decode picture %s: %s", what, IMG_GetError());
+        return false;
+    }
+    if (surf->w != int(w) || surf->h != int(h)) {
+        logError(kTag, "cannot decode picture %s: decoded size differs from its header", what);
+        SDL_FreeSurface(surf);
+        return false;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surf);
+    if (!rgba) {
+        logError(kTag, "cannot decode picture %s: %s", what, SDL_GetError());
+        return false;
+    }
+    std::vector<uint8_t> px(size_t(rgba->w) * size_t(rgba->h) * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(px.data() + size_t(y) * rgba->w * 4, static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
+                    size_t(rgba->w) * 4);
+    SDL_UnlockSurface(rgba);
+    width_ = rgba->w;
+    height_ = rgba->h;
+    SDL_FreeSurface(rgba);
+    pixels_ = std::move(px);
+    ++generation_;
+    return true;
+}
+
+RefPtr<Image> Image::clone() const {
+    auto img = makeRef<Image>();
+    img->width_ = width_;
+    img->height_ = height_;
+    img->pixels_ = pixels_;
+    return img;
+}
+
+namespace {
+
+size_t SDLCALL vecWrite(SDL_RWops* ctx, const void* ptr, size_t size, size_t num) {
+    auto* v = static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1);
+    const auto* p = static_cast<const uint8_t*>(ptr);
+    v->insert(v->end(), p, p + size * num);
+    return num;
+}
+Sint64 SDLCALL vecSize(SDL_RWops* ctx) { return Sint64(static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1)->size()); }
+Sint64 SDLCALL vecSeek(SDL_RWops* ctx, Sint64, int) { return vecSize(ctx); }
+size_t SDLCALL vecRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+int SDLCALL vecClose(SDL_RWops* ctx) {
+    SDL_FreeRW(ctx);
+    return 0;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Image::encodePNG() const {
+    std::vector<uint8_t> out;
+    if (pixels_.empty()) return out;
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_, 32,
+                                                           width_ * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surf) {
+        logError(kTag, "cannot encode picture: %s", SDL_GetError());
+        return out;
+    }
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        SDL_FreeSurface(surf);
+        return out;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->write = vecWrite;
+    rw->read = vecRead;
+    rw->seek = vecSeek;
+    rw->size = vecSize;
+    rw->close = vecClose;
+    int rc = IMG_SavePNG_RW(surf, rw, 1);
+    SDL_FreeSurface(surf);
+    if (rc != 0) {
+        logError(kTag, "cannot encode picture: %s", IMG_GetError());
+        out.clear();
+    }
+    return out;
+}
+
+bool Image::saveToPNG(const std::string& path) const {
+    std::vector<uint8_t> png = encodePNG();
+    if (png.empty()) return false;
+    // Written to a temporary name first so that a failed write never leaves a half picture behind.
+    std::string tmp = path + ".part";
+    SDL_RWops* rw = SDL_RWFromFile(tmp.c_str(), "wb");
+    if (!rw) {
+        logError(kTag, "cannot write picture %s: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    bool ok = SDL_RWwrite(rw, png.data(), 1, png.size()) == png.size();
+    ok = SDL_RWclose(rw) == 0 && ok;
+    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(tmp.c_str());
+        logError(kTag, "cannot write picture %s", path.c_str());
+    }
+    return ok;
+}
+
+}  // namespace petal

@@ -1,0 +1,92 @@
+// The renderer interface every node draws through, with two backends side by side:
+// render/sdl/ (SDL's OpenGL renderers, software as last resort) and render/null/ (logic tests).
+//
+// Coordinates: every position handed to a renderer is in the pixels of the current target with
+// the origin at its bottom-left corner and y pointing up (the world space of the scene graph when
+// the target is the window). Texture coordinates are 0..1 from the top-left of the texture.
+// Colours are straight (tint r, g, b and opacity a); the backend applies its own alpha convention
+// (see docs/rendering.md).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Math.h"
+#include "core/Ref.h"
+
+namespace petal {
+
+class Image;
+class Texture;
+
+enum class BlendMode { Normal, Additive };
+
+struct TexVertex {
+    Vec2 pos;
+    Vec2 uv;
+};
+
+// One textured quad: corners in the order bottom-left, bottom-right, top-right, top-left.
+struct Quad {
+    TexVertex v[4];
+    Color4F color{1, 1, 1, 1};
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // "opengl", "opengles2", "software" or "null".
+    virtual const char* getName() const = 0;
+    // Size of the window's drawing area in pixels.
+    virtual Size getOutputSize() const = 0;
+
+    // Starts a frame on the window: clears it to opaque black.
+    virtual void beginFrame() = 0;
+    // Ends the frame: runs the queued render steps (they see the finished frame), then presents.
+    virtual void endFrame() = 0;
+
+    // Draws quads with one texture (null: plain colour quads).
+    virtual void drawQuads(Texture* texture, const Quad* quads, size_t count, BlendMode blend) = 0;
+    void drawQuad(Texture* texture, const Quad& quad, BlendMode blend) { drawQuads(texture, &quad, 1, blend); }
+
+    // Redirects drawing into a render target (Texture::Kind::Target) until popTarget. Nested
+    // targets stack. Returns false (and draws nothing there) if the target cannot be used.
+    virtual bool pushTarget(Texture* target) = 0;
+    virtual void popTarget() = 0;
+    // Size of the current target (the window when no target is pushed).
+    virtual Size getTargetSize() const = 0;
+    // Fills the current target with a colour (straight alpha), ignoring blending.
+    virtual void clearTarget(const Color4F& color) = 0;
+
+    // Limits drawing to a rectangle of the current target (same coordinates as positions),
+    // intersected with the clip already in force. Pushing a target starts it unclipped; popping
+    // it brings back the clip of the target below.
+    virtual void pushClip(const Rect& rect) = 0;
+    virtual void popClip() = 0;
+
+    // The pixels of the current target: straight RGBA, rows from the top. Null on failure.
+    virtual RefPtr<Image> readPixels() = 0;
+    // The pixels of a render target without making it current.
+    RefPtr<Image> readTarget(Texture* target);
+
+    // A step to run after the drawing of the next frame (e.g. writing a render target to a file).
+    // Steps are run by whichever renderer ends the next frame, in the order they were queued.
+    static void queueRenderStep(std::function<void(Renderer&)> step);
+    static size_t pendingRenderSteps();
+    // Discards queued steps (tests).
+    static void clearRenderSteps();
+    // Runs the queued steps now, without a frame (e.g. a headless run that draws no frames
+    // unless a picture is needed). endFrame calls it.
+    void runRenderSteps();
+
+    // Number of frames ended so far.
+    uint64_t getFrameCount() const { return frames_; }
+
+protected:
+    uint64_t frames_ = 0;
+};
+
+}  // namespace petal

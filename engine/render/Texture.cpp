@@ -1,0 +1,42 @@
+#include "render/Texture.h"
+
+#include <cstring>
+
+#include "core/Log.h"
+#include "render/Image.h"
+
+namespace petal {
+
+RefPtr<Texture> Texture::create(const Image& image) {
+    if (image.getWidth() <= 0 || image.getHeight() <= 0) return nullptr;
+    auto tex = makeRef<Texture>();
+    tex->width_ = image.getWidth();
+    tex->height_ = image.getHeight();
+    tex->pixels_.assign(image.getData(), image.getData() + image.getDataLen());
+    return tex;
+}
+
+RefPtr<Texture> Texture::createTarget(int w, int h) {
+    if (w <= 0 || h <= 0 || w > Image::kMaxDimension || h > Image::kMaxDimension) {
+        logError("texture", "cannot create a render target of %d x %d", w, h);
+        return nullptr;
+    }
+    auto tex = makeRef<Texture>();
+    tex->kind_ = Kind::Target;
+    tex->width_ = w;
+    tex->height_ = h;
+    return tex;
+}
+
+bool Texture::update(const Image& image) {
+    if (kind_ != Kind::Picture || image.getWidth() != width_ || image.getHeight() != height_) return false;
+    std::memcpy(pixels_.data(), image.getData(), pixels_.size());
+    ++version_;
+    return true;
+}
+
+Texture::~Texture() {
+    if (slot_.owner) slot_.owner->releaseTexture(this, slot_.handle);
+}
+
+}  // namespace petal

@@ -1,0 +1,66 @@
+// Textures: pictures ready for drawing. A texture keeps its pixels on the CPU side and is
+// uploaded lazily by whichever renderer backend draws it, so textures can be made, updated and
+// measured with no renderer at all. Render targets are textures whose pixels live only on the GPU.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Math.h"
+#include "core/Ref.h"
+
+namespace petal {
+
+class Image;
+
+class Texture : public Ref {
+public:
+    enum class Kind { Picture, Target };
+
+    // A texture showing a copy of the picture; null for an empty picture.
+    static RefPtr<Texture> create(const Image& image);
+    static RefPtr<Texture> create(const RefPtr<Image>& image) { return image ? create(*image) : nullptr; }
+    // An off-screen drawing target of w x h pixels, transparent at first.
+    static RefPtr<Texture> createTarget(int w, int h);
+
+    // Replaces the pixels in place; the picture must have the texture's size. Targets refuse.
+    bool update(const Image& image);
+
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    Size getContentSize() const { return Size{float(width_), float(height_)}; }
+    Kind getKind() const { return kind_; }
+
+    // Straight RGBA pixels, rows from the top (empty for targets).
+    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    // Bumped by every update; a backend re-uploads when its copy is older.
+    uint64_t getVersion() const { return version_; }
+
+    // The backend that holds a GPU copy of this texture. Only render backends use this.
+    class BackendOwner {
+    public:
+        virtual void releaseTexture(Texture* texture, void* handle) = 0;
+
+    protected:
+        ~BackendOwner() = default;
+    };
+    struct BackendSlot {
+        BackendOwner* owner = nullptr;
+        void* handle = nullptr;
+        uint64_t uploadedVersion = 0;
+    };
+    BackendSlot& backendSlot() { return slot_; }
+
+    Texture() = default;  // use create()
+    ~Texture() override;
+
+private:
+    Kind kind_ = Kind::Picture;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> pixels_;
+    uint64_t version_ = 1;
+    BackendSlot slot_;
+};
+
+}  // namespace petal

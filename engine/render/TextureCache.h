@@ -1,0 +1,38 @@
+// Textures loaded from picture files, shared by path. The director's "purge cached data" drops
+// the entries nothing else uses any more.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "core/Ref.h"
+#include "render/Texture.h"
+
+namespace petal {
+
+class TextureCache {
+public:
+    // The cache. purgeUnused is registered as a director purge hook (again after a director reset,
+    // at the next load).
+    static TextureCache* getInstance();
+
+    // The texture of a picture file (resolved through FileUtils); null when it cannot be loaded.
+    RefPtr<Texture> addImage(const std::string& path);
+    // The cached texture of a path, without loading.
+    RefPtr<Texture> getTextureForKey(const std::string& path) const;
+    // Reloads the picture of a cached path into its texture (same object).
+    bool reloadTexture(const std::string& path);
+
+    // Drops every entry that only the cache still holds.
+    void purgeUnused();
+    void removeAll();
+    size_t size() const { return textures_.size(); }
+
+private:
+    TextureCache() = default;
+    void registerPurgeHook();
+    int hookId_ = -1;
+    std::unordered_map<std::string, RefPtr<Texture>> textures_;
+};
+
+}  // namespace petal

@@ -1,0 +1,393 @@
+#include "render/sdl/SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/Log.h"
+#include "render/Image.h"
+
+namespace petal {
+
+namespace {
+
+const char* kTag = "renderer";
+
+SDL_BlendMode premultipliedBlend() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                      SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+SDL_BlendMode premultipliedAdditive() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                      SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+uint8_t toByte(float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    return uint8_t(v * 255.0f + 0.5f);
+}
+
+SDL_Renderer* tryDriver(SDL_Window* window, const char* wanted, bool vsync) {
+    int n = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < n; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) != 0 || std::strcmp(info.name, wanted) != 0) continue;
+        Uint32 flags = SDL_RENDERER_TARGETTEXTURE |
+                       (std::strcmp(wanted, "software") == 0 ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
+        if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+        return SDL_CreateRenderer(window, i, flags);
+    }
+    return nullptr;
+}
+
+void unpremultiply(uint8_t* px, size_t count) {
+    for (size_t i = 0; i < count; ++i, px += 4) {
+        unsigned a = px[3];
+        if (a == 0) {
+            px[0] = px[1] = px[2] = 0;
+        } else if (a < 255) {
+            for (int c = 0; c < 3; ++c) px[c] = uint8_t(std::min(255u, (px[c] * 255u + a / 2) / a));
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRendererOptions& options) {
+    if (!window) return nullptr;
+    SDL_Renderer* r = nullptr;
+    std::string failures;
+    if (!options.forceSoftware) {
+        for (const char* name : {"opengl", "opengles2"}) {
+            r = tryDriver(window, name, options.vsync);
+            if (r) break;
+            failures += std::string(failures.empty() ? "" : "; ") + name + ": " + SDL_GetError();
+        }
+    }
+    if (!r) {
+        if (!options.forceSoftware)
+            logWarn(kTag, "no OpenGL renderer (%s); using SDL's software renderer, which is far slower", failures.c_str());
+        r = tryDriver(window, "software", false);
+    }
+    if (!r) {
+        logError(kTag, "cannot create any SDL renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<SdlRenderer> out(new SdlRenderer());
+    out->window_ = window;
+    out->renderer_ = r;
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(r, &info);
+    out->name_ = info.name;
+    // Renderers that accept a custom blend function keep premultiplied alpha on the GPU.
+    SDL_Texture* probe = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    out->premultiplied_ = probe && SDL_SetTextureBlendMode(probe, premultipliedBlend()) == 0 &&
+                          SDL_SetTextureBlendMode(probe, premultipliedAdditive()) == 0;
+    if (probe) SDL_DestroyTexture(probe);
+    logInfo(kTag, "SDL renderer \"%s\"%s", out->name_.c_str(), out->premultiplied_ ? "" : " (straight alpha)");
+    return out;
+}
+
+std::unique_ptr<SdlRenderer> createHeadlessRenderer(int w, int h, const SdlRendererOptions& options) {
+    bool ownsVideo = false;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            logError(kTag, "cannot start SDL video on the offscreen driver: %s", SDL_GetError());
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+            return nullptr;
+        }
+        ownsVideo = true;
+    }
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_Window* win = nullptr;
+    if (!options.forceSoftware)
+        win = SDL_CreateWindow("petal", 0, 0, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (!win) win = SDL_CreateWindow("petal", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+    if (!win) {
+        logError(kTag, "cannot create a %d x %d headless window: %s", w, h, SDL_GetError());
+        if (ownsVideo) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        }
+        return nullptr;
+    }
+    auto r = createSdlRenderer(win, options);
+    if (!r) {
+        SDL_DestroyWindow(win);
+        if (ownsVideo) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        }
+        return nullptr;
+    }
+    r->ownsWindow_ = true;
+    r->ownsVideo_ = ownsVideo;
+    return r;
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (Texture* t : textures_) {
+        auto& slot = t->backendSlot();
+        if (slot.handle) SDL_DestroyTexture(static_cast<SDL_Texture*>(slot.handle));
+        slot = Texture::BackendSlot{};
+    }
+    textures_.clear();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (ownsWindow_ && window_) SDL_DestroyWindow(window_);
+    if (ownsVideo_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+}
+
+void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
+    textures_.erase(texture);
+    if (handle) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
+}
+
+Size SdlRenderer::getOutputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return Size{float(w), float(h)};
+}
+
+Size SdlRenderer::getTargetSize() const {
+    return targets_.empty() ? getOutputSize() : targets_.back()->getContentSize();
+}
+
+void SdlRenderer::beginFrame() {
+    targets_.clear();
+    clips_.assign(1, {});
+    SDL_SetRenderTarget(renderer_, nullptr);
+    applyClip();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::endFrame() {
+    targets_.clear();
+    clips_.assign(1, {});
+    SDL_SetRenderTarget(renderer_, nullptr);
+    applyClip();
+    runRenderSteps();
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderPresent(renderer_);
+    ++frames_;
+}
+
+SDL_Texture* SdlRenderer::prepare(Texture* texture) {
+    auto& slot = texture->backendSlot();
+    if (slot.owner && slot.owner != this) return nullptr;  // belongs to another renderer
+    auto* sdlTex = static_cast<SDL_Texture*>(slot.handle);
+    if (!sdlTex) {
+        bool target = texture->getKind() == Texture::Kind::Target;
+        sdlTex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                   target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, texture->getWidth(),
+                                   texture->getHeight());
+        if (!sdlTex) {
+            logError(kTag, "cannot create a %d x %d texture: %s", texture->getWidth(), texture->getHeight(), SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(sdlTex, SDL_ScaleModeLinear);
+        slot.owner = this;
+        slot.handle = sdlTex;
+        slot.uploadedVersion = 0;
+        textures_.insert(texture);
+        if (target) {
+            SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+            SDL_SetRenderTarget(renderer_, sdlTex);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+            SDL_RenderClear(renderer_);
+            SDL_SetRenderTarget(renderer_, prev);
+            slot.uploadedVersion = texture->getVersion();
+        }
+    }
+    if (texture->getKind() == Texture::Kind::Picture && slot.uploadedVersion != texture->getVersion()) {
+        const auto& px = texture->getPixels();
+        const uint8_t* src = px.data();
+        if (premultiplied_) {
+            scratch_.resize(px.size());
+            // x * a / 255, rounded, without a division.
+            auto mul = [](unsigned x, unsigned a) {
+                unsigned t = x * a + 128;
+                return uint8_t((t + (t >> 8)) >> 8);
+            };
+            for (size_t i = 0; i < px.size(); i += 4) {
+                unsigned a = px[i + 3];
+                scratch_[i] = mul(px[i], a);
+                scratch_[i + 1] = mul(px[i + 1], a);
+                scratch_[i + 2] = mul(px[i + 2], a);
+                scratch_[i + 3] = uint8_t(a);
+            }
+            src = scratch_.data();
+        }
+        SDL_UpdateTexture(sdlTex, nullptr, src, texture->getWidth() * 4);
+        slot.uploadedVersion = texture->getVersion();
+    }
+    return sdlTex;
+}
+
+bool SdlRenderer::setBlend(SDL_Texture* tex, BlendMode blend) {
+    SDL_BlendMode mode;
+    if (premultiplied_)
+        mode = blend == BlendMode::Additive ? premultipliedAdditive() : premultipliedBlend();
+    else
+        mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (tex) return SDL_SetTextureBlendMode(tex, mode) == 0;
+    return SDL_SetRenderDrawBlendMode(renderer_, mode) == 0;
+}
+
+void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, BlendMode blend) {
+    if (count == 0) return;
+    SDL_Texture* tex = nullptr;
+    if (texture) {
+        if (!targets_.empty() && targets_.back() == texture) return;  // cannot sample the target being drawn
+        tex = prepare(texture);
+        if (!tex) return;
+    }
+    setBlend(tex, blend);
+    float height = getTargetSize().height;
+    xy_.resize(count * 8);
+    uv_.resize(count * 8);
+    colors_.resize(count * 16);
+    indices_.resize(count * 6);
+    for (size_t q = 0; q < count; ++q) {
+        const Quad& quad = quads[q];
+        float a = std::clamp(quad.color.a, 0.0f, 1.0f);
+        uint8_t col[4];
+        if (premultiplied_) {
+            col[0] = toByte(quad.color.r * a);
+            col[1] = toByte(quad.color.g * a);
+            col[2] = toByte(quad.color.b * a);
+        } else {
+            col[0] = toByte(quad.color.r);
+            col[1] = toByte(quad.color.g);
+            col[2] = toByte(quad.color.b);
+        }
+        col[3] = toByte(a);
+        for (int k = 0; k < 4; ++k) {
+            xy_[q * 8 + k * 2] = quad.v[k].pos.x;
+            xy_[q * 8 + k * 2 + 1] = height - quad.v[k].pos.y;
+            uv_[q * 8 + k * 2] = quad.v[k].uv.x;
+            uv_[q * 8 + k * 2 + 1] = quad.v[k].uv.y;
+            std::memcpy(&colors_[q * 16 + k * 4], col, 4);
+        }
+        int base = int(q * 4);
+        int* idx = &indices_[q * 6];
+        idx[0] = base;
+        idx[1] = base + 1;
+        idx[2] = base + 2;
+        idx[3] = base;
+        idx[4] = base + 2;
+        idx[5] = base + 3;
+    }
+    SDL_RenderGeometryRaw(renderer_, tex, xy_.data(), 2 * sizeof(float), reinterpret_cast<const SDL_Color*>(colors_.data()),
+                          4, tex ? uv_.data() : nullptr, 2 * sizeof(float), int(count * 4), indices_.data(),
+                          int(count * 6), sizeof(int));
+}
+
+void SdlRenderer::applyTarget() {
+    SDL_Texture* t = nullptr;
+    if (!targets_.empty()) t = static_cast<SDL_Texture*>(targets_.back()->backendSlot().handle);
+    SDL_SetRenderTarget(renderer_, t);
+    clips_.resize(targets_.size() + 1);
+    applyClip();
+}
+
+void SdlRenderer::applyClip() {
+    const auto& stack = clips_.back();
+    if (stack.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const ClipRect& c = stack.back();
+    SDL_Rect r{c.x, c.y, c.w, c.h};
+    if (r.w <= 0 || r.h <= 0) {
+        // SDL treats an empty rectangle as "no clip"; a 1-pixel rectangle outside the target clips everything.
+        r = SDL_Rect{-2, -2, 1, 1};
+    }
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlRenderer::pushClip(const Rect& rect) {
+    float h = getTargetSize().height;
+    int x0 = int(std::floor(rect.origin.x + 0.5f));
+    int x1 = int(std::floor(rect.origin.x + rect.size.width + 0.5f));
+    int y0 = int(std::floor(h - (rect.origin.y + rect.size.height) + 0.5f));
+    int y1 = int(std::floor(h - rect.origin.y + 0.5f));
+    auto& stack = clips_.back();
+    if (!stack.empty()) {
+        const ClipRect& p = stack.back();
+        x0 = std::max(x0, p.x);
+        y0 = std::max(y0, p.y);
+        x1 = std::min(x1, p.x + p.w);
+        y1 = std::min(y1, p.y + p.h);
+    }
+    stack.push_back(ClipRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    auto& stack = clips_.back();
+    if (stack.empty()) return;
+    stack.pop_back();
+    applyClip();
+}
+
+bool SdlRenderer::pushTarget(Texture* target) {
+    if (!target || target->getKind() != Texture::Kind::Target) return false;
+    if (!prepare(target)) return false;
+    targets_.push_back(target);
+    applyTarget();
+    return true;
+}
+
+void SdlRenderer::popTarget() {
+    if (targets_.empty()) return;
+    targets_.pop_back();
+    applyTarget();
+}
+
+void SdlRenderer::clearTarget(const Color4F& c) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    float a = std::clamp(c.a, 0.0f, 1.0f);
+    if (premultiplied_ || !targets_.empty())
+        SDL_SetRenderDrawColor(renderer_, toByte(c.r * a), toByte(c.g * a), toByte(c.b * a), toByte(a));
+    else
+        SDL_SetRenderDrawColor(renderer_, toByte(c.r), toByte(c.g), toByte(c.b), toByte(a));
+    SDL_RenderClear(renderer_);
+}
+
+RefPtr<Image> SdlRenderer::readPixels() {
+    Size s = getTargetSize();
+    int w = int(s.width), h = int(s.height);
+    auto img = Image::create(w, h);
+    if (!img) return nullptr;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img->getData(), w * 4) != 0) {
+        logError(kTag, "cannot read back pixels: %s", SDL_GetError());
+        return nullptr;
+    }
+    size_t n = size_t(w) * size_t(h);
+    if (targets_.empty()) {
+        // The window is opaque; its alpha channel carries nothing.
+        uint8_t* p = img->getData();
+        for (size_t i = 0; i < n; ++i) p[i * 4 + 3] = 255;
+    } else {
+        // Targets hold premultiplied colour with either blending convention (see docs/rendering.md).
+        unpremultiply(img->getData(), n);
+    }
+    return img;
+}
+
+}  // namespace petal

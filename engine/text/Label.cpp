@@ -1,0 +1,127 @@
+#include "text/Label.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/Image.h"
+#include "render/Renderer.h"
+
+namespace petal {
+
+namespace {
+std::string& defaultFont() {
+    static std::string path = kDefaultFontPath;
+    return path;
+}
+// Tall texts are split into pictures of at most this many pixels.
+constexpr int kChunkHeight = 2048;
+}  // namespace
+
+void Label::setDefaultFontPath(const std::string& path) { defaultFont() = path; }
+const std::string& Label::getDefaultFontPath() { return defaultFont(); }
+
+RefPtr<Label> Label::create(const std::string& text, float fontSize, float width) {
+    auto l = makeRef<Label>();
+    if (!l->init()) return nullptr;
+    l->text_ = text;
+    l->fontSize_ = fontSize;
+    l->width_ = std::max(0.0f, width);
+    l->relayout();
+    return l;
+}
+
+bool Label::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    fontPath_ = defaultFont();
+    relayout();
+    return true;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    relayout();
+}
+
+void Label::setFontSize(float size) {
+    if (size == fontSize_) return;
+    fontSize_ = size;
+    relayout();
+}
+
+void Label::setTextColor(const Color4B& color) {
+    textColor_ = color;
+    dirty_ = true;
+}
+
+void Label::setWidth(float width) {
+    width = std::max(0.0f, width);
+    if (width == width_) return;
+    width_ = width;
+    relayout();
+}
+
+void Label::setDimensions(float width, float height) {
+    width_ = std::max(0.0f, width);
+    boxHeight_ = std::max(0.0f, height);
+    relayout();
+}
+
+void Label::setAlignment(TextAlign align) {
+    align_ = align;
+    dirty_ = true;
+}
+
+void Label::setFontPath(const std::string& path) {
+    fontPath_ = path;
+    relayout();
+}
+
+void Label::relayout() {
+    int px = int(std::lround(fontSize_));
+    layout_ = layoutText(text_, fontPath_, px, int(std::floor(width_)));
+    float w = width_ > 0 ? width_ : float(layout_.width);
+    float h = boxHeight_ > 0 ? boxHeight_ : float(layout_.height);
+    setContentSize(Size{w, h});
+    dirty_ = true;
+}
+
+void Label::rasterize() {
+    dirty_ = false;
+    chunks_.clear();
+    boxWidth_ = std::min(Image::kMaxDimension, int(std::ceil(width_ > 0 ? width_ : float(layout_.width))));
+    if (!layout_.ok || layout_.lines.empty() || boxWidth_ <= 0 || layout_.lineHeight <= 0) return;
+    size_t perChunk = std::max<size_t>(1, size_t(kChunkHeight / layout_.lineHeight));
+    int px = int(std::lround(fontSize_));
+    for (size_t first = 0; first < layout_.lines.size(); first += perChunk) {
+        size_t last = std::min(layout_.lines.size(), first + perChunk);
+        RefPtr<Image> img = rasterizeText(layout_, first, last, fontPath_, px, boxWidth_, align_, textColor_);
+        if (!img) continue;
+        chunks_.push_back(Chunk{Texture::create(*img), float(first) * float(layout_.lineHeight)});
+    }
+}
+
+void Label::draw(Renderer& r, const AffineTransform& nodeToWorld) {
+    if (text_.empty() || getDisplayedOpacity() == 0) return;
+    if (dirty_) rasterize();
+    float top = getContentSize().height;
+    Color3B c = getDisplayedColor();
+    Color4F color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, getDisplayedOpacity() / 255.0f};
+    for (const Chunk& ch : chunks_) {
+        if (!ch.texture) continue;
+        float w = float(ch.texture->getWidth()), h = float(ch.texture->getHeight());
+        float y1 = top - ch.top, y0 = y1 - h;
+        Quad q;
+        const Vec2 corners[4] = {Vec2(0, y0), Vec2(w, y0), Vec2(w, y1), Vec2(0, y1)};
+        const Vec2 uvs[4] = {Vec2(0, 1), Vec2(1, 1), Vec2(1, 0), Vec2(0, 0)};
+        for (int k = 0; k < 4; ++k) {
+            q.v[k].pos = nodeToWorld.apply(corners[k]);
+            q.v[k].uv = uvs[k];
+        }
+        q.color = color;
+        r.drawQuad(ch.texture.get(), q, BlendMode::Normal);
+    }
+}
+
+}  // namespace petal

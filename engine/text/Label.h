@@ -1,0 +1,72 @@
+// Text labels: a string drawn in one font size and colour, optionally wrapped to a width
+// (at spaces, and between characters for Chinese), aligned left, centre or right. The content
+// size is (width, or the widest line when there is no width; the measured text height).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/Node.h"
+#include "render/Texture.h"
+#include "text/TextLayout.h"
+
+namespace petal {
+
+class Label : public Node {
+public:
+    // width 0: no wrapping.
+    static RefPtr<Label> create(const std::string& text, float fontSize, float width = 0);
+
+    bool init() override;
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void setFontSize(float size);
+    float getFontSize() const { return fontSize_; }
+    void setTextColor(const Color4B& color);
+    void setTextColor(const Color3B& color) { setTextColor(Color4B{color.r, color.g, color.b, 255}); }
+    const Color4B& getTextColor() const { return textColor_; }
+    // 0: no wrapping; the content width follows the text.
+    void setWidth(float width);
+    float getWidth() const { return width_; }
+    // A fixed box: width as setWidth, height 0 follows the text. The text starts at the top.
+    void setDimensions(float width, float height);
+    void setAlignment(TextAlign align);
+    TextAlign getAlignment() const { return align_; }
+    void setFontPath(const std::string& path);
+    const std::string& getFontPath() const { return fontPath_; }
+    // Default font of labels created from now on.
+    static void setDefaultFontPath(const std::string& path);
+    static const std::string& getDefaultFontPath();
+
+    // Height of the wrapped text in pixels.
+    float getTextHeight() const { return float(layout_.height); }
+    // Width of the widest line.
+    float getTextWidth() const { return float(layout_.width); }
+    size_t getLineCount() const { return layout_.lines.size(); }
+    const TextLayout& getLayout() const { return layout_; }
+
+    void draw(Renderer& r, const AffineTransform& nodeToWorld) override;
+
+private:
+    void relayout();
+    void rasterize();
+
+    std::string text_;
+    float fontSize_ = 24;
+    float width_ = 0;
+    float boxHeight_ = 0;
+    Color4B textColor_{255, 255, 255, 255};
+    TextAlign align_ = TextAlign::Left;
+    std::string fontPath_;
+    TextLayout layout_;
+    struct Chunk {
+        RefPtr<Texture> texture;
+        float top;  // distance from the top of the text, pixels
+    };
+    std::vector<Chunk> chunks_;
+    bool dirty_ = true;
+    int boxWidth_ = 0;
+};
+
+}  // namespace petal

@@ -1,0 +1,240 @@
+#include "text/TextLayout.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "core/Log.h"
+#include "render/Image.h"
+
+namespace petal {
+
+namespace {
+
+const char* kTag = "text";
+
+class FontCache {
+public:
+    ~FontCache() {
+        for (auto& [key, font] : fonts_)
+            if (font) TTF_CloseFont(font);
+        if (initialised_) TTF_Quit();
+    }
+
+    TTF_Font* get(const std::string& path, int size) {
+        if (size <= 0) return nullptr;
+        if (!initialised_) {
+            if (TTF_Init() != 0) {
+                logError(kTag, "cannot start SDL_ttf: %s", TTF_GetError());
+                return nullptr;
+            }
+            initialised_ = true;
+        }
+        auto key = std::make_pair(path, size);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+        if (!font && failed_.insert(path).second) logError(kTag, "cannot open font %s: %s", path.c_str(), TTF_GetError());
+        fonts_[key] = font;
+        return font;
+    }
+
+private:
+    bool initialised_ = false;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::set<std::string> failed_;
+};
+
+FontCache& fonts() {
+    static FontCache cache;
+    return cache;
+}
+
+// Decodes one UTF-8 sequence at s[i]; returns its length (1 for a malformed byte).
+size_t utf8Next(const std::string& s, size_t i, uint32_t& cp) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + len > s.size()) len = 1;
+    if (len == 1) {
+        cp = c < 0x80 ? c : 0xfffd;
+        return 1;
+    }
+    cp = c & (0xff >> (len + 1));
+    for (size_t k = 1; k < len; ++k) {
+        auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc >> 6) != 2) {
+            cp = 0xfffd;
+            return 1;
+        }
+        cp = (cp << 6) | (cc & 0x3f);
+    }
+    return len;
+}
+
+bool isWide(uint32_t cp) {
+    return (cp >= 0x2e80 && cp <= 0x9fff) || (cp >= 0xac00 && cp <= 0xd7af) || (cp >= 0xf900 && cp <= 0xfaff) ||
+           (cp >= 0xfe30 && cp <= 0xfe4f) || (cp >= 0xff00 && cp <= 0xffef) || (cp >= 0x20000 && cp <= 0x2fa1f);
+}
+
+// Closing punctuation stays on the line of the character before it.
+bool noBreakBefore(uint32_t cp) {
+    static const uint32_t list[] = {0x3001, 0x3002, 0xff0c, 0xff0e, 0xff01, 0xff1f, 0xff1a, 0xff1b, 0xff09,
+                                    0x300b, 0x300d, 0x300f, 0x3011, 0x201d, 0x2019, ',', '.', '!', '?',
+                                    ':', ';', ')'};
+    return std::find(std::begin(list), std::end(list), cp) != std::end(list);
+}
+
+int measure(TTF_Font* font, const std::string& s) {
+    if (s.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+std::string rtrimSpaces(const std::string& s) {
+    size_t end = s.size();
+    while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
+    return s.substr(0, end);
+}
+
+// Pieces of a paragraph between which a line may break.
+std::vector<std::string> breakUnits(const std::string& para) {
+    std::vector<std::string> units;
+    std::string cur;
+    bool prevSpace = false, prevWide = false;
+    for (size_t i = 0; i < para.size();) {
+        uint32_t cp;
+        size_t len = utf8Next(para, i, cp);
+        bool space = cp == ' ' || cp == '\t';
+        bool wide = isWide(cp);
+        bool breakHere = !cur.empty() && !noBreakBefore(cp) && ((prevSpace && !space) || wide || prevWide);
+        if (breakHere) {
+            units.push_back(cur);
+            cur.clear();
+        }
+        cur.append(para, i, len);
+        prevSpace = space;
+        prevWide = wide;
+        i += len;
+    }
+    if (!cur.empty()) units.push_back(cur);
+    return units;
+}
+
+void wrapParagraph(TTF_Font* font, const std::string& para, int maxWidth, std::vector<TextLine>& out) {
+    if (maxWidth <= 0) {
+        std::string t = rtrimSpaces(para);
+        out.push_back(TextLine{para, measure(font, t)});
+        return;
+    }
+    std::string line;
+    auto flush = [&] {
+        std::string t = rtrimSpaces(line);
+        out.push_back(TextLine{t, measure(font, t)});
+        line.clear();
+    };
+    for (const std::string& unit : breakUnits(para)) {
+        std::string candidate = line + unit;
+        if (measure(font, rtrimSpaces(candidate)) <= maxWidth) {
+            line = std::move(candidate);
+            continue;
+        }
+        if (!line.empty()) flush();
+        if (measure(font, rtrimSpaces(unit)) <= maxWidth) {
+            line = unit;
+            continue;
+        }
+        // A word wider than the whole line is broken between characters.
+        for (size_t i = 0; i < unit.size();) {
+            uint32_t cp;
+            size_t len = utf8Next(unit, i, cp);
+            std::string next = line + unit.substr(i, len);
+            if (!line.empty() && measure(font, rtrimSpaces(next)) > maxWidth) {
+                flush();
+                next = unit.substr(i, len);
+            }
+            line = std::move(next);
+            i += len;
+        }
+    }
+    flush();
+}
+
+}  // namespace
+
+TextLayout layoutText(const std::string& utf8, const std::string& fontPath, int fontSize, int maxWidth) {
+    TextLayout layout;
+    TTF_Font* font = fonts().get(fontPath, fontSize);
+    if (!font) return layout;
+    layout.ok = true;
+    layout.lineHeight = std::max(TTF_FontLineSkip(font), TTF_FontHeight(font));
+    if (utf8.empty()) return layout;
+    size_t start = 0;
+    while (true) {
+        size_t nl = utf8.find('\n', start);
+        std::string para = utf8.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!para.empty() && para.back() == '\r') para.pop_back();
+        wrapParagraph(font, para, maxWidth, layout.lines);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+        if (start == utf8.size()) break;  // a final newline ends the last line, it adds none
+    }
+    for (auto& l : layout.lines) layout.width = std::max(layout.width, l.width);
+    layout.height = int(layout.lines.size()) * layout.lineHeight;
+    return layout;
+}
+
+RefPtr<Image> rasterizeText(const TextLayout& layout, size_t first, size_t last, const std::string& fontPath,
+                            int fontSize, int boxWidth, TextAlign align, Color4B color) {
+    TTF_Font* font = fonts().get(fontPath, fontSize);
+    last = std::min(last, layout.lines.size());
+    if (!font || first >= last || boxWidth <= 0) return nullptr;
+    int h = int(last - first) * layout.lineHeight;
+    auto img = Image::create(boxWidth, h);
+    if (!img) return nullptr;
+    uint8_t* dst = img->getData();
+    SDL_Color white{255, 255, 255, 255};
+    for (size_t i = first; i < last; ++i) {
+        const TextLine& line = layout.lines[i];
+        if (line.text.empty()) continue;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.text.c_str(), white);
+        if (!s) continue;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (!rgba) continue;
+        int x0 = 0;
+        if (align == TextAlign::Center) x0 = (boxWidth - line.width) / 2;
+        if (align == TextAlign::Right) x0 = boxWidth - line.width;
+        int y0 = int(i - first) * layout.lineHeight;
+        SDL_LockSurface(rgba);
+        for (int y = 0; y < rgba->h; ++y) {
+            int dy = y0 + y;
+            if (dy < 0 || dy >= h) continue;
+            const auto* src = static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch;
+            for (int x = 0; x < rgba->w; ++x) {
+                int dx = x0 + x;
+                if (dx < 0 || dx >= boxWidth) continue;
+                uint8_t cov = src[x * 4 + 3];
+                if (!cov) continue;
+                uint8_t* p = dst + (size_t(dy) * boxWidth + dx) * 4;
+                uint8_t a = uint8_t((unsigned(cov) * color.a + 127) / 255);
+                if (a > p[3]) {
+                    p[0] = color.r;
+                    p[1] = color.g;
+                    p[2] = color.b;
+                    p[3] = a;
+                }
+            }
+        }
+        SDL_UnlockSurface(rgba);
+        SDL_FreeSurface(rgba);
+    }
+    return img;
+}
+
+}  // namespace petal

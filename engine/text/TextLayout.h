@@ -1,0 +1,41 @@
+// Text shaping for labels: fonts (SDL2_ttf), line wrapping to a width (at spaces, and between
+// characters for Chinese and other CJK text), measuring and rasterising into pictures.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/Math.h"
+#include "core/Ref.h"
+
+namespace petal {
+
+class Image;
+
+enum class TextAlign { Left, Center, Right };
+
+// Font covering Latin and Chinese, used when a label names no other font.
+constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+struct TextLine {
+    std::string text;
+    int width = 0;  // pixels, trailing spaces excluded
+};
+
+struct TextLayout {
+    std::vector<TextLine> lines;
+    int width = 0;       // widest line
+    int lineHeight = 0;  // distance between baselines
+    int height = 0;      // lines * lineHeight
+    bool ok = false;     // false when the font could not be opened
+};
+
+// Breaks `utf8` into lines no wider than maxWidth pixels (0: only at "\n").
+TextLayout layoutText(const std::string& utf8, const std::string& fontPath, int fontSize, int maxWidth);
+
+// Rasterises lines [first, last) of a layout into a picture `boxWidth` wide, one line every
+// lineHeight pixels, in the straight-alpha colour given, aligned within the box.
+RefPtr<Image> rasterizeText(const TextLayout& layout, size_t first, size_t last, const std::string& fontPath,
+                            int fontSize, int boxWidth, TextAlign align, Color4B color);
+
+}  // namespace petal

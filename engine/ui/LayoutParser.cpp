@@ -1,0 +1,487 @@
+// Parsing of layout files (JSON, see docs/layout-format.md) into LayoutDocument. Every problem is
+// logged with the file, the node's name path and the reason; nothing here throws to the caller.
+#include "ui/LayoutReader.h"
+
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Log.h"
+
+namespace petal {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* kTag = "layout";
+
+class Parser {
+public:
+    explicit Parser(const std::string& file) : file_(file) {}
+
+    std::optional<LayoutDocument> parseDocument(const std::string& text);
+
+private:
+    void nodeError(const std::string& path, const std::string& reason) {
+        logError(kTag, "%s: %s: %s", file_.c_str(), path.c_str(), reason.c_str());
+    }
+    void memberError(const std::string& path, const char* member, const char* expected) {
+        nodeError(path, std::string("member \"") + member + "\" " + expected + "; default kept");
+    }
+    void fileError(const std::string& reason) { logError(kTag, "%s: %s", file_.c_str(), reason.c_str()); }
+
+    bool parseNode(const json& j, const std::string& path, int depth, LayoutNodeDesc& out);
+    void parseChildren(const json& j, const std::string& path, int depth, LayoutNodeDesc& out);
+    std::optional<TimelineDesc> parseTimeline(const json& j);
+    bool parseTrack(const json& j, size_t index, TimelineTrackDesc& out);
+
+    // Member readers: absent members leave `out` alone and return true; a member of the wrong type is
+    // logged and leaves `out` alone too.
+    void readString(const json& obj, const char* key, const std::string& path, std::string& out);
+    void readBool(const json& obj, const char* key, const std::string& path, bool& out);
+    void readInt(const json& obj, const char* key, const std::string& path, int& out);
+    void readNumber(const json& obj, const char* key, const std::string& path, float& out);
+    void readByte(const json& obj, const char* key, const std::string& path, uint8_t& out);
+    void readPair(const json& obj, const char* key, const std::string& path, float out[2]);
+    void readOptionalPair(const json& obj, const char* key, const std::string& path,
+                          std::optional<std::array<float, 2>>& out);
+    void readScale(const json& obj, const char* key, const std::string& path, float out[2]);
+    void readColor(const json& obj, const char* key, const std::string& path, uint8_t out[3]);
+
+    const std::string& file_;
+};
+
+bool toFloat(const json& v, float& out) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool toInt(const json& v, int& out) {
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned()) {
+            auto u = v.get<uint64_t>();
+            if (u > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
+            out = static_cast<int>(u);
+            return true;
+        }
+        auto i = v.get<int64_t>();
+        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
+        out = static_cast<int>(i);
+        return true;
+    }
+    if (v.is_number_float()) {  // 3.0 written by a generator that only knows doubles
+        double d = v.get<double>();
+        if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<int>::min() ||
+            d > std::numeric_limits<int>::max())
+            return false;
+        out = static_cast<int>(d);
+        return true;
+    }
+    return false;
+}
+
+bool toPair(const json& v, float out[2]) {
+    if (!v.is_array() || v.size() != 2) return false;
+    float a, b;
+    if (!toFloat(v[0], a) || !toFloat(v[1], b)) return false;
+    out[0] = a;
+    out[1] = b;
+    return true;
+}
+
+const json* member(const json& obj, const char* key) {
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+void Parser::readString(const json& obj, const char* key, const std::string& path, std::string& out) {
+    const json* v = member(obj, key);
+    if (!v) return;
+    if (!v->is_string()) return memberError(path, key, "must be a string");
+    out = v->get_ref<const std::string&>();
+}
+
+void Parser::readBool(const json& obj, const char* key, const std::string& path, bool& out) {
+    const json* v = member(obj, key);
+    if (!v) return;
+    if (!v->is_boolean()) return memberError(path, key, "must be true or false");
+    out = v->get<bool>();
+}
+
+void Parser::readInt(const json& obj, const char* key, const std::string& path, int& out) {
+    const json* v = member(obj, key);
+    if (!v) return;
+    int i;
+    if (!toInt(*v, i)) return memberError(path, key, "must be a 32-bit integer");
+    out = i;
+}
+
+void Parser::readNumber(const json& obj, const char* key, const std::string& path, float& out) {
+    const json* v = member(obj, key);
+    if (!v) return;
+    float f;
+    if (!toFloat(*v, f)) return memberError(path, key, "must be a number");
+    out = f;
+}
+
+void Parser::readByte(const json& obj, const char* key, const std::string& path, uint8_t& out) {
+    const json* v = member(obj, key);
+    if (!v) return;
+    int i;
+    if (!toInt(*v, i) || i < 0 || i > 255) return memberError(path, key, "must be an integer 0-255");
+    out = static_cast<uint8_t>(i);
+}
+
+void Parser::readPair(const json& obj, const char* key, const std::string& path, float out[2]) {
+    const json* v = member(obj, key);
+    if (!v) return;
+    if (!toPair(*v, out)) memberError(path, key, "must be an array of two numbers");
+}
+
+void Parser::readOptionalPair(const json& obj, const char* key, const std::string& path,
+                              std::optional<std::array<float, 2>>& out) {
+    const json* v = member(obj, key);
+    if (!v) return;
+    float p[2];
+    if (!toPair(*v, p)) return memberError(path, key, "must be an array of two numbers");
+    out = std::array<float, 2>{p[0], p[1]};
+}
+
+void Parser::readScale(const json& obj, const char* key, const std::string& path, float out[2]) {
+    const json* v = member(obj, key);
+    if (!v) return;
+    float f;
+    if (toFloat(*v, f)) {
+        out[0] = out[1] = f;
+        return;
+    }
+    if (!toPair(*v, out)) memberError(path, key, "must be a number or an array of two numbers");
+}
+
+void Parser::readColor(const json& obj, const char* key, const std::string& path, uint8_t out[3]) {
+    const json* v = member(obj, key);
+    if (!v) return;
+    uint8_t c[3];
+    bool ok = v->is_array() && v->size() == 3;
+    for (size_t i = 0; ok && i < 3; ++i) {
+        int k;
+        ok = toInt((*v)[i], k) && k >= 0 && k <= 255;
+        if (ok) c[i] = static_cast<uint8_t>(k);
+    }
+    if (!ok) return memberError(path, key, "must be [r, g, b] with integers 0-255");
+    out[0] = c[0];
+    out[1] = c[1];
+    out[2] = c[2];
+}
+
+bool Parser::parseNode(const json& j, const std::string& path, int depth, LayoutNodeDesc& out) {
+    out.path = path;
+    if (!j.is_object()) {
+        nodeError(path, "a node must be a JSON object; node left out");
+        return false;
+    }
+    const json* kind = member(j, "kind");
+    if (!kind) {
+        nodeError(path, "no \"kind\"; node left out with its children");
+        return false;
+    }
+    if (!kind->is_string()) {
+        nodeError(path, "\"kind\" must be a string; node left out with its children");
+        return false;
+    }
+    const auto& k = kind->get_ref<const std::string&>();
+    if (k == "node") {
+        out.kind = LayoutNodeKind::Node;
+    } else if (k == "sprite") {
+        out.kind = LayoutNodeKind::Sprite;
+    } else if (k == "text") {
+        out.kind = LayoutNodeKind::Text;
+    } else if (k == "particle") {
+        out.kind = LayoutNodeKind::Particle;
+    } else {
+        nodeError(path, "unknown kind \"" + k + "\"; node left out with its children");
+        return false;
+    }
+
+    readString(j, "name", path, out.name);
+    readInt(j, "tag", path, out.tag);
+    readPair(j, "position", path, out.position);
+    readOptionalPair(j, "anchor", path, out.anchor);
+    readOptionalPair(j, "size", path, out.size);
+    if (out.size && ((*out.size)[0] < 0 || (*out.size)[1] < 0)) {
+        memberError(path, "size", "must not be negative");
+        out.size.reset();
+    }
+    readScale(j, "scale", path, out.scale);
+    readNumber(j, "rotation", path, out.rotation);
+    readByte(j, "opacity", path, out.opacity);
+    readBool(j, "visible", path, out.visible);
+    readColor(j, "color", path, out.color);
+    readInt(j, "z", path, out.z);
+
+    switch (out.kind) {
+    case LayoutNodeKind::Sprite:
+        readString(j, "picture", path, out.picture);
+        readBool(j, "flip_x", path, out.flipX);
+        readBool(j, "flip_y", path, out.flipY);
+        break;
+    case LayoutNodeKind::Text: {
+        readString(j, "text", path, out.text);
+        float fontSize = out.fontSize;
+        readNumber(j, "font_size", path, fontSize);
+        if (fontSize > 0 && fontSize <= 1024) {
+            out.fontSize = fontSize;
+        } else {
+            memberError(path, "font_size", "must lie in (0, 1024]");
+        }
+        readColor(j, "text_color", path, out.textColor);
+        float width = out.width;
+        readNumber(j, "width", path, width);
+        if (width >= 0) {
+            out.width = width;
+        } else {
+            memberError(path, "width", "must not be negative");
+        }
+        std::string align;
+        readString(j, "align", path, align);
+        if (align == "left") {
+            out.align = LayoutTextAlign::Left;
+        } else if (align == "center") {
+            out.align = LayoutTextAlign::Center;
+        } else if (align == "right") {
+            out.align = LayoutTextAlign::Right;
+        } else if (!align.empty()) {
+            memberError(path, "align", "must be \"left\", \"center\" or \"right\"");
+        }
+        break;
+    }
+    case LayoutNodeKind::Particle:
+        readString(j, "file", path, out.file);
+        if (out.file.empty()) nodeError(path, "particle node without \"file\"; it stays empty");
+        break;
+    case LayoutNodeKind::Node:
+        break;
+    }
+
+    parseChildren(j, path, depth, out);
+    return true;
+}
+
+void Parser::parseChildren(const json& j, const std::string& path, int depth, LayoutNodeDesc& out) {
+    const json* children = member(j, "children");
+    if (!children) return;
+    if (!children->is_array()) return memberError(path, "children", "must be an array of nodes");
+    if (children->empty()) return;
+    if (depth + 1 > LayoutReader::kMaxDepth) {
+        nodeError(path, "children nested deeper than " + std::to_string(LayoutReader::kMaxDepth) +
+                            " levels; children left out");
+        return;
+    }
+    out.children.reserve(children->size());
+    size_t index = 0;
+    for (const json& c : *children) {
+        std::string childName;
+        if (c.is_object()) {
+            const json* n = member(c, "name");
+            if (n && n->is_string()) childName = n->get_ref<const std::string&>();
+        }
+        std::string childPath = path + "/" + (childName.empty() ? "#" + std::to_string(index) : childName);
+        LayoutNodeDesc child;
+        if (parseNode(c, childPath, depth + 1, child)) out.children.push_back(std::move(child));
+        ++index;
+    }
+}
+
+bool Parser::parseTrack(const json& j, size_t index, TimelineTrackDesc& out) {
+    std::string where = "timeline track " + std::to_string(index);
+    auto trackError = [&](const std::string& reason) {
+        logError(kTag, "%s: %s: %s; track left out", file_.c_str(), where.c_str(), reason.c_str());
+        return false;
+    };
+    if (!j.is_object()) return trackError("a track must be a JSON object");
+    const json* target = member(j, "target");
+    if (!target || !target->is_string() || target->get_ref<const std::string&>().empty())
+        return trackError("\"target\" must be a non-empty name path");
+    out.target = target->get_ref<const std::string&>();
+    where += " (" + out.target + ")";
+
+    const json* prop = member(j, "property");
+    if (!prop || !prop->is_string()) return trackError("\"property\" must be a string");
+    const auto& p = prop->get_ref<const std::string&>();
+    if (p == "position") {
+        out.property = TimelineProperty::Position;
+    } else if (p == "scale") {
+        out.property = TimelineProperty::Scale;
+    } else if (p == "rotation") {
+        out.property = TimelineProperty::Rotation;
+    } else if (p == "opacity") {
+        out.property = TimelineProperty::Opacity;
+    } else {
+        return trackError("unknown property \"" + p + "\"");
+    }
+
+    const json* keys = member(j, "keys");
+    if (!keys || !keys->is_array() || keys->empty()) return trackError("\"keys\" must be a non-empty array");
+    float lastT = -1;
+    for (size_t i = 0; i < keys->size(); ++i) {
+        const json& kj = (*keys)[i];
+        std::string keyWhere = "key " + std::to_string(i);
+        if (!kj.is_object()) return trackError(keyWhere + " must be a JSON object");
+        TimelineKeyDesc key;
+        const json* t = member(kj, "t");
+        if (!t || !toFloat(*t, key.t) || key.t < 0) return trackError(keyWhere + ": \"t\" must be a number >= 0");
+        if (key.t < lastT) return trackError(keyWhere + ": keys must be sorted by \"t\"");
+        lastT = key.t;
+        const json* v = member(kj, "value");
+        if (!v) return trackError(keyWhere + ": no \"value\"");
+        bool ok = false;
+        switch (out.property) {
+        case TimelineProperty::Position:
+            ok = toPair(*v, key.value);
+            if (!ok) return trackError(keyWhere + ": \"value\" must be [x, y]");
+            break;
+        case TimelineProperty::Scale:
+            ok = toFloat(*v, key.value[0]);
+            if (ok) {
+                key.value[1] = key.value[0];
+            } else {
+                ok = toPair(*v, key.value);
+            }
+            if (!ok) return trackError(keyWhere + ": \"value\" must be a number or [sx, sy]");
+            break;
+        case TimelineProperty::Rotation:
+            ok = toFloat(*v, key.value[0]);
+            if (!ok) return trackError(keyWhere + ": \"value\" must be a number");
+            break;
+        case TimelineProperty::Opacity:
+            ok = toFloat(*v, key.value[0]) && key.value[0] >= 0 && key.value[0] <= 255;
+            if (!ok) return trackError(keyWhere + ": \"value\" must be a number 0-255");
+            break;
+        }
+        if (const json* e = member(kj, "ease")) {
+            std::string name = e->is_string() ? e->get<std::string>() : std::string();
+            if (name == "linear") {
+                key.ease = TimelineEase::Linear;
+            } else if (name == "ease_in") {
+                key.ease = TimelineEase::EaseIn;
+            } else if (name == "ease_out") {
+                key.ease = TimelineEase::EaseOut;
+            } else if (name == "ease_in_out") {
+                key.ease = TimelineEase::EaseInOut;
+            } else if (name == "back_in") {
+                key.ease = TimelineEase::BackIn;
+            } else if (name == "back_out") {
+                key.ease = TimelineEase::BackOut;
+            } else {
+                logError(kTag, "%s: %s: %s: unknown \"ease\"; linear used", file_.c_str(), where.c_str(),
+                         keyWhere.c_str());
+            }
+        }
+        out.keys.push_back(key);
+    }
+    return true;
+}
+
+std::optional<TimelineDesc> Parser::parseTimeline(const json& j) {
+    if (!j.is_object()) {
+        fileError("\"timeline\" must be a JSON object; no timeline");
+        return std::nullopt;
+    }
+    TimelineDesc tl;
+    float lastKey = 0;
+    if (const json* tracks = member(j, "tracks")) {
+        if (!tracks->is_array()) {
+            fileError("\"timeline\".\"tracks\" must be an array; no tracks");
+        } else {
+            for (size_t i = 0; i < tracks->size(); ++i) {
+                TimelineTrackDesc track;
+                if (!parseTrack((*tracks)[i], i, track)) continue;
+                lastKey = std::max(lastKey, track.keys.back().t);
+                tl.tracks.push_back(std::move(track));
+            }
+        }
+    }
+    tl.duration = lastKey;
+    if (const json* d = member(j, "duration")) {
+        float duration;
+        if (toFloat(*d, duration) && duration >= 0) {
+            tl.duration = duration;
+        } else {
+            fileError("\"timeline\".\"duration\" must be a number >= 0; the last key's time used");
+        }
+    }
+    return tl;
+}
+
+std::optional<LayoutDocument> Parser::parseDocument(const std::string& text) {
+    if (text.size() > LayoutReader::kMaxFileSize) {
+        fileError("file larger than " + std::to_string(LayoutReader::kMaxFileSize) + " bytes");
+        return std::nullopt;
+    }
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::exception& e) {
+        fileError(std::string("not valid JSON: ") + e.what());
+        return std::nullopt;
+    }
+    if (!j.is_object()) {
+        fileError("the top level must be a JSON object");
+        return std::nullopt;
+    }
+    const json* format = member(j, "format");
+    if (!format || !format->is_string() || format->get_ref<const std::string&>() != "mivo-layout") {
+        fileError("\"format\" is not \"mivo-layout\"");
+        return std::nullopt;
+    }
+    LayoutDocument doc;
+    const json* version = member(j, "version");
+    if (!version || !toInt(*version, doc.version) || doc.version < 1) {
+        fileError("\"version\" must be a positive integer");
+        return std::nullopt;
+    }
+    if (doc.version > LayoutReader::kFormatVersion) {
+        fileError("version " + std::to_string(doc.version) + " is newer than this reader (" +
+                  std::to_string(LayoutReader::kFormatVersion) + ")");
+        return std::nullopt;
+    }
+    if (const json* ds = member(j, "design_size")) {
+        float p[2];
+        if (toPair(*ds, p)) {
+            doc.designSize = std::array<float, 2>{p[0], p[1]};
+        } else {
+            fileError("\"design_size\" must be [w, h]; ignored");
+        }
+    }
+    const json* root = member(j, "root");
+    if (!root) {
+        fileError("no \"root\"");
+        return std::nullopt;
+    }
+    std::string rootPath;
+    if (root->is_object()) {
+        const json* n = member(*root, "name");
+        if (n && n->is_string()) rootPath = n->get_ref<const std::string&>();
+    }
+    if (rootPath.empty()) rootPath = "#root";
+    if (!parseNode(*root, rootPath, 0, doc.root)) {
+        fileError("the root node is unusable; nothing loaded");
+        return std::nullopt;
+    }
+    if (const json* tl = member(j, "timeline")) doc.timeline = parseTimeline(*tl);
+    return doc;
+}
+
+}  // namespace
+
+std::optional<LayoutDocument> LayoutReader::parse(const std::string& text, const std::string& fileForLogs) {
+    Parser parser(fileForLogs);
+    return parser.parseDocument(text);
+}
+
+}  // namespace petal

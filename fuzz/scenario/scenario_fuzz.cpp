@@ -1,0 +1,29 @@
+// libFuzzer target: any bytes as a scenario script must parse into commands or line errors.
+#include "scenario/Scenario.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    mivo::scenario::ParseOptions window{720, 1280};
+    mivo::scenario::Script script = mivo::scenario::parseScript(text, window);
+    int lastLine = 0;
+    for (const auto& e : script.errors) {
+        // Errors come in line order and always carry a line and a reason.
+        if (e.line < lastLine || e.line < 1 || e.reason.empty()) std::abort();
+        lastLine = e.line;
+        (void)mivo::scenario::formatError("fuzz.scn", e);
+    }
+    for (const auto& c : script.commands) {
+        if (c.frames < 0 || c.frames > mivo::scenario::framesForSeconds(mivo::scenario::kMaxSeconds)) std::abort();
+        if (c.x1 < 0 || c.x1 >= 720 || c.y1 < 0 || c.y1 >= 1280) {
+            using K = mivo::scenario::CommandKind;
+            if (c.kind == K::Tap || c.kind == K::Down || c.kind == K::Move || c.kind == K::Up || c.kind == K::Drag)
+                std::abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,54 @@
+#include "app/LoadingView.h"
+
+#include <algorithm>
+
+#include "core/Action.h"
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "render/Sprite.h"
+
+using namespace petal;
+
+RefPtr<LoadingView> LoadingView::create() {
+    auto view = makeRef<LoadingView>();
+    if (!view->init()) return nullptr;
+    return view;
+}
+
+void LoadingView::onEnter() {
+    auto listener = TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    Director::getInstance()->getEventDispatcher()->addListenerWithSceneGraphPriority(listener, this);
+    GridNode::onEnter();
+
+    Size win = Director::getInstance()->getWinSize();
+    Vec2 centre(win.width * 0.5f, win.height * 0.5f);
+    if (auto bg = Sprite::create("logo_bj.png")) {
+        bg->setPosition(centre);
+        bg->setScale(win.width / 680.0f, win.height / 1024.0f);
+        bg->setOpacity(0);
+        bg->runAction(FadeTo::create(0.5f, 255));
+        addChild(bg.get());
+    }
+    if (auto mark = Sprite::create("logo_cn.png")) {
+        mark->setPosition(centre);
+        mark->setScale(std::min(win.width / 680.0f, win.height / 1024.0f));
+        mark->setOpacity(0);
+        mark->runAction(FadeTo::create(0.5f, 255));
+        addChild(mark.get());
+    }
+}
+
+void LoadingView::onClear() {
+    runAction(TileFadeOut::create(1.5f, 8, 8));
+    runAction(Sequence::create({Wait::create(1.5f), RemoveSelf::create()}));
+}
+
+bool LoadingView::onTouchBegan(Touch*, Event*) { return true; }
+void LoadingView::onTouchMoved(Touch*, Event*) {}
+void LoadingView::onTouchEnded(Touch*, Event*) {}
+void LoadingView::onTouchCancelled(Touch* t, Event* e) { onTouchEnded(t, e); }

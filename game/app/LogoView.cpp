@@ -1,0 +1,21 @@
+#include "app/LogoView.h"
+
+#include <algorithm>
+
+#include "app/MivoScreenManager.h"
+#include "core/Action.h"
+#include "core/Director.h"
+#include "render/Sprite.h"
+
+using namespace petal;
+
+void LogoView::onRun() {
+    Size win = Director::getInstance()->getWinSize();
+    if (auto logo = Sprite::create("logo.png")) {
+        logo->setScale(std::max(win.width / 768.0f, win.height / 1280.0f));
+        logo->setPosition(win.width * 0.5f, win.height * 0.5f);
+        addChild(logo.get());
+    }
+    runAction(Sequence::create(
+        {Wait::create(0.5f), CallFunc::create([] { MivoScreenManager::getInstance()->changeScene(SCENE_HOME); })}));
+}

@@ -1,0 +1,169 @@
+#include "app/MivoScreenManager.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/LoadingView.h"
+#include "app/LogoView.h"
+#include "core/Action.h"
+#include "core/Director.h"
+#include "front/HomeView.h"
+#include "front/MapView.h"
+#include "front/PingFenManager.h"
+#include "front/YinSiZhengCeManager.h"
+#include "host/MivoSDKManager.h"
+#include "layers/MivoBgLayer.h"
+#include "layers/MivoButtonLayer.h"
+#include "layers/MivoEffectLayer.h"
+#include "layers/MivoMainLayer.h"
+#include "stages/dressup/DressView.h"
+#include "stages/dressup/ShowView.h"
+#include "stages/facecare/MaskView.h"
+#include "stages/makeup/MakeUpView.h"
+#include "state/MivoData.h"
+#include "state/MivoSoundManager.h"
+
+using namespace petal;
+
+namespace {
+std::unique_ptr<MivoScreenManager>& slot() {
+    static std::unique_ptr<MivoScreenManager> instance;
+    return instance;
+}
+}  // namespace
+
+const char* sceneName(CURRENTSCENE scene) {
+    switch (scene) {
+        case SCENE_LOGO: return "SCENE_LOGO";
+        case SCENE_HOME: return "SCENE_HOME";
+        case SCENE_MAP: return "SCENE_MAP";
+        case SCENE_MASK: return "SCENE_MASK";
+        case SCENE_MAKEUP: return "SCENE_MAKEUP";
+        case SCENE_DRESS: return "SCENE_DRESS";
+        case SCENE_SHOW: return "SCENE_SHOW";
+        default: return "SCENE_NONE";
+    }
+}
+
+MivoScreenManager* MivoScreenManager::getInstance() {
+    auto& s = slot();
+    if (!s) s = std::make_unique<MivoScreenManager>();
+    return s.get();
+}
+
+void MivoScreenManager::resetInstance() { slot().reset(); }
+
+void MivoScreenManager::changeScene(CURRENTSCENE scene) {
+    if (currentScene == SCENE_MAKEUP) {
+        // Only a makeup view can capture its face; a view that failed to build leaves another node here.
+        if (auto* makeup = dynamic_cast<MakeUpView*>(MivoMainLayer::getInstance()->getUINode())) makeup->onSaveFace();
+    }
+    currentScene = scene;
+    MivoSDKManager::hideBanner();
+    MivoEffectLayer* effects = MivoEffectLayer::getInstance();
+    effects->setIsScreenStar(false);
+    effects->removeAllChildren();
+    if (scene == SCENE_LOGO) {
+        loadingCallBack();
+        return;
+    }
+    auto cover = LoadingView::create();
+    if (!cover) return;
+    effects->addChild(cover.get());
+    LoadingView* coverPtr = cover.get();
+    cover->runAction(Sequence::create({
+        Wait::create(0.2f),
+        CallFunc::create([] {
+            MivoMainLayer::getInstance()->removeAllChildren();
+            MivoBgLayer::getInstance()->removeAllChildren();
+        }),
+        Wait::create(0.3f),
+        CallFunc::create([] { Director::getInstance()->purgeCachedData(); }),
+        Wait::create(0.5f),
+        CallFunc::create([this] { loadingCallBack(); }),
+        Wait::create(0.2f),
+        CallFunc::create([coverPtr] { coverPtr->onClear(); }),
+    }));
+}
+
+void MivoScreenManager::loadingCallBack() {
+    MivoData::getInstance()->setBannerClose(false);
+    MivoButtonLayer::getInstance()->changeScene();
+    MivoMainLayer* main = MivoMainLayer::getInstance();
+    switch (currentScene) {
+        case SCENE_LOGO:
+            MivoSDKManager::onAllInit();
+            main->addUINode(LogoView::create());
+            break;
+        case SCENE_HOME: {
+            MivoSDKManager::hideBanner();
+            MivoData* data = MivoData::getInstance();
+            if (!data->getFirstHome()) {
+                YinSiZhengCeManager::getInstance()->addYinSiHttp();
+                data->setFirstHome(true);
+            }
+            MivoEffectLayer::getInstance()->setIsScreenStar(true);
+            MivoSoundManager::getInstance()->onPlayBgSound("bg.mp3");
+            main->addUINode(HomeView::create());
+            break;
+        }
+        case SCENE_MAP:
+            MivoSDKManager::showBanner();
+            PingFenManager::getInstance()->check_add_pingfen();
+            main->addUINode(MapView::create());
+            break;
+        case SCENE_MASK:
+            MivoSDKManager::showBanner();
+            MivoSDKManager::showInterstial();
+            main->addUINode(MaskView::create());
+            break;
+        case SCENE_MAKEUP:
+            MivoSDKManager::showBanner();
+            main->addUINode(MakeUpView::create());
+            break;
+        case SCENE_DRESS:
+            MivoSDKManager::showBanner();
+            MivoEffectLayer::getInstance()->setIsScreenStar(true);
+            main->addUINode(DressView::create());
+            break;
+        case SCENE_SHOW:
+            MivoSDKManager::showBanner();
+            MivoEffectLayer::getInstance()->setIsScreenStar(true);
+            main->addUINode(ShowView::create());
+            break;
+        default: break;
+    }
+}
+
+float MivoScreenManager::getScreenBigScale(float w, float h) const {
+    Size win = Director::getInstance()->getWinSize();
+    return std::max(win.width / w, win.height / h);
+}
+
+float MivoScreenManager::getScreenSmallScale(float w, float h) const {
+    Size win = Director::getInstance()->getWinSize();
+    return std::min(win.width / w, win.height / h);
+}
+
+float MivoScreenManager::getScreenFullScaleX(float w) const { return Director::getInstance()->getWinSize().width / w; }
+
+float MivoScreenManager::getScreenFullScaleY(float h) const { return Director::getInstance()->getWinSize().height / h; }
+
+float MivoScreenManager::getScreenNodeScaleX(Node* node) const {
+    float s = 1.0f;
+    for (Node* n = node; n; n = n->getParent()) s *= n->getScaleX();
+    return s;
+}
+
+float MivoScreenManager::getScreenNodeScaleY(Node* node) const {
+    float s = 1.0f;
+    for (Node* n = node; n; n = n->getParent()) s *= n->getScaleY();
+    return s;
+}
+
+bool MivoScreenManager::getScreenNodeVisible(Node* node) const {
+    if (!node) return true;
+    for (Node* n = node->getParent(); n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}

@@ -1,0 +1,59 @@
+#include "framework/MivoReaderManager.h"
+
+#include <set>
+
+#include "app/MivoScreenManager.h"
+#include "core/Director.h"
+#include "core/Log.h"
+#include "ui/LayoutReader.h"
+
+using namespace petal;
+
+namespace {
+std::set<std::string>& reported() {
+    static std::set<std::string> paths;
+    return paths;
+}
+}  // namespace
+
+void MivoReaderManager::resetReported() { reported().clear(); }
+
+void MivoReaderManager::fitNode(Node* node, ALIGNTYPE align, SCALETYPE scale, float w, float h) {
+    if (!node) return;
+    MivoScreenManager* screen = MivoScreenManager::getInstance();
+    switch (scale) {
+        case SCALE_BIG: node->setScale(screen->getScreenBigScale(w, h)); break;
+        case SCALE_SMALL: node->setScale(screen->getScreenSmallScale(w, h)); break;
+        case SCALE_FULL: node->setScale(screen->getScreenFullScaleX(w), screen->getScreenFullScaleY(h)); break;
+        case SCALE_FULL_X: node->setScale(screen->getScreenFullScaleX(w)); break;
+        case SCALE_FULL_Y: node->setScale(screen->getScreenFullScaleY(h)); break;
+        default: break;
+    }
+    float sx = node->getScaleX(), sy = node->getScaleY();
+    node->setPosition(0.0f, 0.0f);
+    Size win = Director::getInstance()->getWinSize();
+    float W = win.width, H = win.height;
+    float pw = sx * w, ph = sy * h;
+    switch (align) {
+        case ALIGN_CENTER: node->setPosition((W - pw) * 0.5f, (H - ph) * 0.5f); break;
+        case ALIGN_LEFT_TOP: node->setPosition(0.0f, H - ph); break;
+        case ALIGN_LEFT_CENTER: node->setPosition(0.0f, (H - ph) * 0.5f); break;
+        case ALIGN_CENTER_TOP: node->setPosition((W - pw) * 0.5f, H - ph); break;
+        case ALIGN_RIGHT_BOTTOM: node->setPosition(W - pw, 0.0f); break;
+        case ALIGN_RIGHT_TOP: node->setPosition(W - pw, H - ph); break;
+        case ALIGN_RIGHT_CENTER: node->setPosition(W - pw, (H - ph) * 0.5f); break;
+        case ALIGN_CENTER_BOTTOM: node->setPosition((W - pw) * 0.5f, 0.0f); break;
+        default: break;  // ALIGN_NONE, ALIGN_LEFT_BOTTOM and unknown values stay at (0, 0)
+    }
+}
+
+RefPtr<Node> MivoReaderManager::getNodeFromLayvo(const std::string& path, ALIGNTYPE align, SCALETYPE scale,
+                                                 float w, float h) {
+    RefPtr<Node> node = LayoutReader::load(path);
+    if (!node) {
+        if (reported().insert(path).second) logError("layout", "cannot load layout %s", path.c_str());
+        return nullptr;
+    }
+    fitNode(node.get(), align, scale, w, h);
+    return node;
+}

@@ -1,0 +1,40 @@
+#include "front/YinSiZhengCeManager.h"
+
+#include <memory>
+
+#include "app/MivoConfig.h"
+#include "core/Log.h"
+#include "net/HttpClient.h"
+
+using namespace petal;
+
+namespace {
+std::unique_ptr<YinSiZhengCeManager>& slot() {
+    static std::unique_ptr<YinSiZhengCeManager> instance;
+    return instance;
+}
+}  // namespace
+
+YinSiZhengCeManager* YinSiZhengCeManager::getInstance() {
+    auto& s = slot();
+    if (!s) s = std::make_unique<YinSiZhengCeManager>();
+    return s.get();
+}
+
+void YinSiZhengCeManager::resetInstance() { slot().reset(); }
+
+void YinSiZhengCeManager::addYinSiHttp() {
+    HttpRequest request;
+    request.url = MivoConfig::serviceUrlFor("/port/api/protocal?p_type=1");
+    request.tag = "http_yinsizhengce";
+    request.callback = [](const HttpResponse& response) { YinSiZhengCeManager::getInstance()->onResponseCallback(response); };
+    HttpClient::getInstance()->send(std::move(request));
+}
+
+void YinSiZhengCeManager::onResponseCallback(const HttpResponse& response) {
+    if (!response.succeeded) {
+        logInfo("http", "http fail: %s", response.errorText.c_str());
+        return;
+    }
+    // Decoding the policy text belongs to the policy page.
+}

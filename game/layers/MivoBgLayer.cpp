@@ -1,0 +1,64 @@
+#include "layers/MivoBgLayer.h"
+
+#include "app/MivoScreenManager.h"
+#include "core/Director.h"
+#include "promo/TuiChuView.h"
+#include "render/Sprite.h"
+
+using namespace petal;
+
+namespace {
+RefPtr<MivoBgLayer>& slot() {
+    static RefPtr<MivoBgLayer> instance;
+    return instance;
+}
+}  // namespace
+
+MivoBgLayer* MivoBgLayer::getInstance() {
+    auto& s = slot();
+    if (!s) {
+        s = makeRef<MivoBgLayer>();
+        s->init();
+    }
+    return s.get();
+}
+
+void MivoBgLayer::resetInstance() { slot().reset(); }
+
+void MivoBgLayer::onEnter() {
+    keyListener = KeyboardListener::create();
+    keyListener->onKeyReleased = [this](KeyCode key, Event* e) { onKeyReleased(key, e); };
+    Director::getInstance()->getEventDispatcher()->addKeyboardListener(keyListener, this);
+    Layer::onEnter();
+}
+
+void MivoBgLayer::onExit() {
+    if (keyListener) Director::getInstance()->getEventDispatcher()->removeListener(keyListener.get());
+    keyListener = nullptr;
+    Layer::onExit();
+}
+
+void MivoBgLayer::setBgNode(Node* node) {
+    removeAllChildren();
+    if (node) addChild(node);
+}
+
+void MivoBgLayer::setBgPngUrl(const char* path) {
+    removeAllChildren();
+    auto bg = Sprite::create(path ? path : "");
+    if (!bg) return;
+    Size win = Director::getInstance()->getWinSize();
+    bg->setScale(MivoScreenManager::getInstance()->getScreenBigScale(768, 1280));
+    bg->setPosition(win.width * 0.5f, win.height * 0.5f);
+    addChild(bg.get());
+}
+
+void MivoBgLayer::onKeyReleased(KeyCode key, Event*) {
+    if (key != KeyCode::Back) return;
+    Node* scene = Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildByName("tuichu_view")) return;
+    auto wall = TuiChuView::create();
+    if (!wall) return;
+    wall->setName("tuichu_view");
+    scene->addChild(wall.get());
+}

@@ -1,0 +1,36 @@
+// The top layer: particles, the screen-star sparkle, the dragged tool copy (tag 10000), the
+// screenshot view and the loading cover. Every scene switch clears it.
+#pragma once
+
+#include <string>
+
+#include "core/Node.h"
+#include "core/EventDispatcher.h"
+
+class MivoEffectLayer : public petal::Layer {
+public:
+    static MivoEffectLayer* getInstance();
+    static void resetInstance();  // tests only
+
+    // Tag of the dragged tool copy: while it exists this layer takes every new touch.
+    static constexpr int kDragTag = 10000;
+
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+
+    virtual bool getIsScreenStar() const { return isScreenStar; }
+    virtual void setIsScreenStar(bool on) { isScreenStar = on; }
+
+    void addParticle(const std::string& file, const petal::Vec2& position, bool chime);
+    void addParticle(const std::string& file, petal::Node* node, bool chime);
+    void addScreenStar();
+
+    virtual bool onTouchBegan(petal::Touch* touch, petal::Event* event);
+    virtual void onTouchMoved(petal::Touch* touch, petal::Event* event);
+    virtual void onTouchEnded(petal::Touch* touch, petal::Event* event);
+    virtual void onTouchCancelled(petal::Touch* touch, petal::Event* event);
+
+private:
+    bool isScreenStar = false;
+};

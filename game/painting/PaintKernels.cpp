@@ -1,0 +1,550 @@
+#include "painting/PaintKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__) && !defined(MIVO_PAINT_PORTABLE)
+#include <emmintrin.h>
+#define MIVO_PAINT_SSE2 1
+#else
+#define MIVO_PAINT_SSE2 0
+#endif
+
+// On x86-64 the blends also have AVX2 loops, chosen at run time. They do the very same
+// single-precision operations lane by lane, so the bytes do not depend on the path taken.
+#if MIVO_PAINT_SSE2 && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MIVO_PAINT_AVX2 1
+#define MIVO_AVX2_FN __attribute__((target("avx2")))
+#else
+#define MIVO_PAINT_AVX2 0
+#endif
+
+namespace painting {
+
+namespace {
+
+// Up to this radius the cover operation looks t up by whole distance instead of dividing.
+constexpr int32_t kCoverTableMax = 1 << 16;
+// Up to this radius the cover operation keeps t for every point of the circle's square.
+constexpr int32_t kCircleTableMax = 128;
+
+uint64_t isqrt(uint64_t n) {
+    auto r = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+    while (r * r > n) --r;
+    while ((r + 1) * (r + 1) <= n) ++r;
+    return r;
+}
+
+// The clear blend trunc(a * 0.6f + b * 0.4f), in single precision, equals this fixed-point form for
+// every pair of bytes (checked pair by pair by the tests), which vectorises twice as wide.
+constexpr int32_t kKeepFixed = 19661;  // 0.6 * 2^15
+constexpr int32_t kTakeFixed = 13107;  // 0.4 * 2^15
+constexpr int32_t kFixedBias = 3276;
+constexpr int kFixedShift = 15;
+
+inline uint8_t clearByte(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>((a * kKeepFixed + b * kTakeFixed + kFixedBias) >> kFixedShift);
+}
+
+// (1 - t) * a + t * b, truncated toward zero. The result of a pixel inside its stamp always lies in
+// 0..255; anything else (only reachable with hand-made stamps) is clamped there.
+inline uint8_t coverByte(uint8_t a, uint8_t b, float t, float omt) {
+    float v = omt * static_cast<float>(a) + t * static_cast<float>(b);
+    if (!(v > 0.0f)) v = 0.0f;
+    if (v > 255.0f) v = 255.0f;
+    return static_cast<uint8_t>(static_cast<int32_t>(v));
+}
+
+// The whole distance from (dx, dy) to the centre, as the cover operation defines it.
+inline int64_t coverDistance(int64_t dx, int64_t dy) {
+    if (dx == 0) return dy < 0 ? -dy : dy;
+    if (dy == 0) return dx < 0 ? -dx : dx;
+    double dd = static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
+    return static_cast<int64_t>(std::sqrt(dd));
+}
+
+inline float coverT(int64_t d, int32_t radius) {
+    return static_cast<float>(static_cast<int64_t>(radius) - d) / static_cast<float>(radius);
+}
+
+#if MIVO_PAINT_SSE2
+// One pixel's four channels as floats, and back (the values are already whole and in 0..255).
+inline __m128 loadPixel(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    const __m128i z = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), z), z));
+}
+inline void storePixel(uint8_t* p, __m128i lanes) {
+    __m128i packed = _mm_packs_epi32(lanes, lanes);
+    int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+    std::memcpy(p, &v, 4);
+}
+#endif
+
+#if MIVO_PAINT_AVX2
+bool cpuHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Eight channels (two pixels) as floats.
+MIVO_AVX2_FN inline __m256 load8(const uint8_t* p) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+
+// Packs 32 whole values (four vectors of eight, in order) into 32 bytes.
+MIVO_AVX2_FN inline void store32(uint8_t* p, __m256i r0, __m256i r1, __m256i r2, __m256i r3) {
+    __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(r0, r1), _mm256_packs_epi32(r2, r3));
+    bytes = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), bytes);
+}
+
+// Returns the number of bytes done (a multiple of 32). The in-lane unpacking and packing
+// cancel out, so the bytes come back in order.
+MIVO_AVX2_FN size_t clearRunAvx2(uint8_t* a, const uint8_t* b, size_t bytes) {
+    const __m256i coef = _mm256_set1_epi32((kTakeFixed << 16) | kKeepFixed);
+    const __m256i bias = _mm256_set1_epi32(kFixedBias);
+    const __m256i z = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        __m256i lo = _mm256_unpacklo_epi8(va, vb), hi = _mm256_unpackhi_epi8(va, vb);
+        __m256i r0 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(lo, z), coef), bias), kFixedShift);
+        __m256i r1 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(lo, z), coef), bias), kFixedShift);
+        __m256i r2 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(hi, z), coef), bias), kFixedShift);
+        __m256i r3 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(hi, z), coef), bias), kFixedShift);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + i),
+                            _mm256_packus_epi16(_mm256_packs_epi32(r0, r1), _mm256_packs_epi32(r2, r3)));
+    }
+    return i;
+}
+
+// Returns the number of pixels done (a multiple of 8).
+MIVO_AVX2_FN size_t coverRunWideAvx2(uint8_t* a, const uint8_t* b, size_t pixels, const float* t4, const float* omt4) {
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 top = _mm256_set1_ps(255.0f);
+    size_t p = 0;
+    auto blend = [&](size_t c) MIVO_AVX2_FN {
+        __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(omt4 + c), load8(a + c)),
+                                 _mm256_mul_ps(_mm256_loadu_ps(t4 + c), load8(b + c)));
+        return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, zero), top));
+    };
+    for (; p + 8 <= pixels; p += 8) {
+        const size_t c = 4 * p;  // channel index of the first of these eight pixels
+        __m256i r0 = blend(c), r1 = blend(c + 8), r2 = blend(c + 16), r3 = blend(c + 24);
+        store32(a + c, r0, r1, r2, r3);
+    }
+    return p;
+}
+#endif
+
+void copyRun(uint8_t* a, const uint8_t* b, size_t bytes) {
+    if (a != b) std::memmove(a, b, bytes);
+}
+
+void clearRun(uint8_t* a, const uint8_t* b, size_t bytes) {
+    size_t i = 0;
+#if MIVO_PAINT_AVX2
+    if (bytes >= 32 && cpuHasAvx2()) i = clearRunAvx2(a, b, bytes);
+#endif
+#if MIVO_PAINT_SSE2
+    // Bytes of a and b interleaved into 16-bit pairs, multiplied and summed pairwise.
+    const __m128i coef = _mm_set1_epi32((kTakeFixed << 16) | kKeepFixed);
+    const __m128i bias = _mm_set1_epi32(kFixedBias);
+    const __m128i z = _mm_setzero_si128();
+    auto blend = [&](__m128i pairs) {
+        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, coef), bias), kFixedShift);
+    };
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        __m128i lo = _mm_unpacklo_epi8(va, vb), hi = _mm_unpackhi_epi8(va, vb);
+        __m128i r0 = blend(_mm_unpacklo_epi8(lo, z)), r1 = blend(_mm_unpackhi_epi8(lo, z));
+        __m128i r2 = blend(_mm_unpacklo_epi8(hi, z)), r3 = blend(_mm_unpackhi_epi8(hi, z));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i),
+                         _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3)));
+    }
+    for (; i + 4 <= bytes; i += 4) {
+        int32_t x, y;
+        std::memcpy(&x, a + i, 4);
+        std::memcpy(&y, b + i, 4);
+        __m128i pairs = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(x), _mm_cvtsi32_si128(y)), z);
+        __m128i r = blend(pairs);
+        __m128i packed = _mm_packs_epi32(r, r);
+        int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+        std::memcpy(a + i, &v, 4);
+    }
+#endif
+    for (; i < bytes; ++i) a[i] = clearByte(a[i], b[i]);
+}
+
+// Blends `pixels` pixels, each with its own t (and 1 - t).
+void coverRun(uint8_t* a, const uint8_t* b, size_t pixels, const float* t, const float* omt) {
+    size_t p = 0;
+#if MIVO_PAINT_SSE2
+    const __m128i z = _mm_setzero_si128();
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 top = _mm_set1_ps(255.0f);
+    auto blend = [&](__m128 av, __m128 bv, size_t k) {
+        __m128 v = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(omt[k]), av), _mm_mul_ps(_mm_set1_ps(t[k]), bv));
+        return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, zero), top));
+    };
+    for (; p + 4 <= pixels; p += 4) {
+        uint8_t* pa = a + 4 * p;
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * p));
+        __m128i al = _mm_unpacklo_epi8(va, z), ah = _mm_unpackhi_epi8(va, z);
+        __m128i bl = _mm_unpacklo_epi8(vb, z), bh = _mm_unpackhi_epi8(vb, z);
+        __m128i r0 = blend(_mm_cvtepi32_ps(_mm_unpacklo_epi16(al, z)), _mm_cvtepi32_ps(_mm_unpacklo_epi16(bl, z)), p);
+        __m128i r1 = blend(_mm_cvtepi32_ps(_mm_unpackhi_epi16(al, z)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(bl, z)), p + 1);
+        __m128i r2 = blend(_mm_cvtepi32_ps(_mm_unpacklo_epi16(ah, z)), _mm_cvtepi32_ps(_mm_unpacklo_epi16(bh, z)), p + 2);
+        __m128i r3 = blend(_mm_cvtepi32_ps(_mm_unpackhi_epi16(ah, z)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(bh, z)), p + 3);
+        __m128i lo = _mm_packs_epi32(r0, r1), hi = _mm_packs_epi32(r2, r3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pa), _mm_packus_epi16(lo, hi));
+    }
+    for (; p < pixels; ++p) {
+        __m128 v = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(omt[p]), loadPixel(a + 4 * p)),
+                              _mm_mul_ps(_mm_set1_ps(t[p]), loadPixel(b + 4 * p)));
+        storePixel(a + 4 * p, _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, zero), top)));
+    }
+#endif
+    for (; p < pixels; ++p) {
+        for (int c = 0; c < 4; ++c) a[4 * p + c] = coverByte(a[4 * p + c], b[4 * p + c], t[p], omt[p]);
+    }
+}
+
+// The same with t and 1 - t given four times per pixel (once per channel), as the circle table
+// stores them.
+void coverRunWide(uint8_t* a, const uint8_t* b, size_t pixels, const float* t4, const float* omt4) {
+    size_t p = 0;
+#if MIVO_PAINT_AVX2
+    if (pixels >= 8 && cpuHasAvx2()) p = coverRunWideAvx2(a, b, pixels, t4, omt4);
+#endif
+#if MIVO_PAINT_SSE2
+    const __m128i z = _mm_setzero_si128();
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 top = _mm_set1_ps(255.0f);
+    auto blend = [&](__m128 av, __m128 bv, size_t k) {
+        __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(omt4 + 4 * k), av), _mm_mul_ps(_mm_loadu_ps(t4 + 4 * k), bv));
+        return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, zero), top));
+    };
+    for (; p + 4 <= pixels; p += 4) {
+        uint8_t* pa = a + 4 * p;
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * p));
+        __m128i al = _mm_unpacklo_epi8(va, z), ah = _mm_unpackhi_epi8(va, z);
+        __m128i bl = _mm_unpacklo_epi8(vb, z), bh = _mm_unpackhi_epi8(vb, z);
+        __m128i r0 = blend(_mm_cvtepi32_ps(_mm_unpacklo_epi16(al, z)), _mm_cvtepi32_ps(_mm_unpacklo_epi16(bl, z)), p);
+        __m128i r1 = blend(_mm_cvtepi32_ps(_mm_unpackhi_epi16(al, z)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(bl, z)), p + 1);
+        __m128i r2 = blend(_mm_cvtepi32_ps(_mm_unpacklo_epi16(ah, z)), _mm_cvtepi32_ps(_mm_unpacklo_epi16(bh, z)), p + 2);
+        __m128i r3 = blend(_mm_cvtepi32_ps(_mm_unpackhi_epi16(ah, z)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(bh, z)), p + 3);
+        __m128i lo = _mm_packs_epi32(r0, r1), hi = _mm_packs_epi32(r2, r3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pa), _mm_packus_epi16(lo, hi));
+    }
+    for (; p < pixels; ++p) {
+        __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(omt4 + 4 * p), loadPixel(a + 4 * p)),
+                              _mm_mul_ps(_mm_loadu_ps(t4 + 4 * p), loadPixel(b + 4 * p)));
+        storePixel(a + 4 * p, _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, zero), top)));
+    }
+#endif
+    for (; p < pixels; ++p) {
+        for (int c = 0; c < 4; ++c) a[4 * p + c] = coverByte(a[4 * p + c], b[4 * p + c], t4[4 * p], omt4[4 * p]);
+    }
+}
+
+// Calls fn(y, rowStart, xa, xb) for every row run of pixels of `r` that the stamp paints:
+// rowStart is the byte offset of column 0 of the row, xa..xb the inclusive column range.
+template <class Fn>
+bool forEachRun(const Surface& s, const DrawRect& r, int32_t radius, Fn&& fn) {
+    if (!s.init || !s.draw || s.width <= 0 || s.height <= 0) return false;
+    const int64_t w = s.width, h = s.height;
+    const int64_t x0 = std::max<int64_t>(r.minX, 0), x1 = std::min<int64_t>(r.maxX, w - 1);
+    // Row y = 0 maps past the end of the buffer.
+    const int64_t y0 = std::max<int64_t>(r.minY, 1), y1 = std::min<int64_t>(r.maxY, h);
+    if (x0 > x1 || y0 > y1) return false;
+    const size_t limit = std::min(s.initLen, s.drawLen);
+    const int64_t cx = r.x, cy = r.y;
+    const int64_t r2 = static_cast<int64_t>(radius) * radius;
+    bool any = false;
+    for (int64_t y = y0; y <= y1; ++y) {
+        int64_t xa = x0, xb = x1;
+        if (r.isCircle) {
+            const int64_t dy = y - cy;
+            const int64_t left = r2 - dy * dy;  // dx * dx must stay below this
+            if (left <= 0) continue;
+            const auto half = static_cast<int64_t>(isqrt(static_cast<uint64_t>(left - 1)));
+            xa = std::max(xa, cx - half);
+            xb = std::min(xb, cx + half);
+            if (xa > xb) continue;
+        }
+        const size_t rowStart = static_cast<size_t>(h - y) * static_cast<size_t>(w) * 4;
+        if (rowStart + 4 > limit) continue;
+        xb = std::min<int64_t>(xb, static_cast<int64_t>((limit - rowStart) / 4) - 1);
+        if (xa > xb) continue;
+        fn(y, rowStart, xa, xb);
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+int32_t truncToInt(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+    if (v < -2147483648.0f) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+DrawRect roundStamp(float px, float py, int32_t radius) {
+    const auto r = static_cast<float>(radius);
+    DrawRect d;
+    d.minX = truncToInt(px - r);
+    d.maxX = truncToInt(px + r);
+    d.minY = truncToInt(py - r);
+    d.maxY = truncToInt(py + r);
+    d.x = truncToInt(px);
+    d.y = truncToInt(py);
+    d.isCircle = true;
+    return d;
+}
+
+DrawRect lineStamp(float px, float py, int32_t radius, int32_t halfWidth, bool alongX) {
+    const auto r = static_cast<float>(radius);
+    const auto k = static_cast<float>(halfWidth);
+    const float hx = alongX ? k : r;
+    const float hy = alongX ? r : k;
+    DrawRect d;
+    d.minX = truncToInt(px - hx);
+    d.maxX = truncToInt(px + hx);
+    d.minY = truncToInt(py - hy);
+    d.maxY = truncToInt(py + hy);
+    d.x = truncToInt(px);
+    d.y = truncToInt(py);
+    d.isCircle = false;
+    return d;
+}
+
+void queueBand(std::vector<DrawRect>& queue, float lastX, float lastY, float px, float py, int32_t radius,
+               DRAWTYPE type, int32_t width, int32_t height) {
+    const float dx = px - lastX;
+    const float dy = py - lastY;
+    const int64_t ax = truncToInt(std::fabs(dx));
+    const int64_t ay = truncToInt(std::fabs(dy));
+    const int32_t k = bandHalfWidth(type);
+    const bool alongX = ax > ay;
+    const int64_t steps = alongX ? ax : ay;
+    const int64_t sigma = (alongX ? dx > 0 : dy > 0) ? 1 : -1;
+    // The stepped coordinate c = start + sigma * i must stay near the picture for the band to
+    // reach it (with a margin of a unit on each side for the float rounding of c).
+    const double start = alongX ? lastX : lastY;
+    const double lo = -static_cast<double>(k) - 2.0;
+    const double hi = static_cast<double>(alongX ? width : height) + k + 2.0;
+    const double iLo = sigma > 0 ? lo - start : start - hi;
+    const double iHi = sigma > 0 ? hi - start : start - lo;
+    if (!(iLo <= iHi)) return;
+    const double top = static_cast<double>(steps) + 1.0;
+    const int64_t i0 = std::max<int64_t>(0, static_cast<int64_t>(std::ceil(std::clamp(iLo, -1.0, top))));
+    const int64_t i1 = std::min<int64_t>(steps, static_cast<int64_t>(std::floor(std::clamp(iHi, -1.0, top))));
+    for (int64_t i = i0; i <= i1; ++i) {
+        const auto fi = static_cast<float>(sigma * i);
+        if (alongX) {
+            queue.push_back(lineStamp(lastX + fi, lastY + fi * dy / dx, radius, k, true));
+        } else {
+            const float ox = i == 0 ? 0.0f : fi * dx / dy;
+            queue.push_back(lineStamp(lastX + ox, lastY + fi, radius, k, false));
+        }
+    }
+}
+
+int64_t pixelOffset(const Surface& s, int32_t x, int32_t y) {
+    if (!s.init || !s.draw) return -1;
+    const int64_t off = 4 * (static_cast<int64_t>(x) + static_cast<int64_t>(s.width) * (static_cast<int64_t>(s.height) - y));
+    if (off < 0) return -1;
+    const auto u = static_cast<uint64_t>(off);
+    if (u + 4 > s.initLen || u + 4 > s.drawLen) return -1;
+    return off;
+}
+
+bool copyPixel(const Surface& s, int32_t x, int32_t y) {
+    const int64_t off = pixelOffset(s, x, y);
+    if (off < 0) return false;
+    for (int c = 0; c < 4; ++c) s.init[off + c] = s.draw[off + c];
+    return true;
+}
+
+bool clearPixel(const Surface& s, int32_t x, int32_t y) {
+    const int64_t off = pixelOffset(s, x, y);
+    if (off < 0) return false;
+    for (int c = 0; c < 4; ++c) s.init[off + c] = clearByte(s.init[off + c], s.draw[off + c]);
+    return true;
+}
+
+bool coverPixel(const Surface& s, const DrawRect& rect, int32_t x, int32_t y, int32_t radius) {
+    if (radius == 0) return false;  // t would divide by zero
+    const int64_t d = coverDistance(static_cast<int64_t>(x) - rect.x, static_cast<int64_t>(y) - rect.y);
+    const float t = coverT(d, radius);
+    const float omt = 1.0f - t;
+    const int64_t off = pixelOffset(s, x, y);
+    if (off < 0) return false;
+    for (int c = 0; c < 4; ++c) s.init[off + c] = coverByte(s.init[off + c], s.draw[off + c], t, omt);
+    return true;
+}
+
+size_t clippedPixels(const Surface& s, const DrawRect& r) {
+    const int64_t x0 = std::max<int64_t>(r.minX, 0), x1 = std::min<int64_t>(r.maxX, int64_t{s.width} - 1);
+    const int64_t y0 = std::max<int64_t>(r.minY, 1), y1 = std::min<int64_t>(r.maxY, s.height);
+    if (x0 > x1 || y0 > y1) return 0;
+    return static_cast<size_t>((x1 - x0 + 1) * (y1 - y0 + 1));
+}
+
+bool Painter::usesSimd() { return MIVO_PAINT_SSE2 != 0; }
+
+bool Painter::apply(const Surface& s, DRAWTYPE type, const DrawRect* rects, size_t count, int32_t radius) {
+    switch (type) {
+        case DRAW_COPY: return applyCopy(s, rects, count, radius);
+        case DRAW_COVER: return applyCover(s, rects, count, radius);
+        case DRAW_CLEAR: return applyClear(s, rects, count, radius);
+    }
+    return false;
+}
+
+bool Painter::applyCopy(const Surface& s, const DrawRect* rects, size_t count, int32_t radius) {
+    bool changed = false;
+    for (size_t i = 0; i < count; ++i) {
+        changed |= forEachRun(s, rects[i], radius, [&](int64_t, size_t row, int64_t xa, int64_t xb) {
+            const size_t off = row + static_cast<size_t>(xa) * 4;
+            copyRun(s.init + off, s.draw + off, static_cast<size_t>(xb - xa + 1) * 4);
+        });
+    }
+    return changed;
+}
+
+bool Painter::applyClear(const Surface& s, const DrawRect* rects, size_t count, int32_t radius) {
+    bool changed = false;
+    for (size_t i = 0; i < count; ++i) {
+        changed |= forEachRun(s, rects[i], radius, [&](int64_t, size_t row, int64_t xa, int64_t xb) {
+            const size_t off = row + static_cast<size_t>(xa) * 4;
+            clearRun(s.init + off, s.draw + off, static_cast<size_t>(xb - xa + 1) * 4);
+        });
+    }
+    return changed;
+}
+
+bool Painter::coverColumn(const Surface& s, const DrawRect& r, int32_t radius, bool table) {
+    const int64_t x = std::max<int64_t>(r.minX, 0);
+    const int64_t y0 = std::max<int64_t>(r.minY, 1), y1 = std::min<int64_t>(r.maxY, s.height);
+    if (s.width <= 0 || y0 > y1) return false;
+    const size_t limit = std::min(s.initLen, s.drawLen);
+    const int64_t dx = x - r.x;
+    bool any = false;
+    for (int64_t y = y0; y <= y1; ++y) {
+        const size_t off = (static_cast<size_t>(s.height - y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)) * 4;
+        if (off + 4 > limit) continue;
+        const int64_t d = coverDistance(dx, y - r.y);
+        float t, omt;
+        if (table && d <= radius) {
+            t = coverT_[static_cast<size_t>(d)];
+            omt = coverOmt_[static_cast<size_t>(d)];
+        } else {
+            t = coverT(d, radius);
+            omt = 1.0f - t;
+        }
+        coverRun(s.init + off, s.draw + off, 1, &t, &omt);
+        any = true;
+    }
+    return any;
+}
+
+bool Painter::applyCover(const Surface& s, const DrawRect* rects, size_t count, int32_t radius) {
+    if (radius == 0) return false;  // t would divide by zero: such a stroke paints nothing
+    const bool table = radius > 0 && radius <= kCoverTableMax;
+    if (table && tableRadius_ != radius) {
+        coverT_.resize(static_cast<size_t>(radius) + 1);
+        coverOmt_.resize(static_cast<size_t>(radius) + 1);
+        for (int32_t d = 0; d <= radius; ++d) {
+            coverT_[d] = coverT(d, radius);
+            coverOmt_[d] = 1.0f - coverT_[d];
+        }
+        tableRadius_ = radius;
+    }
+    if (rowT_.size() < static_cast<size_t>(std::max(s.width, 0))) {
+        rowT_.resize(static_cast<size_t>(s.width));
+        rowOmt_.resize(static_cast<size_t>(s.width));
+    }
+    const bool circle = table && radius <= kCircleTableMax;
+    const size_t side = 2 * static_cast<size_t>(std::max(radius, 0)) + 1;
+    if (circle && circleRadius_ != radius) {
+        circleT_.assign(side * side * 4, 0.0f);
+        circleOmt_.assign(side * side * 4, 0.0f);
+        for (int64_t dy = -radius; dy <= radius; ++dy) {
+            for (int64_t dx = -radius; dx <= radius; ++dx) {
+                const uint64_t sq = static_cast<uint64_t>(dx * dx + dy * dy);
+                if (sq >= static_cast<uint64_t>(radius) * static_cast<uint64_t>(radius)) continue;
+                const auto d = static_cast<size_t>(isqrt(sq));
+                const size_t at = (static_cast<size_t>(dy + radius) * side + static_cast<size_t>(dx + radius)) * 4;
+                for (int c = 0; c < 4; ++c) {
+                    circleT_[at + c] = coverT_[d];
+                    circleOmt_[at + c] = coverOmt_[d];
+                }
+            }
+        }
+        circleRadius_ = radius;
+    }
+    auto setT = [&](size_t k, int64_t d) {
+        if (table && d >= 0 && d <= radius) {
+            rowT_[k] = coverT_[static_cast<size_t>(d)];
+            rowOmt_[k] = coverOmt_[static_cast<size_t>(d)];
+        } else {
+            rowT_[k] = coverT(d, radius);
+            rowOmt_[k] = 1.0f - rowT_[k];
+        }
+    };
+    bool changed = false;
+    for (size_t i = 0; i < count; ++i) {
+        const DrawRect& r = rects[i];
+        if (!r.isCircle && s.init && s.draw && r.minX <= r.maxX &&
+            std::max<int64_t>(r.minX, 0) == std::min<int64_t>(r.maxX, int64_t{s.width} - 1)) {
+            // A one-pixel-wide band (the cover strokes' line stamps): straight down the column.
+            changed |= coverColumn(s, r, radius, table);
+            continue;
+        }
+        changed |= forEachRun(s, r, radius, [&](int64_t y, size_t row, int64_t xa, int64_t xb) {
+            const int64_t dy = y - r.y;
+            const size_t n = static_cast<size_t>(xb - xa + 1);
+            if (r.isCircle && circle) {
+                // Inside the circle |dx| and |dy| stay below the radius: the table has the point.
+                const size_t at = (static_cast<size_t>(dy + radius) * side + static_cast<size_t>(xa - r.x + radius)) * 4;
+                coverRunWide(s.init + row + static_cast<size_t>(xa) * 4, s.draw + row + static_cast<size_t>(xa) * 4, n,
+                             circleT_.data() + at, circleOmt_.data() + at);
+                return;
+            }
+            if (r.isCircle) {
+                // Inside the circle n = dx² + dy² < radius², where the whole square root is exact
+                // and moves by at most one from pixel to pixel.
+                int64_t dx = xa - r.x;
+                uint64_t sq = static_cast<uint64_t>(dx * dx + dy * dy);
+                auto d = static_cast<int64_t>(isqrt(sq));
+                for (size_t k = 0; k < n; ++k) {
+                    setT(k, d);
+                    sq += static_cast<uint64_t>(2 * dx + 1);
+                    ++dx;
+                    while (static_cast<uint64_t>(d * d) > sq) --d;
+                    while (static_cast<uint64_t>((d + 1) * (d + 1)) <= sq) ++d;
+                }
+            } else {
+                for (size_t k = 0; k < n; ++k) setT(k, coverDistance(xa + static_cast<int64_t>(k) - r.x, dy));
+            }
+            const size_t off = row + static_cast<size_t>(xa) * 4;
+            coverRun(s.init + off, s.draw + off, n, rowT_.data(), rowOmt_.data());
+        });
+    }
+    return changed;
+}
+
+}  // namespace painting

@@ -1,0 +1,48 @@
+#include "photo/SaveFaceView.h"
+
+#include "app/MivoScreenManager.h"
+#include "core/Director.h"
+#include "render/RenderTexture.h"
+#include "state/MivoData.h"
+
+using namespace petal;
+
+void SaveFaceView::onSaveFace() {
+    Node* ui = getUINode();
+    Node* face = ui ? ui->getChildByName("face") : nullptr;
+    if (!face) return;
+    MivoData* data = MivoData::getInstance();
+    if (RenderTexture* old = data->getSaveFace()) {
+        data->setSaveFace(nullptr);
+        old->release();
+    }
+    Size win = Director::getInstance()->getWinSize();
+    auto texture = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+    if (!texture) return;
+    texture->retain();  // the reference MivoData holds
+    data->setSaveFace(texture.get());
+    texture->renderNode(face);
+
+    Vec2 world = face->getParent() ? face->getParent()->convertToWorldSpace(face->getPosition()) : face->getPosition();
+    texture->getSprite()->setAnchorPoint(Vec2(world.x / win.width, world.y / win.height));
+    MivoScreenManager* screen = MivoScreenManager::getInstance();
+    Size size = face->getContentSize();
+    texture->setContentSize(Size(size.width * screen->getScreenNodeScaleX(face), size.height * screen->getScreenNodeScaleY(face)));
+    addChild(texture.get());
+}
+
+void SaveFaceView::addSaveFace() {
+    RenderTexture* texture = MivoData::getInstance()->getSaveFace();
+    if (!texture) return;
+    Node* ui = getUINode();
+    Node* girl = ui ? ui->getChildByName("girl") : nullptr;
+    Node* face = girl ? girl->getChildByName("face") : nullptr;
+    if (!face) return;
+    face->removeAllChildren();
+    texture->removeFromParent();
+    face->addChild(texture);
+    Size size = face->getContentSize();
+    texture->setPosition(size.width * 0.5f, size.height * 0.5f);
+    Size tsize = texture->getContentSize();
+    if (tsize.width > 0 && tsize.height > 0) texture->setScale(size.width / tsize.width, size.height / tsize.height);
+}

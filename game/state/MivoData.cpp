@@ -1,0 +1,61 @@
+#include "state/MivoData.h"
+
+#include <memory>
+
+#include "render/RenderTexture.h"
+
+namespace {
+std::unique_ptr<MivoData>& slot() {
+    static std::unique_ptr<MivoData> instance;
+    return instance;
+}
+struct MivoDataAccess : MivoData {};
+}  // namespace
+
+MivoData* MivoData::getInstance() {
+    auto& s = slot();
+    if (!s) s.reset(new MivoDataAccess());
+    return s.get();
+}
+
+void MivoData::resetInstance() { slot().reset(); }
+
+MivoData::~MivoData() {
+    if (SaveFace) SaveFace->release();
+}
+
+std::vector<std::string> MivoData::getStringVector(const std::string& text, const std::string& separator) const {
+    std::vector<std::string> out;
+    if (separator.empty()) {
+        out.push_back(text);
+        return out;
+    }
+    size_t p = 0;
+    while (p < text.size()) {
+        size_t at = text.find(separator, p);
+        if (at == std::string::npos) break;
+        out.push_back(text.substr(p, at - p));
+        p = at + separator.size();
+    }
+    if (p < text.size()) out.push_back(text.substr(p));
+    return out;
+}
+
+void MivoData::finishFaceCare() {
+    setMapMask(true);
+    setMapMaskFirst(true);
+}
+
+void MivoData::enterMakeupStage() {
+    if (getMapMask() && !getMapMakeup()) {
+        setMapMakeup(true);
+        setMapMakeupFirst(true);
+    }
+}
+
+void MivoData::enterDressStage() {
+    if (getMapMakeup() && !getMapDress()) {
+        setMapDress(true);
+        setMapDressFirst(true);
+    }
+}

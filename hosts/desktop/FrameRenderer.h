@@ -1,0 +1,56 @@
+// The renderer the director draws through in the mivo program: a thin layer over the real backend
+// that the program's loop controls.
+// - Skipping (headless): frames on the window are not drawn at all, while drawing into render
+//   targets (render textures the game fills during a frame) still happens. The loop draws a real
+//   frame only when a screenshot or a queued render step needs one.
+// - A logical window size (a window scaled to fit the monitor): the game draws into an off-screen
+//   target of the logical size, which is scaled onto the window at the end of the frame.
+// - An overlay hook that draws over the finished game frame (the desktop host's banner, overlays).
+#pragma once
+
+#include <functional>
+
+#include "render/Renderer.h"
+#include "render/Texture.h"
+
+namespace mivo {
+
+class FrameRenderer : public petal::Renderer {
+public:
+    // `real` must outlive this. logical: the game's window size.
+    FrameRenderer(petal::Renderer& real, petal::Size logical);
+
+    void setSkipping(bool skip) { skipping_ = skip; }
+    bool isSkipping() const { return skipping_; }
+    // Draws after the game, on the logical frame, before it is shown.
+    void setOverlay(std::function<void(petal::Renderer&)> overlay) { overlay_ = std::move(overlay); }
+
+    const char* getName() const override { return real_.getName(); }
+    petal::Size getOutputSize() const override { return logical_; }
+    void beginFrame() override;
+    void endFrame() override;
+    void drawQuads(petal::Texture* texture, const petal::Quad* quads, size_t count, petal::BlendMode blend) override;
+    bool pushTarget(petal::Texture* target) override;
+    void popTarget() override;
+    petal::Size getTargetSize() const override;
+    void clearTarget(const petal::Color4F& color) override;
+    void pushClip(const petal::Rect& rect) override { real_.pushClip(rect); }
+    void popClip() override { real_.popClip(); }
+    petal::RefPtr<petal::Image> readPixels() override;
+
+    petal::Renderer& real() { return real_; }
+
+private:
+    bool scaled() const { return logicalTarget_ != nullptr; }
+    bool drawingToWindow() const { return depth_ == 0; }
+
+    petal::Renderer& real_;
+    petal::Size logical_;
+    petal::RefPtr<petal::Texture> logicalTarget_;  // only when the window is scaled
+    bool skipping_ = false;
+    bool inFrame_ = false;
+    int depth_ = 0;  // render targets pushed by the game
+    std::function<void(petal::Renderer&)> overlay_;
+};
+
+}  // namespace mivo

@@ -1,0 +1,189 @@
+// Headless scenario runs: no window, SDL's offscreen video driver with an OpenGL context, a fixed
+// 1/60 s step, frames drawn only when a screenshot or a queued render step needs one.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "FrameRenderer.h"
+#include "NodeLookup.h"
+#include "Runs.h"
+#include "Session.h"
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/FileUtils.h"
+#include "core/Log.h"
+#include "core/Node.h"
+#include "render/Image.h"
+#include "render/sdl/SdlRenderer.h"
+#include "scenario/Runner.h"
+
+namespace mivo {
+
+namespace {
+
+using namespace petal;
+
+constexpr int kTouchId = 0;
+
+class HeadlessDriver : public scenario::Driver {
+public:
+    HeadlessDriver(Session& session, FrameRenderer& frame, int width, int height)
+        : session_(session), frame_(frame), width_(width), height_(height) {}
+
+    void stepFrame() override {
+        Director* director = Director::getInstance();
+        director->stepFrame(1.0f / static_cast<float>(scenario::kFramesPerSecond));
+        // The game queued work for the next drawn frame (e.g. writing a render texture).
+        if (Renderer::pendingRenderSteps() > 0) drawFrame();
+    }
+
+    void touchDown(float x, float y) override { dispatcher()->dispatchTouchBegan(kTouchId, world(x, y)); }
+    void touchMove(float x, float y) override { dispatcher()->dispatchTouchMoved(kTouchId, world(x, y)); }
+    void touchUp(float x, float y) override { dispatcher()->dispatchTouchEnded(kTouchId, world(x, y)); }
+
+    void keyBack() override {
+        dispatcher()->dispatchKey(KeyCode::Back, true);
+        dispatcher()->dispatchKey(KeyCode::Back, false);
+    }
+
+    void hostEvent(scenario::HostEvent event, const std::string& text) override { session_.hostEvent(event, text); }
+
+    bool findVisibleNode(const std::string& path, float& x, float& y) override {
+        Node* node = findVisibleNodeByPath(Director::getInstance()->getRunningScene(), path);
+        if (!node) return false;
+        Vec2 c = worldCentre(node);
+        x = c.x;
+        y = static_cast<float>(height_) - c.y;
+        return true;
+    }
+
+    NodeState nodeState(const std::string& path) override {
+        std::vector<Node*> nodes = findNodesByPath(Director::getInstance()->getRunningScene(), path);
+        if (nodes.empty()) return NodeState::Missing;
+        for (Node* n : nodes)
+            if (isVisibleWithAncestors(n)) return NodeState::Visible;
+        return NodeState::Hidden;
+    }
+
+    std::string currentScene() override { return session_.currentScene(); }
+
+    bool screenshot(const std::string& file, std::string& error) override {
+        RefPtr<Image> picture;
+        Renderer::queueRenderStep([&picture](Renderer& r) { picture = r.readPixels(); });
+        drawFrame();
+        if (!picture) {
+            Renderer::clearRenderSteps();
+            error = "no picture from the renderer";
+            return false;
+        }
+        if (picture->getWidth() != width_ || picture->getHeight() != height_) {
+            error = "a picture of " + std::to_string(picture->getWidth()) + "x" + std::to_string(picture->getHeight()) +
+                    " pixels instead of the window's";
+            return false;
+        }
+        if (!picture->saveToPNG(file)) {
+            error = "the file could not be written";
+            return false;
+        }
+        return true;
+    }
+
+    bool exitRequested() override { return session_.exitRequested(); }
+
+private:
+    EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+    Vec2 world(float x, float y) const { return Vec2{x, static_cast<float>(height_) - y}; }
+
+    void drawFrame() {
+        frame_.setSkipping(false);
+        Director::getInstance()->drawScene();
+        frame_.setSkipping(true);
+    }
+
+    Session& session_;
+    FrameRenderer& frame_;
+    int width_, height_;
+};
+
+bool readWholeFile(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        error = "read error";
+        return false;
+    }
+    text = buffer.str();
+    return true;
+}
+
+}  // namespace
+
+int runHeadless(const Options& options) {
+    // The whole script is read and checked before anything starts.
+    std::string text, error;
+    if (!readWholeFile(options.scriptPath, text, error)) {
+        std::fprintf(stderr, "mivo: cannot read the script %s: %s\n", options.scriptPath.c_str(), error.c_str());
+        return 2;
+    }
+    scenario::ParseOptions window{options.width, options.height};
+    scenario::Script script = scenario::parseScript(text, window);
+    if (!script.ok()) {
+        for (const auto& e : script.errors)
+            std::fprintf(stderr, "%s\n", scenario::formatError(options.scriptPath, e).c_str());
+        return 2;
+    }
+    if (!FileUtils::createDirectories(options.outDir)) {
+        std::fprintf(stderr, "mivo: cannot create the --out folder %s\n", options.outDir.c_str());
+        return 2;
+    }
+
+    std::unique_ptr<SdlRenderer> real = createHeadlessRenderer(options.width, options.height);
+    if (!real) {
+        std::fprintf(stderr, "mivo: cannot start the headless renderer (SDL offscreen video driver)\n");
+        return 1;
+    }
+    logInfo("mivo", "headless %dx%d on the %s renderer", options.width, options.height, real->getName());
+    int status = 1;
+    {
+        FrameRenderer frame(*real, Size{static_cast<float>(options.width), static_cast<float>(options.height)});
+        frame.setSkipping(true);
+        Director* director = Director::getInstance();
+        director->setRenderer(&frame);
+        {
+            Session session(options);
+            if (!session.prepare(false, error)) {
+                std::fprintf(stderr, "mivo: %s\n", error.c_str());
+                director->setRenderer(nullptr);
+                return 2;
+            }
+            if (!session.launch(error)) {
+                std::fprintf(stderr, "mivo: %s\n", error.c_str());
+            } else {
+                HeadlessDriver driver(session, frame, options.width, options.height);
+                scenario::RunResult result = scenario::runScript(script, options.scriptPath, options.outDir, driver);
+                status = result.status;
+                if (status != 0) {
+                    std::fprintf(stderr, "%s\n", result.message.c_str());
+                } else if (!result.message.empty()) {
+                    std::printf("%s\n", result.message.c_str());
+                } else {
+                    std::printf("%s: %zu commands ran, %d frames, every expectation held\n",
+                                options.scriptPath.c_str(), script.commands.size(), result.framesRun);
+                }
+                std::fflush(stdout);
+            }
+        }
+        director->setRenderer(nullptr);
+        Renderer::clearRenderSteps();
+    }
+    return status;
+}
+
+}  // namespace mivo

@@ -1,0 +1,167 @@
+#include "Options.h"
+
+#include <charconv>
+
+namespace mivo {
+
+namespace {
+
+constexpr int kMinSide = 64;
+constexpr int kMaxSide = 8192;
+
+bool parseInt(const std::string& text, int& value) {
+    if (text.empty()) return false;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+bool parseSize(const std::string& text, int& w, int& h) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    return parseInt(text.substr(0, x), w) && parseInt(text.substr(x + 1), h);
+}
+
+bool isHttpUrl(const std::string& url) {
+    auto startsWith = [&](const char* prefix) {
+        std::string p(prefix);
+        if (url.size() <= p.size()) return false;
+        for (size_t i = 0; i < p.size(); ++i) {
+            char c = url[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != p[i]) return false;
+        }
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: mivo [--size WxH] [--safe-top N] [--data-dir DIR] [--assets DIR] [--pictures-dir DIR]\n"
+           "            [--service-url URL | --offline] [--installed PKG,PKG] [--open-links]\n"
+           "            [--headless --script FILE --out DIR]\n"
+           "  --size WxH          logical window size in pixels (default 720x1280)\n"
+           "  --safe-top N        a notch strip of N pixels at the top of the window\n"
+           "  --data-dir DIR      folder of the settings store (a fresh folder is a first launch)\n"
+           "  --assets DIR        the art pack (default: the pack the build wrote)\n"
+           "  --pictures-dir DIR  where screenshots go (default: the XDG pictures folder; headless: --out)\n"
+           "  --service-url URL   the web service (default: the build setting, else a demo service inside)\n"
+           "  --offline           every service request fails at once\n"
+           "  --installed LIST    installed package names, comma-separated, as the host sends them\n"
+           "  --open-links        open http and https links in the browser (otherwise only logged)\n"
+           "  --headless          no window: run --script with a fixed 1/60 s step\n"
+           "  --script FILE       the scenario script of a headless run\n"
+           "  --out DIR           folder of the headless run's screenshots\n";
+}
+
+OptionsResult parseOptions(const std::vector<std::string>& args) {
+    OptionsResult result;
+    Options& o = result.options;
+    auto fail = [&](std::string message) {
+        if (result.error.empty()) result.error = std::move(message);
+    };
+
+    for (size_t i = 0; i < args.size() && result.error.empty(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto takeValue = [&](std::string& out) -> bool {
+            if (inlineValue) {
+                out = value;
+            } else if (i + 1 < args.size()) {
+                out = args[++i];
+            } else {
+                fail(arg + " needs a value");
+                return false;
+            }
+            if (out.empty()) {
+                fail(arg + " needs a non-empty value");
+                return false;
+            }
+            return true;
+        };
+        auto noValue = [&]() -> bool {
+            if (inlineValue) {
+                fail(arg + " takes no value");
+                return false;
+            }
+            return true;
+        };
+
+        if (arg == "--help" || arg == "-h") {
+            if (noValue()) o.help = true;
+        } else if (arg == "--size") {
+            std::string v;
+            if (!takeValue(v)) break;
+            if (!parseSize(v, o.width, o.height) || o.width < kMinSide || o.height < kMinSide ||
+                o.width > kMaxSide || o.height > kMaxSide)
+                fail("--size wants WxH with each side from 64 to 8192, got '" + v + "'");
+        } else if (arg == "--safe-top") {
+            std::string v;
+            if (!takeValue(v)) break;
+            if (!parseInt(v, o.safeTop) || o.safeTop < 0 || o.safeTop > kMaxSide)
+                fail("--safe-top wants a number of pixels, got '" + v + "'");
+        } else if (arg == "--data-dir") {
+            takeValue(o.dataDir);
+        } else if (arg == "--assets") {
+            takeValue(o.assetsDir);
+        } else if (arg == "--pictures-dir") {
+            takeValue(o.picturesDir);
+        } else if (arg == "--service-url") {
+            std::string v;
+            if (!takeValue(v)) break;
+            if (!isHttpUrl(v)) fail("--service-url wants an http:// or https:// address, got '" + v + "'");
+            o.serviceUrl = v;
+        } else if (arg == "--offline") {
+            if (noValue()) o.offline = true;
+        } else if (arg == "--installed") {
+            // An empty list is a valid answer of the host: accept "--installed=" and "--installed ''".
+            if (inlineValue) {
+                o.installed = value;
+            } else if (i + 1 < args.size()) {
+                o.installed = args[++i];
+            } else {
+                fail("--installed needs a value");
+            }
+        } else if (arg == "--open-links") {
+            if (noValue()) o.openLinks = true;
+        } else if (arg == "--headless") {
+            if (noValue()) o.headless = true;
+        } else if (arg == "--script") {
+            takeValue(o.scriptPath);
+        } else if (arg == "--out") {
+            takeValue(o.outDir);
+        } else {
+            fail("unknown option '" + args[i] + "'");
+        }
+    }
+    if (!result.error.empty() || o.help) return result;
+
+    if (o.serviceUrl && o.offline) fail("--service-url and --offline exclude each other");
+    if (o.safeTop >= o.height) fail("--safe-top must be smaller than the window height");
+    if (o.headless) {
+        if (o.scriptPath.empty()) fail("--headless needs --script FILE");
+        if (o.outDir.empty()) fail("--headless needs --out DIR");
+    } else {
+        if (!o.scriptPath.empty()) fail("--script needs --headless");
+        if (!o.outDir.empty()) fail("--out needs --headless");
+    }
+    return result;
+}
+
+OptionsResult parseOptions(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    return parseOptions(args);
+}
+
+}  // namespace mivo

@@ -1,0 +1,189 @@
+#include "Session.h"
+
+#include <sys/stat.h>
+
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/FileUtils.h"
+#include "core/Log.h"
+#include "core/Settings.h"
+#include "net/HttpClient.h"
+#include "TestScene.h"
+
+#ifdef MIVO_HAVE_GAME
+#include "app/AppDelegate.h"
+#include "app/MivoConfig.h"
+#include "host/HostChannel.h"
+#include "host/MivoSDKManager.h"
+#endif
+#ifdef MIVO_HAVE_SERVICE
+#include "service/ServiceAddress.h"
+#endif
+
+namespace mivo {
+
+namespace {
+
+constexpr const char* kTag = "mivo";
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string defaultAssetsDir() {
+#ifdef MIVO_DEFAULT_ASSETS_DIR
+    return MIVO_DEFAULT_ASSETS_DIR;
+#else
+    return "assets";
+#endif
+}
+
+Session::Session(const Options& options) : options_(options) {}
+
+Session::~Session() {
+    // Stop the network before the process ends: pending callbacks are dropped, worker joined.
+    petal::HttpClient::setInstance(nullptr);
+#ifdef MIVO_HAVE_SERVICE
+    stopEmbeddedService();
+#endif
+#ifdef MIVO_HAVE_GAME
+    HostChannel::install(nullptr);
+#endif
+    host_ = nullptr;
+}
+
+bool Session::prepare(bool window, std::string& error) {
+    const Options& o = options_;
+
+    std::string assets = o.assetsDir.empty() ? defaultAssetsDir() : o.assetsDir;
+    if (!isDirectory(assets)) {
+        if (!o.assetsDir.empty()) {
+            error = "--assets: no such folder: " + assets;
+            return false;
+        }
+        petal::logWarn(kTag, "the art pack %s is missing (build the assets target); pictures will be absent",
+                       assets.c_str());
+    }
+    petal::FileUtils::getInstance()->setResourceRoot(assets);
+
+    petal::Settings* settings = petal::Settings::getInstance();
+    settings->setAppName("mivo");
+    if (!o.dataDir.empty()) {
+        if (!petal::FileUtils::createDirectories(o.dataDir) || !isDirectory(o.dataDir)) {
+            error = "--data-dir: cannot create the folder " + o.dataDir;
+            return false;
+        }
+        settings->setDataDir(o.dataDir);
+    }
+
+    std::string pictures = o.picturesDir;
+    if (pictures.empty()) pictures = window ? DesktopHost::defaultPicturesDir() : o.outDir;
+
+    petal::Director* director = petal::Director::getInstance();
+    float w = static_cast<float>(o.width), h = static_cast<float>(o.height);
+    director->setWinSize(petal::Size{w, h});
+    director->setSafeArea(petal::Rect{petal::Vec2{0, 0}, petal::Size{w, h - static_cast<float>(o.safeTop)}});
+
+#ifdef MIVO_HAVE_SERVICE
+    ServiceAddress address = resolveServiceUrl(o.serviceUrl, o.offline);
+    if (!address.error.empty())
+        petal::logWarn(kTag, "the demo service could not start (%s); playing offline", address.error.c_str());
+    petal::logInfo(kTag, "web service: %s (%s)", address.url.c_str(), address.origin.c_str());
+    std::string serviceUrl = address.url;
+#else
+    std::string serviceUrl = o.serviceUrl.value_or("");
+#endif
+
+#ifdef MIVO_HAVE_GAME
+    MivoConfig::setServiceUrl(serviceUrl);
+
+    DesktopHostConfig config;
+    config.window = window;
+    config.openLinks = o.openLinks;
+    config.width = o.width;
+    config.height = o.height;
+    config.picturesDir = pictures;
+    DesktopHostEvents events;
+    events.bannerSuccess = [] { MivoSDKManager::onBannerSuccess(); };
+    events.bannerClose = [] { MivoSDKManager::onBannerClose(); };
+    events.interstitialSuccess = [] { MivoSDKManager::onInterstitialSuccess(); };
+    events.interstitialCloseComplete = [] { MivoSDKManager::onInterstitialCloseComplete(); };
+    auto host = std::make_unique<DesktopHost>(config, events);
+    host_ = host.get();
+    HostChannel::install(std::move(host));
+
+    mivoAppInit();
+#else
+    (void)serviceUrl;
+    installTestScene();
+#endif
+    if (!petal::Application::getInstance()) {
+        error = "the game module registered no application";
+        return false;
+    }
+    return true;
+}
+
+petal::GLContextAttrs Session::glContextAttrs() const {
+    petal::GLContextAttrs attrs;
+    if (petal::Application* app = petal::Application::getInstance()) app->initGLContextAttrs(attrs);
+    return attrs;
+}
+
+bool Session::launch(std::string& error) {
+#ifdef MIVO_HAVE_GAME
+    if (options_.installed) MivoSDKManager::setAppList(*options_.installed);
+#endif
+    petal::Application* app = petal::Application::getInstance();
+    petal::Director::getInstance()->startAnimation();
+    if (!app || !app->applicationDidFinishLaunching()) {
+        error = "the game failed to start";
+        return false;
+    }
+    started_ = true;
+    return true;
+}
+
+std::string Session::currentScene() const {
+#ifdef MIVO_HAVE_GAME
+    const char* name = mivoCurrentSceneName();
+    return name ? name : "SCENE_NONE";
+#else
+    return "SCENE_NONE";
+#endif
+}
+
+void Session::hostEvent(scenario::HostEvent event, const std::string& text) {
+#ifdef MIVO_HAVE_GAME
+    switch (event) {
+        case scenario::HostEvent::BannerSuccess: MivoSDKManager::onBannerSuccess(); break;
+        case scenario::HostEvent::BannerClose: MivoSDKManager::onBannerClose(); break;
+        case scenario::HostEvent::InterstitialSuccess: MivoSDKManager::onInterstitialSuccess(); break;
+        case scenario::HostEvent::InterstitialClose: MivoSDKManager::onInterstitialCloseComplete(); break;
+        case scenario::HostEvent::AppList: MivoSDKManager::setAppList(text); break;
+    }
+#else
+    petal::logInfo(kTag, "host %s: no game module to report it to", scenario::hostEventName(event));
+    (void)text;
+#endif
+}
+
+void Session::enterBackground() {
+    if (!started_) return;
+    petal::Director::getInstance()->getEventDispatcher()->cancelAllTouches();
+    if (petal::Application* app = petal::Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void Session::enterForeground() {
+    if (!started_) return;
+    if (petal::Application* app = petal::Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+bool Session::exitRequested() const {
+    return (host_ && host_->exitRequested()) || petal::Director::getInstance()->isEndRequested();
+}
+
+}  // namespace mivo

@@ -1,0 +1,53 @@
+// One run of the game inside the mivo program: the engine set up from the command line, the
+// service address, the desktop host and the game module (or, without one, the engine test scene).
+// Shared by the window and the headless runs.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "DesktopHost.h"
+#include "Options.h"
+#include "app/Application.h"
+#include "scenario/Scenario.h"
+
+namespace mivo {
+
+class Session {
+public:
+    explicit Session(const Options& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Before the view is made: resource root, settings folder, window size and safe area, the
+    // service address, the host channel and the game's start-up hook. False with a message when
+    // the command line names something unusable.
+    bool prepare(bool window, std::string& error);
+    // What the game asks of the GL context (valid after prepare).
+    petal::GLContextAttrs glContextAttrs() const;
+    // Reports the installed packages and tells the game it has launched.
+    bool launch(std::string& error);
+
+    DesktopHost* host() const { return host_; }
+    // "SCENE_…" of the game (SCENE_NONE for the engine test scene).
+    std::string currentScene() const;
+    // A host callback as the phone's host would make it.
+    void hostEvent(scenario::HostEvent event, const std::string& text);
+    void enterBackground();
+    void enterForeground();
+    // True once the game asked to end the program.
+    bool exitRequested() const;
+
+    const Options& options() const { return options_; }
+
+private:
+    Options options_;
+    DesktopHost* host_ = nullptr;  // owned by the installed host channel
+    bool started_ = false;
+};
+
+// The assets folder used when --assets is not given.
+std::string defaultAssetsDir();
+
+}  // namespace mivo

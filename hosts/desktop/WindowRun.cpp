@@ -1,0 +1,260 @@
+// The game in a window: a phone-sized logical resolution scaled to fit the monitor, the mouse as
+// the touch, Escape and Backspace as the back key, minimising as going to the background, and
+// frames paced at the director's animation interval.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "FrameRenderer.h"
+#include "Overlays.h"
+#include "Runs.h"
+#include "Session.h"
+#include "audio/AudioEngine.h"
+#include "audio/sdl/SdlAudioEngine.h"
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/Log.h"
+#include "render/sdl/SdlRenderer.h"
+
+namespace mivo {
+
+namespace {
+
+using namespace petal;
+
+constexpr int kTouchId = 0;
+
+void printNoDisplay(const char* why) {
+    std::fprintf(stderr,
+                 "mivo: no display to open a window on (%s).\n"
+                 "To run without a window: mivo --headless --script FILE --out DIR [other options]\n",
+                 why);
+}
+
+bool isWindowlessDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                      std::strcmp(driver, "evdev") == 0);
+}
+
+void applyGlAttributes(const GLContextAttrs& a) {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.multisampling > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.multisampling);
+}
+
+// The largest scale not above 1 at which the window fits the usable part of the display.
+double fitScale(int w, int h) {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 1.0;
+    const double titleBar = 40;
+    double s = std::min(static_cast<double>(usable.w) / w, (usable.h - titleBar) / h);
+    return std::clamp(s, 0.1, 1.0);
+}
+
+double seconds() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency(); }
+
+class WindowLoop {
+public:
+    WindowLoop(Session& session, SDL_Window* window, int w, int h) : session_(session), window_(window), w_(w), h_(h) {}
+
+    int run() {
+        Director* director = Director::getInstance();
+        double last = seconds();
+        while (running_) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) handle(e);
+            double now = seconds();
+            if (DesktopHost* host = session_.host()) host->update(now);
+            if (session_.exitRequested()) {
+                std::printf("mivo: the game asked to exit\n");
+                break;
+            }
+            if (!running_) break;
+            if (!director->isAnimating()) {
+                // The frame loop is stopped (in the background): wait for the window to come back.
+                SDL_WaitEventTimeout(nullptr, 100);
+                last = seconds();
+                continue;
+            }
+            double interval = std::clamp(director->getAnimationInterval(), 1.0 / 240, 0.25);
+            double elapsed = now - last;
+            if (elapsed < interval) {
+                double wait = interval - elapsed;
+                if (wait > 0.002) SDL_Delay(static_cast<Uint32>((wait - 0.001) * 1000));
+                continue;
+            }
+            last = now;
+            // A long stall (a dragged window, a debugger) is not replayed as one huge step.
+            director->stepFrame(static_cast<float>(std::min(elapsed, 4 * interval)));
+        }
+        return 0;
+    }
+
+private:
+    void toLogical(int x, int y, float& lx, float& ly) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        lx = std::clamp(static_cast<float>(x) * w_ / std::max(ww, 1), 0.0f, w_ - 1.0f);
+        ly = std::clamp(static_cast<float>(y) * h_ / std::max(wh, 1), 0.0f, h_ - 1.0f);
+    }
+
+    Vec2 world(float lx, float ly) const { return Vec2{lx, static_cast<float>(h_) - ly}; }
+    EventDispatcher* dispatcher() const { return Director::getInstance()->getEventDispatcher(); }
+
+    void handle(const SDL_Event& e) {
+        DesktopHost* host = session_.host();
+        float x = 0, y = 0;
+        switch (e.type) {
+            case SDL_QUIT: running_ = false; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) {
+                    minimized_ = true;
+                    endPress();
+                    session_.enterBackground();
+                } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                           minimized_) {
+                    minimized_ = false;
+                    session_.enterForeground();
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                toLogical(e.button.x, e.button.y, x, y);
+                if (host && host->pointerDown(x, y)) {
+                    hostPress_ = true;
+                } else {
+                    gamePress_ = true;
+                    dispatcher()->dispatchTouchBegan(kTouchId, world(x, y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (!(e.motion.state & SDL_BUTTON_LMASK)) break;
+                toLogical(e.motion.x, e.motion.y, x, y);
+                if (hostPress_) {
+                    if (host) host->pointerMove(x, y);
+                } else if (gamePress_) {
+                    dispatcher()->dispatchTouchMoved(kTouchId, world(x, y));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                toLogical(e.button.x, e.button.y, x, y);
+                if (hostPress_) {
+                    hostPress_ = false;
+                    if (host) host->pointerUp(x, y);
+                } else if (gamePress_) {
+                    gamePress_ = false;
+                    dispatcher()->dispatchTouchEnded(kTouchId, world(x, y));
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                    e.key.keysym.sym == SDLK_AC_BACK)
+                    dispatcher()->dispatchKey(KeyCode::Back, e.type == SDL_KEYDOWN);
+                break;
+            default: break;
+        }
+    }
+
+    // A press that the window will not finish (minimised mid-drag) is cancelled for the game.
+    void endPress() {
+        if (gamePress_) dispatcher()->cancelAllTouches();
+        gamePress_ = false;
+        hostPress_ = false;
+    }
+
+    Session& session_;
+    SDL_Window* window_;
+    int w_, h_;
+    bool running_ = true;
+    bool minimized_ = false;
+    bool gamePress_ = false;
+    bool hostPress_ = false;
+};
+
+}  // namespace
+
+int runWindow(const Options& options) {
+    const char* envDriver = SDL_getenv("SDL_VIDEODRIVER");
+    if (isWindowlessDriver(envDriver)) {
+        printNoDisplay("SDL_VIDEODRIVER selects a driver without windows");
+        return 2;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        printNoDisplay(SDL_GetError());
+        return 2;
+    }
+    if (isWindowlessDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        printNoDisplay("only a driver without windows is available");
+        return 2;
+    }
+
+    int status = 0;
+    {
+        Session session(options);
+        std::string error;
+        if (!session.prepare(true, error)) {
+            std::fprintf(stderr, "mivo: %s\n", error.c_str());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return 2;
+        }
+        applyGlAttributes(session.glContextAttrs());
+
+        double scale = fitScale(options.width, options.height);
+        int ww = std::max(1, static_cast<int>(std::lround(options.width * scale)));
+        int wh = std::max(1, static_cast<int>(std::lround(options.height * scale)));
+        SDL_Window* window = SDL_CreateWindow("Mivo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
+                                              SDL_WINDOW_SHOWN);
+        if (!window) {
+            std::fprintf(stderr, "mivo: cannot open a window: %s\n", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return 1;
+        }
+        std::unique_ptr<SdlRenderer> real = createSdlRenderer(window);
+        if (!real) {
+            std::fprintf(stderr, "mivo: cannot draw in the window: %s\n", SDL_GetError());
+            SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return 1;
+        }
+        logInfo("mivo", "window %dx%d (game %dx%d) on the %s renderer", ww, wh, options.width, options.height,
+                real->getName());
+        {
+            FrameRenderer frame(*real, Size{static_cast<float>(options.width), static_cast<float>(options.height)});
+            HostOverlays overlays(options.width, options.height, options.safeTop);
+            frame.setOverlay([&overlays, &session](Renderer& r) {
+                if (session.host()) overlays.draw(r, *session.host());
+            });
+            Director* director = Director::getInstance();
+            director->setRenderer(&frame);
+            AudioEngine::set(SdlAudioEngine::create());
+
+            if (!session.launch(error)) {
+                std::fprintf(stderr, "mivo: %s\n", error.c_str());
+                status = 1;
+            } else {
+                status = WindowLoop(session, window, options.width, options.height).run();
+            }
+            AudioEngine::set(nullptr);
+            director->setRenderer(nullptr);
+            Renderer::clearRenderSteps();
+        }
+        real.reset();
+        SDL_DestroyWindow(window);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return status;
+}
+
+}  // namespace mivo

@@ -1,0 +1,253 @@
+#include "DesktopHost.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using mivo::DesktopHost;
+using mivo::DesktopHostConfig;
+using mivo::DesktopHostEvents;
+
+namespace {
+
+struct Recorder {
+    std::vector<std::string> events;
+    std::vector<std::string> opened;
+};
+
+std::unique_ptr<DesktopHost> makeHost(Recorder& rec, bool window, bool openLinks = false,
+                                      const std::string& pictures = "") {
+    DesktopHostConfig config;
+    config.window = window;
+    config.openLinks = openLinks;
+    config.width = 720;
+    config.height = 1280;
+    config.picturesDir = pictures;
+    DesktopHostEvents events;
+    events.bannerSuccess = [&rec] { rec.events.push_back("bannerSuccess"); };
+    events.bannerClose = [&rec] { rec.events.push_back("bannerClose"); };
+    events.interstitialSuccess = [&rec] { rec.events.push_back("interstitialSuccess"); };
+    events.interstitialCloseComplete = [&rec] { rec.events.push_back("interstitialCloseComplete"); };
+    events.exitRequested = [&rec] { rec.events.push_back("exit"); };
+    return std::make_unique<DesktopHost>(config, events, [&rec](const std::string& url) {
+        rec.opened.push_back(url);
+        return true;
+    });
+}
+
+bool callVoid(DesktopHost& host, const char* method) { return host.callStaticVoid(kMivoHostHelperClass, method, kSigVoid); }
+
+std::string tempDir() {
+    char tmpl[] = "/tmp/mivo-host-test-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    return dir ? dir : "/tmp";
+}
+
+using Events = std::vector<std::string>;
+
+}  // namespace
+
+TEST(DesktopHost, AnswersOnlyItsHelperClassMethodsAndSignatures) {
+    Recorder rec;
+    auto host = makeHost(rec, true);
+    std::string out;
+    EXPECT_TRUE(callVoid(*host, "showBanner"));
+    EXPECT_TRUE(callVoid(*host, "onAllInit"));
+    EXPECT_FALSE(callVoid(*host, "noSuchMethod"));
+    EXPECT_FALSE(host->callStaticVoid("org/other/Helper", "showBanner", kSigVoid));
+    EXPECT_FALSE(host->callStaticVoid(kMivoHostHelperClass, "showBanner", kSigString));
+    EXPECT_FALSE(host->callStaticString(kMivoHostHelperClass, "showBanner", kSigString, out));
+    EXPECT_FALSE(host->callStaticString(kMivoHostHelperClass, "getBannerHeight", kSigVoid, out));
+    EXPECT_FALSE(host->callStaticVoidString(kMivoHostHelperClass, "onApp", kSigVoid, "http://x"));
+    EXPECT_FALSE(host->callStaticVoidString(kMivoHostHelperClass, "onMore", kSigVoidString, "x"));
+    EXPECT_TRUE(host->callStaticString(kMivoHostHelperClass, "getBannerHeight", kSigString, out));
+    EXPECT_EQ(out, "100");  // 50 dp on a 720-pixel-wide window of 360 dp
+}
+
+TEST(DesktopHost, BannerLoadsOnceShortlyAfterShowAndTheCloseBoxClosesIt) {
+    Recorder rec;
+    auto host = makeHost(rec, true);
+    host->update(10.0);
+    callVoid(*host, "showBanner");
+    EXPECT_FALSE(host->bannerShown());
+    host->update(10.0 + DesktopHost::kBannerLoadSeconds * 0.9);
+    EXPECT_TRUE(rec.events.empty());
+    host->update(10.0 + DesktopHost::kBannerLoadSeconds);
+    EXPECT_EQ(rec.events, (Events{"bannerSuccess"}));
+    EXPECT_TRUE(host->bannerShown());
+
+    // The game asks again after the success: the loaded banner shows without a second report.
+    callVoid(*host, "showBanner");
+    host->update(20.0);
+    EXPECT_EQ(rec.events, (Events{"bannerSuccess"}));
+
+    DesktopHost::Rect banner = host->bannerRect();
+    EXPECT_FLOAT_EQ(banner.h, 100);
+    EXPECT_FLOAT_EQ(banner.y + banner.h, 1280);
+    // A press on the strip outside the close box is the banner's, but closes nothing.
+    EXPECT_TRUE(host->pointerDown(10, 1270));
+    EXPECT_TRUE(host->pointerUp(10, 1270));
+    EXPECT_TRUE(host->bannerShown());
+    // A press above the strip belongs to the game.
+    EXPECT_FALSE(host->pointerDown(10, 1000));
+    EXPECT_FALSE(host->pointerUp(10, 1000));
+
+    DesktopHost::Rect box = host->bannerCloseBox();
+    float cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+    EXPECT_TRUE(host->pointerDown(cx, cy));
+    EXPECT_TRUE(host->pointerUp(cx, cy));
+    EXPECT_EQ(rec.events, (Events{"bannerSuccess", "bannerClose"}));
+    EXPECT_FALSE(host->bannerShown());
+
+    // The next request loads a new banner.
+    callVoid(*host, "showBanner");
+    host->update(20.0 + DesktopHost::kBannerLoadSeconds);
+    EXPECT_EQ(rec.events, (Events{"bannerSuccess", "bannerClose", "bannerSuccess"}));
+}
+
+TEST(DesktopHost, HiddenBannerStillReportsItsLoadButIsNotDrawn) {
+    Recorder rec;
+    auto host = makeHost(rec, true);
+    callVoid(*host, "showBanner");
+    callVoid(*host, "hideBanner");
+    host->update(1.0);
+    EXPECT_EQ(rec.events, (Events{"bannerSuccess"}));
+    EXPECT_FALSE(host->bannerShown());
+    EXPECT_FALSE(host->pointerDown(10, 1270));
+}
+
+TEST(DesktopHost, OverlaysCloseOnATapOrAfterTheirTime) {
+    Recorder rec;
+    auto host = makeHost(rec, true);
+    host->update(0);
+    callVoid(*host, "showInterstitial");
+    EXPECT_EQ(rec.events, (Events{"interstitialSuccess"}));
+    EXPECT_EQ(host->overlay(), DesktopHost::Overlay::Interstitial);
+    // Touches anywhere are the overlay's; the release dismisses it.
+    EXPECT_TRUE(host->pointerDown(300, 300));
+    EXPECT_TRUE(host->pointerMove(310, 300));
+    EXPECT_TRUE(host->pointerUp(310, 300));
+    EXPECT_EQ(rec.events, (Events{"interstitialSuccess", "interstitialCloseComplete"}));
+    EXPECT_EQ(host->overlay(), DesktopHost::Overlay::None);
+
+    callVoid(*host, "showSplash");
+    EXPECT_EQ(host->overlay(), DesktopHost::Overlay::Splash);
+    host->update(DesktopHost::kSplashSeconds - 0.1);
+    EXPECT_EQ(host->overlay(), DesktopHost::Overlay::Splash);
+    host->update(DesktopHost::kSplashSeconds);
+    EXPECT_EQ(host->overlay(), DesktopHost::Overlay::None);
+
+    // Two at once: the second waits for the first and gets its whole time once shown.
+    host->update(100);
+    callVoid(*host, "showInterstitial");
+    callVoid(*host, "showSplash");
+    host->update(100 + DesktopHost::kInterstitialSeconds);
+    EXPECT_EQ(host->overlay(), DesktopHost::Overlay::Splash);
+    EXPECT_EQ(rec.events.back(), "interstitialCloseComplete");
+    host->update(100 + DesktopHost::kInterstitialSeconds + DesktopHost::kSplashSeconds - 0.1);
+    EXPECT_EQ(host->overlay(), DesktopHost::Overlay::Splash);
+    host->update(100 + DesktopHost::kInterstitialSeconds + DesktopHost::kSplashSeconds);
+    EXPECT_EQ(host->overlay(), DesktopHost::Overlay::None);
+}
+
+TEST(DesktopHost, HeadlessReportsNothingByItselfAndShowsNothing) {
+    Recorder rec;
+    auto host = makeHost(rec, false, true);
+    for (const char* m : {"showBanner", "showInterstitial", "showSplash", "onCommon", "onMore", "onAllInit"})
+        EXPECT_TRUE(callVoid(*host, m)) << m;
+    host->update(100.0);
+    EXPECT_TRUE(rec.events.empty());
+    EXPECT_FALSE(host->bannerShown());
+    EXPECT_EQ(host->overlay(), DesktopHost::Overlay::None);
+    EXPECT_FALSE(host->pointerDown(10, 1270));
+    EXPECT_TRUE(host->callStaticVoidString(kMivoHostHelperClass, "onApp", kSigVoidString, "https://a.example/"));
+    EXPECT_TRUE(rec.opened.empty()) << "headless runs open no browser";
+    std::string height;
+    EXPECT_TRUE(host->callStaticString(kMivoHostHelperClass, "getBannerHeight", kSigString, height));
+    EXPECT_EQ(height, "100");
+}
+
+TEST(DesktopHost, OnlyHttpAndHttpsLinksAreOpenedAndOnlyWhenAllowed) {
+    struct Case {
+        std::string link;
+        bool opened;
+    } cases[] = {
+        {"http://example.com/app?id=com.a.b", true},
+        {"https://example.com/", true},
+        {"HTTPS://EXAMPLE.COM/", true},
+        {"https://example.com/\xe5\x90\x8d\xff\xfe", true},  // not UTF-8: passed on byte for byte
+        {"market://details?id=com.a.b", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"-http://x", false},
+        {"http://", false},
+        {"http://a b", false},
+        {"http://a\nb", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        Recorder rec;
+        auto host = makeHost(rec, true, true);
+        EXPECT_TRUE(host->callStaticVoidString(kMivoHostHelperClass, "onApp", kSigVoidString, c.link));
+        if (c.opened) {
+            ASSERT_EQ(rec.opened.size(), 1u) << c.link;
+            EXPECT_EQ(rec.opened[0], c.link);
+        } else {
+            EXPECT_TRUE(rec.opened.empty()) << c.link;
+        }
+    }
+    Recorder rec;
+    auto host = makeHost(rec, true, false);
+    host->callStaticVoidString(kMivoHostHelperClass, "onApp", kSigVoidString, "https://example.com/");
+    EXPECT_TRUE(rec.opened.empty()) << "without --open-links links are only logged";
+}
+
+TEST(DesktopHost, PrintableEscapesControlBytesAndBrokenUtf8) {
+    EXPECT_EQ(DesktopHost::printable("abc"), "abc");
+    EXPECT_EQ(DesktopHost::printable("\xe4\xb8\xad\xe6\x96\x87"), "\xe4\xb8\xad\xe6\x96\x87");
+    EXPECT_EQ(DesktopHost::printable("a\nb\x1b[31m"), "a\\x0ab\\x1b[31m");
+    EXPECT_EQ(DesktopHost::printable("\xff\xc0\xaf"), "\\xff\\xc0\\xaf");
+    EXPECT_EQ(DesktopHost::printable("\xe4\xb8"), "\\xe4\\xb8");
+    EXPECT_EQ(DesktopHost::printable("\xed\xa0\x80"), "\\xed\\xa0\\x80");  // a surrogate
+}
+
+TEST(DesktopHost, PictureNamesAreNewFilesInThePicturesFolder) {
+    std::string root = tempDir();
+    std::string dir = root + "/shots/deep";
+    Recorder rec;
+    auto host = makeHost(rec, false, false, dir);
+    std::string first, second;
+    ASSERT_TRUE(host->callStaticString(kMivoHostHelperClass, "getSDPictures", kSigString, first));
+    EXPECT_EQ(first, dir + "/mivo-0001.png");
+    struct stat st {};
+    EXPECT_EQ(stat(dir.c_str(), &st), 0) << "the folder is made";
+    std::ofstream(dir + "/mivo-0002.png") << "taken";
+    ASSERT_TRUE(host->callStaticString(kMivoHostHelperClass, "getSDPictures", kSigString, second));
+    EXPECT_EQ(second, dir + "/mivo-0003.png");
+    EXPECT_EQ(host->lastPicture(), second);
+    EXPECT_TRUE(callVoid(*host, "savePrintScreen"));
+    EXPECT_TRUE(callVoid(*host, "sendEmailPrintScreen"));
+
+    Recorder bad;
+    std::ofstream(root + "/file") << "x";
+    auto blocked = makeHost(bad, false, false, root + "/file/sub");
+    std::string none = "?";
+    EXPECT_TRUE(blocked->callStaticString(kMivoHostHelperClass, "getSDPictures", kSigString, none));
+    EXPECT_EQ(none, "");
+    std::filesystem::remove_all(root);
+}
+
+TEST(DesktopHost, OnExitAsksToEndTheProgram) {
+    Recorder rec;
+    auto host = makeHost(rec, false);
+    EXPECT_FALSE(host->exitRequested());
+    EXPECT_TRUE(callVoid(*host, "onExit"));
+    EXPECT_TRUE(host->exitRequested());
+    EXPECT_EQ(rec.events, (Events{"exit"}));
+}

@@ -1,0 +1,170 @@
+// End-to-end checks of the mivo program: it is run as a child process, headless and offline.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class MivoProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/mivo-program-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        fs::create_directories(dir_ / "out");
+        fs::create_directories(dir_ / "data");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path writeScript(const std::string& name, const std::string& text) {
+        fs::path p = dir_ / name;
+        std::ofstream(p) << text;
+        return p;
+    }
+
+    // Runs mivo with args; `unset` names environment variables removed for the child.
+    Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
+                const std::vector<std::string>& set = {}) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string kv = *e;
+            bool drop = false;
+            for (const auto& u : unset) drop = drop || kv.rfind(u + "=", 0) == 0;
+            for (const auto& s : set) drop = drop || kv.rfind(s.substr(0, s.find('=') + 1), 0) == 0;
+            if (!drop) env.push_back(kv);
+        }
+        for (const auto& s : set) env.push_back(s);
+        std::vector<char*> envp;
+        for (auto& s : env) envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        std::vector<std::string> argvStore = {MIVO_PROGRAM};
+        argvStore.insert(argvStore.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& s : argvStore) argv.push_back(s.data());
+        argv.push_back(nullptr);
+
+        fs::path outFile = dir_ / "stdout.txt", errFile = dir_ / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        Outcome o;
+        int rc = posix_spawn(&pid, MIVO_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) return o;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        o.out = readFile(outFile);
+        o.err = readFile(errFile);
+        return o;
+    }
+
+    Outcome runScript(const fs::path& script, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--headless", "--offline", "--data-dir", (dir_ / "data").string(),
+                                         "--out", (dir_ / "out").string(), "--script", script.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run(args);
+    }
+
+    fs::path dir_;
+};
+
+// Width and height from a PNG file's header; false when it is not a PNG.
+bool pngSize(const fs::path& p, uint32_t& w, uint32_t& h) {
+    std::string data = readFile(p);
+    if (data.size() < 24 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || data.compare(12, 4, "IHDR") != 0)
+        return false;
+    auto be32 = [&](size_t at) {
+        const auto* b = reinterpret_cast<const unsigned char*>(data.data() + at);
+        return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+    };
+    w = be32(16);
+    h = be32(20);
+    return true;
+}
+
+}  // namespace
+
+TEST_F(MivoProgram, HeadlessScreenshotHasTheWindowSize) {
+    fs::path script = writeScript("shot.scn", "# a tiny run\nwait 0.5\nscreenshot first.png\nwait 0.1\n");
+    Outcome o = runScript(script, {"--size", "360x640"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(pngSize(dir_ / "out" / "first.png", w, h));
+    EXPECT_EQ(w, 360u);
+    EXPECT_EQ(h, 640u);
+}
+
+TEST_F(MivoProgram, ABadScriptLineExitsWithTwoAndItsNumberBeforeAnythingRuns) {
+    fs::path script = writeScript("bad.scn", "screenshot early.png\nwait 1\ntap-node\nwait 1\n");
+    Outcome o = runScript(script);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find(script.string() + ":3: missing argument"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "early.png")) << "nothing may run before the script is checked";
+
+    fs::path outside = writeScript("outside.scn", "tap 10 700\n");
+    Outcome off = runScript(outside, {"--size", "360x640"});
+    EXPECT_EQ(off.status, 2);
+    EXPECT_NE(off.err.find(":1: y coordinate outside the window"), std::string::npos) << off.err;
+}
+
+TEST_F(MivoProgram, AFailedExpectationExitsWithOneAndNamesTheLine) {
+    fs::path script = writeScript("expect.scn", "wait 0.1\nexpect-scene SCENE_SHOW\nscreenshot late.png\n");
+    Outcome o = runScript(script);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(script.string() + ":2: expected scene SCENE_SHOW, found SCENE_"), std::string::npos)
+        << o.err;
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "late.png"));
+}
+
+TEST_F(MivoProgram, UsageErrorsExitWithTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* errorPart;
+    } cases[] = {
+        {{"--size", "big"}, "--size wants WxH"},
+        {{"--headless", "--out", "/tmp"}, "--headless needs --script"},
+        {{"--headless", "--out", "/tmp", "--script", "/nonexistent/x.scn"}, "cannot read the script"},
+    };
+    for (const auto& c : cases) {
+        Outcome o = run(c.args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find(c.errorPart), std::string::npos) << o.err;
+    }
+}
+
+TEST_F(MivoProgram, WithoutADisplayTheWindowModeSaysHowToRunHeadless) {
+    Outcome o = run({"--offline", "--data-dir", (dir_ / "data").string()}, {"DISPLAY", "WAYLAND_DISPLAY"},
+                    {"SDL_VIDEODRIVER=x11"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("--headless --script FILE --out DIR"), std::string::npos) << o.err;
+}

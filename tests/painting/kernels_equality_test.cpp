@@ -1,0 +1,136 @@
+// The row loops against the plain per-pixel loop: random strokes of every operation, radius and
+// position (stamps partly or wholly off the picture included) must give the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "ReferencePainter.h"
+#include "painting/PaintKernels.h"
+
+namespace {
+
+struct Pictures {
+    int32_t w, h;
+    std::vector<uint8_t> init, draw;
+    painting::Surface surface() {
+        return painting::Surface{init.data(), init.size(), draw.data(), draw.size(), w, h};
+    }
+};
+
+Pictures randomPictures(std::mt19937& rng, int32_t w, int32_t h) {
+    Pictures p{w, h, std::vector<uint8_t>(size_t(w) * h * 4), std::vector<uint8_t>(size_t(w) * h * 4)};
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (auto& b : p.init) b = uint8_t(byte(rng));
+    for (auto& b : p.draw) b = uint8_t(byte(rng));
+    return p;
+}
+
+// A stroke as the engine decodes it: a round stamp per point and, when filling, the bands between.
+std::vector<DrawRect> randomStroke(std::mt19937& rng, int32_t w, int32_t h, int32_t radius, DRAWTYPE type,
+                                   bool autoFill, int points) {
+    std::uniform_real_distribution<float> x(-2.0f * radius - 8, float(w) + 2.0f * radius + 8);
+    std::uniform_real_distribution<float> y(-2.0f * radius - 8, float(h) + 2.0f * radius + 8);
+    std::uniform_real_distribution<float> step(-12.0f, 12.0f);
+    std::vector<DrawRect> q;
+    float lx = x(rng), ly = y(rng);
+    q.push_back(painting::roundStamp(lx, ly, radius));
+    for (int i = 1; i < points; ++i) {
+        // Mostly short moves, now and then a jump anywhere.
+        float px = (i % 7 == 0) ? x(rng) : lx + step(rng);
+        float py = (i % 7 == 0) ? y(rng) : ly + step(rng);
+        q.push_back(painting::roundStamp(px, py, radius));
+        if (autoFill) painting::queueBand(q, lx, ly, px, py, radius, type, w, h);
+        lx = px;
+        ly = py;
+    }
+    return q;
+}
+
+struct Shape {
+    int32_t w, h;
+};
+
+class EqualityTest : public ::testing::TestWithParam<DRAWTYPE> {};
+
+TEST_P(EqualityTest, RandomStrokesMatchThePerPixelLoop) {
+    const DRAWTYPE type = GetParam();
+    std::mt19937 rng(1234u + unsigned(type));
+    const Shape shapes[] = {{1, 1}, {3, 7}, {37, 29}, {64, 48}, {5, 90}, {131, 17}};
+    const int32_t radii[] = {1, 2, 3, 5, 10, 25, 50};
+    for (const Shape& shape : shapes) {
+        for (int32_t radius : radii) {
+            for (bool autoFill : {false, true}) {
+                Pictures fast = randomPictures(rng, shape.w, shape.h);
+                Pictures slow = fast;
+                painting::Painter painter;
+                // Several ticks, each applying a queue on top of the previous result.
+                for (int tick = 0; tick < 3; ++tick) {
+                    auto q = randomStroke(rng, shape.w, shape.h, radius, type, autoFill, 12);
+                    bool a = painter.apply(fast.surface(), type, q.data(), q.size(), radius);
+                    bool b = reference_painting::drawData(slow.surface(), type, q, radius);
+                    ASSERT_EQ(a, b) << shape.w << "x" << shape.h << " r=" << radius << " tick " << tick;
+                    ASSERT_EQ(fast.init, slow.init) << shape.w << "x" << shape.h << " r=" << radius << " tick " << tick;
+                }
+            }
+        }
+    }
+}
+
+// Bands queued for one operation and applied with another (a stroke switched between ticks).
+TEST_P(EqualityTest, BandsOfEveryWidthMatch) {
+    const DRAWTYPE type = GetParam();
+    std::mt19937 rng(99u + unsigned(type));
+    for (DRAWTYPE queuedAs : {DRAW_COPY, DRAW_COVER, DRAW_CLEAR}) {
+        for (int32_t radius : {13, 20, 40}) {  // wide enough that a copy band's corners stay in reach
+            Pictures fast = randomPictures(rng, 70, 60);
+            Pictures slow = fast;
+            auto q = randomStroke(rng, 70, 60, radius, queuedAs, true, 20);
+            painting::Painter painter;
+            EXPECT_EQ(painter.apply(fast.surface(), type, q.data(), q.size(), radius),
+                      reference_painting::drawData(slow.surface(), type, q, radius));
+            EXPECT_EQ(fast.init, slow.init) << "queued as " << queuedAs << " r=" << radius;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOperations, EqualityTest, ::testing::Values(DRAW_COPY, DRAW_COVER, DRAW_CLEAR),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case DRAW_COPY: return std::string("Copy");
+                                 case DRAW_COVER: return std::string("Cover");
+                                 default: return std::string("Clear");
+                             }
+                         });
+
+// Every pair of bytes through the clear blend, in the vector loop and its tail.
+TEST(ClearBlend, EveryPairOfBytesMatchesTheFormula) {
+    Pictures p{256, 257, {}, {}};
+    p.init.assign(size_t(256) * 257 * 4, 0);
+    p.draw.assign(p.init.size(), 0);
+    // Row index 0..255 (node y = 257 - row) holds a = row, b = column channel by channel.
+    for (int row = 0; row < 256; ++row) {
+        for (int col = 0; col < 256; ++col) {
+            for (int c = 0; c < 4; ++c) {
+                size_t off = (size_t(row) * 256 + col) * 4 + c;
+                p.init[off] = uint8_t(row);
+                p.draw[off] = uint8_t((col + 64 * c) & 255);
+            }
+        }
+    }
+    DrawRect all{0, 255, 2, 257, 0, 0, false};
+    painting::Painter painter;
+    ASSERT_TRUE(painter.applyClear(p.surface(), &all, 1, 1));
+    for (int row = 0; row < 256; ++row) {
+        for (int col = 0; col < 256; ++col) {
+            for (int c = 0; c < 4; ++c) {
+                size_t off = (size_t(row) * 256 + col) * 4 + c;
+                float a = float(row), b = float((col + 64 * c) & 255);
+                ASSERT_EQ(p.init[off], uint8_t(a * 0.6f + b * 0.4f)) << row << "," << col;
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// Golden checks drawn headless on SDL's OpenGL renderer; expectations are computed here and
+// compared at chosen pixels with a small tolerance.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "RenderTestUtil.h"
+#include "core/Director.h"
+#include "render/RenderTexture.h"
+#include "render/Sprite.h"
+
+namespace petal {
+namespace {
+
+using test::near;
+using test::solidImage;
+using test::worldPixel;
+
+constexpr int kW = 100, kH = 100;
+
+class GlDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::getInstance()->reset();
+        Director::getInstance()->setWinSize(Size(kW, kH));
+        r_ = test::makeHeadless(kW, kH);
+        ASSERT_TRUE(r_);
+        Director::getInstance()->setRenderer(r_.get());
+    }
+    void TearDown() override {
+        Director::getInstance()->setRenderer(nullptr);
+        r_.reset();
+    }
+    // Draws the tree on the window and returns the frame.
+    RefPtr<Image> frame(Node* root) {
+        r_->beginFrame();
+        root->visit(*r_, AffineTransform::identity(), 0);
+        RefPtr<Image> img = r_->readPixels();
+        r_->endFrame();
+        return img;
+    }
+    std::unique_ptr<SdlRenderer> r_;
+};
+
+TEST_F(GlDrawTest, UsesAnOpenGlRenderer) {
+    std::string name = r_->getName();
+    EXPECT_TRUE(name == "opengl" || name == "opengles2") << name;
+    EXPECT_TRUE(r_->usesPremultipliedAlpha());
+}
+
+// A 20 x 10 texture: left half red, right half blue.
+RefPtr<Texture> halves() {
+    auto img = solidImage(20, 10, {255, 0, 0, 255});
+    for (int y = 0; y < 10; ++y)
+        for (int x = 10; x < 20; ++x) {
+            uint8_t* p = img->getData() + (y * 20 + x) * 4;
+            p[0] = 0;
+            p[2] = 255;
+        }
+    return Texture::create(*img);
+}
+
+TEST_F(GlDrawTest, TransformsPlaceAndOrientTheSprite) {
+    const Color4B red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+    struct Case {
+        const char* name;
+        float rotation, scaleX, scaleY;
+        bool flipX;
+        std::vector<std::pair<Vec2, Color4B>> probes;  // world points
+    };
+    // Sprite centred at (50, 40).
+    std::vector<Case> cases = {
+        {"plain", 0, 1, 1, false, {{{45, 40}, red}, {{55, 40}, blue}, {{50, 47}, black}, {{38, 40}, black}}},
+        {"scaled", 0, 2, 3, false, {{{35, 40}, red}, {{65, 40}, blue}, {{45, 53}, red}, {{45, 57}, black}}},
+        // Clockwise: the sprite's right half points down.
+        {"rotated", 90, 2, 2, false, {{{50, 30}, blue}, {{50, 50}, red}, {{38, 40}, black}, {{50, 62}, black}}},
+        {"flipped", 0, 1, 1, true, {{{45, 40}, blue}, {{55, 40}, red}}},
+        {"mirrored by scale", 0, -1, 1, false, {{{45, 40}, blue}, {{55, 40}, red}}},
+    };
+    auto tex = halves();
+    for (const Case& c : cases) {
+        auto root = Node::create();
+        auto s = Sprite::createWithTexture(tex);
+        s->setPosition(50, 40);
+        s->setRotation(c.rotation);
+        s->setScale(c.scaleX, c.scaleY);
+        s->setFlippedX(c.flipX);
+        root->addChild(s.get());
+        auto img = frame(root.get());
+        ASSERT_TRUE(img);
+        for (auto& [pt, want] : c.probes)
+            EXPECT_TRUE(near(worldPixel(*img, int(pt.x), int(pt.y)), want)) << c.name << " at " << pt.x << "," << pt.y;
+    }
+}
+
+TEST_F(GlDrawTest, OpacityAndColourCascadeToChildren) {
+    struct Case {
+        uint8_t parentOpacity, childOpacity;
+        Color3B parentColor, childColor;
+        Color4B texColor;
+        Color4B want;  // on black
+    };
+    std::vector<Case> cases = {
+        {255, 255, {255, 255, 255}, {255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}},
+        {128, 255, {255, 255, 255}, {255, 255, 255}, {255, 255, 255, 255}, {128, 128, 128, 255}},
+        {128, 128, {255, 255, 255}, {255, 255, 255}, {255, 255, 255, 255}, {64, 64, 64, 255}},
+        {255, 255, {255, 0, 255}, {255, 255, 0}, {255, 255, 255, 255}, {255, 0, 0, 255}},
+        {255, 255, {255, 255, 255}, {0, 255, 255}, {200, 100, 50, 255}, {0, 100, 50, 255}},
+        {255, 255, {255, 255, 255}, {255, 255, 255}, {255, 255, 255, 128}, {128, 128, 128, 255}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        auto root = Node::create();
+        auto parent = Node::create();
+        parent->setOpacity(c.parentOpacity);
+        parent->setColor(c.parentColor);
+        auto s = Sprite::createWithTexture(Texture::create(*solidImage(20, 20, c.texColor)));
+        s->setOpacity(c.childOpacity);
+        s->setColor(c.childColor);
+        s->setPosition(50, 50);
+        parent->addChild(s.get());
+        root->addChild(parent.get());
+        auto img = frame(root.get());
+        EXPECT_TRUE(near(worldPixel(*img, 50, 50), c.want)) << "case " << i;
+    }
+}
+
+TEST_F(GlDrawTest, RenderTextureReadBackIsStraightAndDrawsAgainWithoutFringes) {
+    // Half-transparent white drawn into a transparent render texture.
+    auto rt = RenderTexture::create(kW, kH);
+    auto s = Sprite::createWithTexture(Texture::create(*solidImage(40, 40, {255, 255, 255, 128})));
+    s->setPosition(30, 70);
+    ASSERT_TRUE(rt->renderNode(s.get()));
+    auto px = rt->readPixels();
+    ASSERT_TRUE(px);
+    EXPECT_TRUE(near(worldPixel(*px, 30, 70), {255, 255, 255, 128}));
+    EXPECT_TRUE(near(worldPixel(*px, 80, 20), {0, 0, 0, 0}, 0));
+
+    // Drawn again over white it stays white (no dark fringe); over black it is half grey.
+    auto root = Node::create();
+    auto white = Sprite::createWithTexture(Texture::create(*solidImage(kW / 2, kH, {255, 255, 255, 255})));
+    white->setAnchorPoint(Vec2(0, 0));
+    root->addChild(white.get());
+    rt->setPosition(kW / 2.0f, kH / 2.0f);  // lands where it was captured
+    root->addChild(rt.get());
+    // Move the captured square so it straddles the white half and the black half.
+    s->setPosition(50, 70);
+    ASSERT_TRUE(rt->renderNode(s.get()));
+    auto img = frame(root.get());
+    EXPECT_TRUE(near(worldPixel(*img, 40, 70), {255, 255, 255, 255}));
+    EXPECT_TRUE(near(worldPixel(*img, 60, 70), {128, 128, 128, 255}));
+    EXPECT_TRUE(near(worldPixel(*img, 60, 20), {0, 0, 0, 255}));
+}
+
+TEST_F(GlDrawTest, CaptureKeepsItsPlaceThroughTheSpriteAnchor) {
+    // A square captured at (30, 70) is shown by a render texture whose sprite anchor is the
+    // captured point's share of the window, placed at that point: it lands where it was.
+    auto red = Sprite::createWithTexture(Texture::create(*solidImage(10, 10, {255, 0, 0, 255})));
+    red->setPosition(30, 70);
+    auto holder = Node::create();
+    holder->addChild(red.get());
+    auto rt = RenderTexture::create(kW, kH);
+    ASSERT_TRUE(rt->renderNode(holder.get()));
+    rt->getSprite()->setAnchorPoint(Vec2(30.0f / kW, 70.0f / kH));
+    rt->setContentSize(Size(10, 10));
+    rt->setPosition(30, 70);
+    auto root = Node::create();
+    root->addChild(rt.get());
+    auto img = frame(root.get());
+    EXPECT_TRUE(near(worldPixel(*img, 30, 70), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(worldPixel(*img, 27, 73), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(worldPixel(*img, 40, 70), {0, 0, 0, 255}));
+
+    // Scaled about that point (as a face holder does), the capture stays centred on it.
+    rt->setScale(2);
+    img = frame(root.get());
+    EXPECT_TRUE(near(worldPixel(*img, 38, 70), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(worldPixel(*img, 22, 62), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(worldPixel(*img, 42, 70), {0, 0, 0, 255}));
+}
+
+TEST_F(GlDrawTest, SavedRenderTextureIsWrittenAtTheNextFrame) {
+    auto rt = RenderTexture::create(kW, kH);
+    auto s = Sprite::createWithTexture(Texture::create(*solidImage(10, 10, {0, 255, 0, 128})));
+    s->setPosition(5, 5);
+    ASSERT_TRUE(rt->renderNode(s.get()));
+    std::string path = ::testing::TempDir() + "petal_rt_" + std::to_string(::getpid()) + ".png";
+    bool ok = false;
+    rt->saveToFile(path, [&](RenderTexture*, const std::string&, bool good) { ok = good; });
+    auto root = Node::create();
+    frame(root.get());
+    ASSERT_TRUE(ok);
+    auto back = Image::createFromFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(near(worldPixel(*back, 5, 5), {0, 255, 0, 128}));
+    EXPECT_TRUE(near(worldPixel(*back, 50, 50), {0, 0, 0, 0}, 0));
+    std::remove(path.c_str());
+}
+
+TEST_F(GlDrawTest, ClipLimitsDrawingAndNests) {
+    auto tex = Texture::create(*solidImage(100, 100, {255, 255, 255, 255}));
+    r_->beginFrame();
+    r_->pushClip(Rect(10, 10, 50, 50));
+    r_->pushClip(Rect(30, 0, 100, 100));  // intersected: x 30..60, y 10..60
+    auto s = Sprite::createWithTexture(tex);
+    s->setPosition(50, 50);
+    s->visit(*r_, AffineTransform::identity(), 0);
+    r_->popClip();
+    r_->popClip();
+    auto img = r_->readPixels();
+    r_->endFrame();
+    EXPECT_TRUE(near(worldPixel(*img, 45, 30), {255, 255, 255, 255}));
+    EXPECT_TRUE(near(worldPixel(*img, 20, 30), {0, 0, 0, 255}));
+    EXPECT_TRUE(near(worldPixel(*img, 45, 70), {0, 0, 0, 255}));
+}
+
+TEST_F(GlDrawTest, PictureTextureUpdatedInPlaceIsRedrawn) {
+    auto img = solidImage(10, 10, {255, 0, 0, 255});
+    auto tex = Texture::create(*img);
+    auto s = Sprite::createWithTexture(tex);
+    s->setPosition(50, 50);
+    auto root = Node::create();
+    root->addChild(s.get());
+    EXPECT_TRUE(near(worldPixel(*frame(root.get()), 50, 50), {255, 0, 0, 255}));
+    ASSERT_TRUE(tex->update(*solidImage(10, 10, {0, 0, 255, 255})));
+    EXPECT_TRUE(near(worldPixel(*frame(root.get()), 50, 50), {0, 0, 255, 255}));
+}
+
+}  // namespace
+}  // namespace petal

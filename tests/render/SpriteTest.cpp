@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "RenderTestUtil.h"
+#include "core/Director.h"
+#include "core/FileUtils.h"
+#include "render/RenderTexture.h"
+#include "render/Sprite.h"
+#include "render/TextureCache.h"
+#include "render/null/NullRenderer.h"
+
+namespace petal {
+namespace {
+
+using test::solidImage;
+
+class SpriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::getInstance()->reset();
+        dir_ = std::filesystem::temp_directory_path() / ("petal_sprite_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        solidImage(40, 20, {255, 0, 0, 255})->saveToPNG(path("wide.png"));
+        solidImage(10, 30, {0, 255, 0, 255})->saveToPNG(path("tall.png"));
+    }
+    void TearDown() override {
+        TextureCache::getInstance()->removeAll();
+        std::filesystem::remove_all(dir_);
+    }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    std::filesystem::path dir_;
+};
+
+TEST_F(SpriteTest, PictureFileSetsRectAndContentSize) {
+    auto s = Sprite::create(path("wide.png"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(s->getTextureRect(), Rect(0, 0, 40, 20));
+    EXPECT_EQ(s->getContentSize(), Size(40, 20));
+
+    s->setTextureRect(Rect(5, 5, 10, 10));
+    ASSERT_TRUE(s->setTexture(path("tall.png")));
+    EXPECT_EQ(s->getTextureRect(), Rect(0, 0, 10, 30));
+    EXPECT_EQ(s->getContentSize(), Size(10, 30));
+
+    // A missing picture leaves the sprite as it was.
+    Texture* before = s->getTexture();
+    EXPECT_FALSE(s->setTexture(path("missing.png")));
+    EXPECT_EQ(s->getTexture(), before);
+    EXPECT_FALSE(Sprite::create(path("missing.png")));
+}
+
+TEST_F(SpriteTest, ReplacingTextureKeepsRectOnlyForSameSize) {
+    auto s = Sprite::createWithTexture(Texture::create(*solidImage(40, 20, {})), Rect(0, 0, 20, 20));
+    ASSERT_TRUE(s);
+    s->setTexture(Texture::create(*solidImage(40, 20, {1, 2, 3, 4})));
+    EXPECT_EQ(s->getTextureRect(), Rect(0, 0, 20, 20));
+    EXPECT_EQ(s->getContentSize(), Size(20, 20));
+    s->setTexture(Texture::create(*solidImage(8, 6, {})));
+    EXPECT_EQ(s->getTextureRect(), Rect(0, 0, 8, 6));
+    EXPECT_EQ(s->getContentSize(), Size(8, 6));
+}
+
+TEST_F(SpriteTest, SpriteWithoutTextureDrawsNothing) {
+    NullRenderer r(Size(100, 100));
+    auto parent = Node::create();
+    parent->addChild(Sprite::create().get());
+    auto textured = Sprite::createWithTexture(Texture::create(*solidImage(4, 4, {})));
+    parent->addChild(textured.get());
+    r.beginFrame();
+    parent->visit(r, AffineTransform::identity(), 0);
+    EXPECT_EQ(r.getQuadCount(), 1u);
+    textured->setOpacity(0);
+    r.beginFrame();
+    parent->visit(r, AffineTransform::identity(), 0);
+    EXPECT_EQ(r.getQuadCount(), 0u);
+}
+
+TEST_F(SpriteTest, QuadFollowsTransformRectAndFlip) {
+    auto tex = Texture::create(*solidImage(40, 20, {}));
+    auto s = Sprite::createWithTexture(tex, Rect(10, 0, 20, 10));
+    s->setPosition(100, 50);
+    s->setScale(2);
+    Quad q = s->makeQuad(s->getNodeToWorldTransform());
+    EXPECT_EQ(q.v[0].pos, Vec2(80, 40));   // bottom-left
+    EXPECT_EQ(q.v[2].pos, Vec2(120, 60));  // top-right
+    EXPECT_FLOAT_EQ(q.v[0].uv.x, 0.25f);
+    EXPECT_FLOAT_EQ(q.v[0].uv.y, 0.5f);  // bottom of the rect, counted from the texture top
+    EXPECT_FLOAT_EQ(q.v[2].uv.x, 0.75f);
+    EXPECT_FLOAT_EQ(q.v[2].uv.y, 0.0f);
+    s->setFlippedX(true);
+    q = s->makeQuad(s->getNodeToWorldTransform());
+    EXPECT_FLOAT_EQ(q.v[0].uv.x, 0.75f);
+}
+
+TEST_F(SpriteTest, CachePurgeDropsOnlyUnusedTexturesThroughTheDirector) {
+    auto* cache = TextureCache::getInstance();
+    auto kept = Sprite::create(path("wide.png"));
+    {
+        auto dropped = Sprite::create(path("tall.png"));
+        ASSERT_TRUE(dropped);
+        EXPECT_EQ(cache->addImage(path("tall.png")).get(), dropped->getTexture());  // shared by path
+    }
+    EXPECT_EQ(cache->size(), 2u);
+    Director::getInstance()->purgeCachedData();
+    EXPECT_EQ(cache->size(), 1u);
+    EXPECT_TRUE(cache->getTextureForKey(path("wide.png")));
+    EXPECT_FALSE(cache->getTextureForKey(path("tall.png")));
+}
+
+TEST_F(SpriteTest, TextureUpdateInPlaceNeedsSameSize) {
+    auto tex = Texture::create(*solidImage(4, 4, {1, 1, 1, 1}));
+    uint64_t v = tex->getVersion();
+    EXPECT_TRUE(tex->update(*solidImage(4, 4, {9, 9, 9, 9})));
+    EXPECT_GT(tex->getVersion(), v);
+    EXPECT_EQ(tex->getPixels()[0], 9);
+    EXPECT_FALSE(tex->update(*solidImage(5, 4, {})));
+}
+
+TEST_F(SpriteTest, RenderTextureWorksWithoutGl) {
+    auto rt = RenderTexture::create(64, 32);
+    ASSERT_TRUE(rt);
+    // No renderer at all: nothing drawn, a transparent picture of the right size.
+    EXPECT_FALSE(rt->begin());
+    auto img = rt->readPixels();
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->getWidth(), 64);
+    EXPECT_EQ(img->getHeight(), 32);
+
+    NullRenderer r(Size(64, 32));
+    Director::getInstance()->setRenderer(&r);
+    auto node = Sprite::createWithTexture(Texture::create(*solidImage(4, 4, {})));
+    EXPECT_TRUE(rt->renderNode(node.get()));
+    ASSERT_EQ(r.getDrawCalls().size(), 1u);
+    EXPECT_EQ(r.getDrawCalls()[0].target, rt->getTexture());
+
+    auto dir = dir_;
+    bool called = false, ok = false;
+    rt->saveToFile(path("shot.png"), [&](RenderTexture*, const std::string&, bool good) {
+        called = true;
+        ok = good;
+    });
+    EXPECT_FALSE(called);  // written as a step of the next frame
+    r.beginFrame();
+    r.endFrame();
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(ok);
+    auto written = Image::createFromFile(path("shot.png"));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->getWidth(), 64);
+    Director::getInstance()->setRenderer(nullptr);
+}
+
+}  // namespace
+}  // namespace petal

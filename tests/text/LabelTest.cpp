@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "core/Log.h"
+#include "render/Image.h"
+#include "render/null/NullRenderer.h"
+#include "text/Label.h"
+
+namespace petal {
+namespace {
+
+const std::string kLatin = "The quick brown fox jumps over the lazy dog and keeps running far away";
+const std::string kChinese = "隐私政策说明本应用尊重并保护所有使用服务用户的个人隐私权";
+
+TEST(LabelTest, WrappedTextGrowsInHeightAsTheWidthShrinks) {
+    for (const std::string& text : {kLatin, kChinese, kLatin + " " + kChinese}) {
+        auto unwrapped = Label::create(text, 24);
+        ASSERT_TRUE(unwrapped);
+        ASSERT_EQ(unwrapped->getLineCount(), 1u);
+        float lineHeight = unwrapped->getTextHeight();
+        ASSERT_GT(lineHeight, 0);
+        float lastHeight = lineHeight;
+        for (float width : {600.0f, 300.0f, 150.0f}) {
+            auto l = Label::create(text, 24, width);
+            EXPECT_GE(l->getTextHeight(), lastHeight) << text << " at " << width;
+            EXPECT_FLOAT_EQ(l->getTextHeight(), lineHeight * float(l->getLineCount()));
+            EXPECT_EQ(l->getContentSize(), Size(width, l->getTextHeight()));
+            for (const TextLine& line : l->getLayout().lines) EXPECT_LE(line.width, int(width)) << line.text;
+            lastHeight = l->getTextHeight();
+        }
+        EXPECT_GT(lastHeight, lineHeight * 2) << text;
+    }
+}
+
+TEST(LabelTest, LinesBreakAtSpacesForWordsAndAnywhereInChinese) {
+    auto latin = Label::create(kLatin, 24, 200);
+    std::string joined;
+    for (const TextLine& line : latin->getLayout().lines) {
+        ASSERT_FALSE(line.text.empty());
+        EXPECT_NE(line.text.back(), ' ');
+        joined += (joined.empty() ? "" : " ") + line.text;
+    }
+    EXPECT_EQ(joined, kLatin);  // only spaces were dropped: no word was split
+
+    auto chinese = Label::create(kChinese, 24, 200);
+    EXPECT_GT(chinese->getLineCount(), 1u);
+    std::string all;
+    for (const TextLine& line : chinese->getLayout().lines) all += line.text;
+    EXPECT_EQ(all, kChinese);
+}
+
+TEST(LabelTest, NewlinesAndSettersRelayout) {
+    auto l = Label::create("one\ntwo\nthree", 20);
+    EXPECT_EQ(l->getLineCount(), 3u);
+    float h = l->getTextHeight();
+    l->setFontSize(40);
+    EXPECT_GT(l->getTextHeight(), h * 1.5f);
+    l->setString("");
+    EXPECT_EQ(l->getTextHeight(), 0);
+    l->setString(kLatin);
+    l->setWidth(0);
+    EXPECT_EQ(l->getContentSize().width, l->getTextWidth());
+    l->setDimensions(300, 500);
+    EXPECT_EQ(l->getContentSize(), Size(300, 500));
+    EXPECT_LT(l->getTextHeight(), 500);
+}
+
+// Columns that hold ink in a rasterised single line.
+std::pair<int, int> inkColumns(const Image& img) {
+    int lo = img.getWidth(), hi = -1;
+    for (int y = 0; y < img.getHeight(); ++y)
+        for (int x = 0; x < img.getWidth(); ++x)
+            if (img.pixelAt(x, y)[3] > 0) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+    return {lo, hi};
+}
+
+TEST(LabelTest, AlignmentPlacesLinesInTheBox) {
+    TextLayout layout = layoutText("Hello", kDefaultFontPath, 24, 0);
+    ASSERT_TRUE(layout.ok);
+    const int box = 300;
+    auto left = rasterizeText(layout, 0, 1, kDefaultFontPath, 24, box, TextAlign::Left, {255, 0, 0, 255});
+    auto centre = rasterizeText(layout, 0, 1, kDefaultFontPath, 24, box, TextAlign::Center, {255, 0, 0, 255});
+    auto right = rasterizeText(layout, 0, 1, kDefaultFontPath, 24, box, TextAlign::Right, {255, 0, 0, 255});
+    ASSERT_TRUE(left && centre && right);
+    auto [l0, l1] = inkColumns(*left);
+    auto [c0, c1] = inkColumns(*centre);
+    auto [r0, r1] = inkColumns(*right);
+    EXPECT_LT(l0, 5);
+    EXPECT_GT(r1, box - 6);
+    EXPECT_NEAR((c0 + c1) / 2.0, box / 2.0, 6);
+    // The ink takes the text colour with straight alpha.
+    const uint8_t* p = left->pixelAt(l0, 0);
+    for (int y = 0; y < left->getHeight() && p[3] == 0; ++y) p = left->pixelAt(l0 + 2, y);
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 0);
+}
+
+TEST(LabelTest, DrawsThroughTheRendererAndMissingFontLogs) {
+    NullRenderer r(Size(400, 400));
+    auto l = Label::create(kLatin, 24, 200);
+    l->setPosition(200, 200);
+    l->visit(r, AffineTransform::identity(), 0);
+    ASSERT_EQ(r.getQuadCount(), 1u);
+    const Quad& q = r.getDrawCalls()[0].quads[0];
+    // The text box is centred on the position (anchor 0.5, 0.5).
+    EXPECT_FLOAT_EQ(q.v[0].pos.x, 100);
+    EXPECT_FLOAT_EQ(q.v[2].pos.y, 200 + l->getTextHeight() / 2);
+
+    std::vector<std::string> lines;
+    setLogSink([&](LogLevel, const std::string&, const std::string& line) { lines.push_back(line); });
+    auto bad = Label::create("x", 24);
+    bad->setFontPath("/nonexistent/font.ttf");
+    setLogSink(nullptr);
+    EXPECT_EQ(bad->getTextHeight(), 0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("/nonexistent/font.ttf"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace petal
