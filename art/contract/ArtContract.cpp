@@ -262,7 +262,7 @@ const std::vector<TraySpec>& traySpecs() {
           {"shuipen_kong", "tool4"}, {"mianmo3", "tool5"}, {"mianmo4", "tool5"}, {"shuiguo3", "tool6"},
           {"shuiguo4", "tool6"}, {"hufu3", "tool8"}, {"hufu4", "tool8"}}},
         {"Scene4_tool.csb", 5,
-         {"bi1", "bi2", "bi3", "kouhong1", "yanyingshua", "saihongshua", "yanxian", "jiemaogao1", "jiemaogao2",
+         {"kouhong1", "yanyingshua", "saihongshua", "yanxian", "jiemaogao1", "jiemaogao2",
           "jiemaogao3", "yanying", "saihong"},
          {"bi1", "bi2", "bi3", "kouhong1", "yanxian", "yanying", "saihong"},
          {"yanyinghe", "saihonghe", "yanjinghe"},
@@ -299,6 +299,48 @@ const std::vector<std::string>& timelineLayouts() {
 
 const FaceCaptureSpec& faceCaptureSpec() {
     static const FaceCaptureSpec s{"Scene4.csb", "face", {{"Scene5.csb", "girl/face"}, {"Scene6.csb", "girl/face"}}};
+    return s;
+}
+
+const std::vector<LoadSpec>& loadSpecs() {
+    enum { kCentre = 0, kCenter = 2, kLeftTop = 4, kCenterTop = 6, kRightBottom = 7, kCenterBottom = 10, kNone = 1, kLeftBottom = 3 };
+    enum { sNone = 1, sBig = 2, sSmall = 3, sFullX = 5, sFullY = 6 };
+    static const std::vector<LoadSpec> s = {
+        {"Scene1_bg.csb", kCenter, sBig, 768, 1280},
+        {"Scene2_BG.csb", kCenter, sBig, 768, 1280},
+        {"Scene3_BG.csb", kCenter, sBig, 768, 1280},
+        {"Scene4_BG.csb", kCenter, sBig, 768, 1280},
+        {"Scene5_BG.csb", kCenter, sBig, 768, 1280},
+        {"Scene1.csb", kCenterBottom, sSmall, 768, 1280},
+        {"Scene2.csb", kCenterBottom, sSmall, 768, 1280},
+        {"Scene3.csb", kCenterBottom, sSmall, 768, 1280},
+        {"Scene4.csb", kCenterBottom, sSmall, 768, 1280},
+        {"Scene5.csb", kCenterBottom, sSmall, 768, 1280},
+        {"Scene6.csb", kCenterBottom, sSmall, 768, 1280},
+        {"Scene3_tool.csb", kCenterBottom, sFullX, 768, 1280},
+        {"Scene4_tool.csb", kCenterBottom, sFullX, 768, 1280},
+        {"Scene5_tool.csb", kCenterBottom, sFullX, 768, 1280},
+        {"Scene4_list.csb", kRightBottom, sFullY, 768, 1280},
+        {"yinsizhengce_res/yinsi_view_shu.csb", kCenter, sSmall, 680, 1024},
+        {"yinsizhengce/yinsizhengce_shuping.csb", kCenterBottom, sFullX, 680, 1024},
+        {"yinsizhengcekuang/yinsizhengcekuang_shu_bj.csb", kCenter, sBig, 680, 1024},
+        {"yinsizhengcekuang/yinsizhengcekuang_shu.csb", kCenterTop, sSmall, 680, 1024},
+        {"yinsizhengcekuang/yinsizhengcekuang_shu_close.csb", kCenterTop, sFullX, 680, 1024},
+        {"rateus/rateus_shu.csb", kRightBottom, sFullX, 680, 1024},
+        {"pingfen_res/PingFen_node.csb", kCentre, sSmall, 768, 1280},
+        {"kefu/kefu_shu_btn.csb", kLeftTop, sSmall, 680, 1024},
+        {"kefu/kefu_shu.csb", kCenter, sSmall, 680, 1024},
+        {"printscreen/printscreen.csb", kCenter, sSmall, 768, 1280},
+        {"apps/apps_bj_heng.csb", kCenter, sBig, 1024, 680},
+        {"apps/apps_shu.csb", kCenterTop, sSmall, 680, 1024},
+        {"apps/apps_shu_close.csb", kLeftTop, sSmall, 680, 1024},
+        {"apps/apps_1ceng_shu.csb", kCentre, sSmall, 680, 1024},
+        {"apps/tuichu_shu.csb", kCenter, sSmall, 680, 1024},
+        {"apps/app_zhanshi_shu.csb", kCenter, sSmall, 680, 1024},
+        {"apps/add_more_anim_node.csb", kCentre, sSmall, 680, 1024},
+        {"moregames/moregames.csb", kLeftBottom, sFullX, 680, 1024},
+        {"moregames/moregames_btn.csb", kCentre, sSmall, 680, 1024},
+    };
     return s;
 }
 

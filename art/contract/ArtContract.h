@@ -129,6 +129,16 @@ const FaceCaptureSpec& faceCaptureSpec();
 constexpr int kStageW = 768, kStageH = 1280;
 constexpr int kDialogW = 680, kDialogH = 1024;
 
+// How the game loads each layout: ALIGNTYPE and SCALETYPE values and the design size. Align 0
+// stands for layouts the code places at a point (the window centre) after loading.
+struct LoadSpec {
+    std::string file;
+    int align;
+    int scale;
+    float w, h;
+};
+const std::vector<LoadSpec>& loadSpecs();
+
 // Lens tags the makeup tray offers (eye colour numbers).
 const std::vector<int>& lensTags();
 

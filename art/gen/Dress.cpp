@@ -10,7 +10,6 @@ namespace mivo::artgen {
 using namespace geo;
 namespace {
 
-std::string num(int n) { return std::to_string(n); }
 
 const uint32_t kPalette[8] = {0xff8ab8, 0x9ad0f8, 0xb8e8a0, 0xc8a8f0, 0xffc870, 0xff8a80, 0x8ae0d0, 0xfff0a0};
 RGB pal(int i) { return hex(kPalette[((i % 8) + 8) % 8]); }
@@ -97,21 +96,18 @@ void paintShoes(cairo_t* cr, int i) {
     int style = i % 4;
     RGB c = pal(i * 3 + 1);
     for (int s = -1; s <= 1; s += 2) {
-        double x = 210 + s * 26;
-        if (style == 2)
-            shaded(cr, [=](cairo_t* k) { roundRect(k, x - 14, 40, 28, 80, 10); }, c, 4, 3);
-        shaded(cr, [=](cairo_t* k) {
-            cairo_move_to(k, x - 14, 74);
-            cairo_curve_to(k, x - 16, 40, x + s * 10 - 20, 16, x + s * 32, 20);
-            cairo_curve_to(k, x + s * 44, 24, x + s * 36, 56, x + 14 * s, 74);
-            cairo_close_path(k);
-        }, c, 4, 3);
-        if (style == 1) stroke(cr, [=](cairo_t* k) {
-                cairo_move_to(k, x - s * 10, 40);
-                cairo_line_to(k, x - s * 14, 6);
-            }, dark(c, 0.3), 6);
-        if (style == 3) flat(cr, [=](cairo_t* k) { cairo_rectangle(k, x - 20, 14, 56 * 0.8, 8); }, kWhite);
-        flat(cr, [=](cairo_t* k) { heartPath(k, x + s * 14, 44, 6); }, light(c, 0.6));
+        double x = 210 + s * 24;
+        if (style == 2) shaded(cr, [=](cairo_t* k) { roundRect(k, x - 15, 40, 30, 84, 12); }, c, 4, 3);
+        if (style == 1)
+            shaded(cr, [=](cairo_t* k) { cairo_rectangle(k, x - s * 14 - 4, 12, 8, 26); }, dark(c, 0.25), 2, 2.5);
+        shaded(cr, [=](cairo_t* k) { ellipse(k, x + s * 8, 36, 24, style == 1 ? 12 : 16); }, c, 4, 3);
+        if (style == 3) flat(cr, [=](cairo_t* k) { roundRect(k, x + s * 8 - 24, 20, 48, 8, 4); }, kWhite);
+        if (style == 0 || style == 1)
+            stroke(cr, [=](cairo_t* k) {
+                cairo_move_to(k, x - 10, 50);
+                cairo_line_to(k, x + 10, 50);
+            }, dark(c, 0.3), 4);
+        flat(cr, [=](cairo_t* k) { heartPath(k, x + s * 16, 40, 5); }, light(c, 0.6));
     }
 }
 
@@ -135,11 +131,12 @@ void paintHeadwear(cairo_t* cr, int i) {
         case 1:  // bow
             for (int s = -1; s <= 1; s += 2)
                 shaded(cr, [=](cairo_t* k) {
-                    cairo_move_to(k, cx + 50, y + 40);
-                    cairo_curve_to(k, cx + 50 + s * 50, y + 90, cx + 50 + s * 60, y - 10, cx + 50, y + 40);
+                    cairo_move_to(k, cx + 40, y + 40);
+                    cairo_line_to(k, cx + 40 + s * 54, y + 72);
+                    cairo_line_to(k, cx + 40 + s * 54, y + 8);
                     cairo_close_path(k);
                 }, c, 5, 3);
-            shaded(cr, [=](cairo_t* k) { ellipse(k, cx + 50, y + 40, 14, 14); }, dark(c, 0.1), 3, 3);
+            shaded(cr, [=](cairo_t* k) { ellipse(k, cx + 40, y + 40, 14, 14); }, dark(c, 0.1), 3, 3);
             break;
         case 2:  // flower crown
             for (int f = 0; f < 7; ++f) {
@@ -401,9 +398,9 @@ void addDressPictures(Registry& reg) {
         reg.add("5/btn_" + c.button + ".png", 130, 130, [cat, box](cairo_t* cr, int w, int h) {
             shaded(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h / 2.0, 60, 60); }, pal(cat * 3 + 1), 7, 4);
             flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h / 2.0, 48, 48); }, kWhite, 0.85);
-            double s = std::fmin(84 / box.w, 84 / box.h);
+            double s = std::fmin(96 / box.w, 96 / box.h) * (cat == 3 || cat == 2 ? 1.25 : 1.0);
             rootSpace(cr, box.cx, box.cy, w, h, s);
-            paintWorn(cr, cat, 1);
+            paintWorn(cr, cat, cat == 2 ? 0 : 1);
         });
     }
 }

@@ -12,6 +12,11 @@ namespace mivo::artgen {
 
 using J = nlohmann::ordered_json;
 using namespace geo;
+using art::kDialogW;
+using art::kDialogH;
+using art::kStageW;
+using art::kStageH;
+using art::kTrayPageWidth;
 
 namespace {
 
@@ -191,7 +196,7 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
     {  // Home. The view shifts "title" right by 90, "start" up by 200 and the rest right by 110.
         J r = root("Scene1", kStageW, kStageH);
         add(r, sprite("girl", "home/girl.png", 274, 640));
-        add(r, hidden(J(sprite("biyan", "home/biyan.png", 274, 848))));
+        add(r, hidden(J(sprite("biyan", "home/biyan.png", 274, 890))));
         add(r, sprite("title", "home/title.png", 294, 1090));
         add(r, hidden(J(sprite("common", "home/common_btn.png", 500, 300))));
         add(r, sprite("moregame", "home/moregame.png", 548, 1190));
@@ -222,7 +227,7 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
             J p = sprite("doudou", "3/doudou.png", pimples[i][0], pimples[i][1]);
             add(dd, tag(p, i + 1));
             J w = sprite("doudoushui", "3/doudoushui.png", pimples[i][0], pimples[i][1]);
-            add(dd, tag(w, i + 1));
+            add(dd, hidden(tag(w, i + 1)));
         }
         add(r, dd);
         add(r, sprite("mouth1", "3/_0089_1.png", kMouth.cx, kMouth.cy));
@@ -395,7 +400,8 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
         for (int i = 0; i < 3; ++i)
             addItem(page(r, 2), {p2[i], std::string("5/btn_") + p2[i] + ".png", 180.0 + 204 * i, 115, 1.0, 20 + i,
                                  false}, reg);
-        add(r, sprite("Up_Button", "5/up_button.png", 384, 80));
+        J up = sprite("Up_Button", "5/up_button.png", 384, 80);
+        add(r, scale(up, 0));
         write(dir, "Scene5_tool.csb", r);
     }
 

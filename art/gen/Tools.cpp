@@ -132,7 +132,7 @@ void addToolPictures(Registry& reg) {
         Axis a = axis(6, 6, 146, 116);
         seg(cr, a, 0, 22, 8, 14, kWhite);
         seg(cr, a, 22, 40, 22, 22, hex(0xc8a8f0));
-        seg(cr, a, 40, 178, 34, 46, hex(0xfff0e0));
+        seg(cr, a, 40, 150, 34, 40, hex(0xfff0e0));
         label(cr, "EYE", 92, 72, 18, hex(0xc87ab0), kWhite, 0);
     });
     reg.add("3/_0061_1.png", 150, 150, [](cairo_t* cr, int, int) {

@@ -389,8 +389,8 @@ void addUiPictures(Registry& reg) {
                 cairo_line_to(k, x, 1000);
                 cairo_close_path(k);
             }, hex(0xd86aa8), 12, 4);
-        flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, 320, 420, 110); }, hex(0xf8e0b8));
-        stroke(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, 320, 420, 110); }, hex(0xd8b880), 6);
+        flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, 1010, 400, 90); }, hex(0xf8e0b8));
+        stroke(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, 1010, 400, 90); }, hex(0xd8b880), 6);
         sparkles(cr, w, h, 30, kWhite, 21);
     });
     reg.add("apps/apps_bg.png", 1024, 680, [](cairo_t* cr, int w, int h) {
@@ -416,7 +416,7 @@ void addUiPictures(Registry& reg) {
         for (int s = 0; s < 2; ++s)
             stroke(cr, [=](cairo_t* k) { cairo_arc(k, 15 + s * 30, 6, 10, 0.3, M_PI - 0.3); }, kInk, 3);
     });
-    reg.add("home/girl.png", 273, 624, [](cairo_t* cr, int w, int h) {
+    reg.add("home/girl.png", 328, 749, [](cairo_t* cr, int w, int h) {
         rootSpace(cr, geo::kGirlW / 2, geo::kGirlH / 2, w, h, w / geo::kGirlW);
         cairo_save(cr);
         cairo_translate(cr, 0, 0);

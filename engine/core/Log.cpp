@@ -1,5 +1,6 @@
 #include "core/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -15,7 +16,7 @@ LogSink& sinkRef() {
     static LogSink s;
     return s;
 }
-LogLevel gMinLevel = LogLevel::Debug;
+std::atomic<LogLevel> gMinLevel{LogLevel::Debug};
 
 }  // namespace
 
@@ -30,7 +31,7 @@ const char* logLevelName(LogLevel level) {
 }
 
 void logPrintV(LogLevel level, const char* tag, const char* fmt, va_list args) {
-    if (static_cast<int>(level) < static_cast<int>(gMinLevel)) return;
+    if (static_cast<int>(level) < static_cast<int>(gMinLevel.load(std::memory_order_relaxed))) return;
     char buf[512];
     va_list copy;
     va_copy(copy, args);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/Math.h"
@@ -41,6 +42,11 @@ public:
     void addChild(RefPtr<Node> child, int localZ = 0, int tag = -1, const std::string& name = "");
     void addChild(Node* child, int localZ = 0);
     void addChild(Node* child, int localZ, const std::string& name);
+    // Any RefPtr to a node type (avoids the ambiguity between the two overloads above).
+    template <class T, class = std::enable_if_t<std::is_base_of_v<Node, T> && !std::is_same_v<Node, T>>>
+    void addChild(const RefPtr<T>& child, int localZ = 0, int tag = -1, const std::string& name = "") {
+        addChild(RefPtr<Node>(child.get()), localZ, tag, name);
+    }
     Node* getParent() const { return parent_; }
     // In drawing order (local z, then arrival).
     const std::vector<RefPtr<Node>>& getChildren() const { return children_; }

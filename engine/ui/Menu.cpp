@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "render/Sprite.h"
+#include "ui/ScrollView.h"
 
 namespace petal {
 
@@ -139,7 +140,7 @@ void Menu::setEnabled(bool enabled) {
 
 void Menu::onEnter() {
     Node::onEnter();
-    if (!listener_) {
+    if (!listener_ || !listener_->isRegistered()) {
         listener_ = TouchListener::create();
         listener_->setSwallowTouches(true);
         listener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
@@ -171,6 +172,11 @@ bool Menu::visibleWithAncestors() const {
 }
 
 MenuItem* Menu::itemForTouch(const Vec2& world) const {
+    // Inside a scroll view only what is shown can be touched, not the parts clipped away.
+    for (const Node* n = getParent(); n; n = n->getParent()) {
+        auto* scroll = dynamic_cast<const ScrollView*>(n);
+        if (scroll && scroll->isClippingToBounds() && !scroll->isWorldPointInView(world)) return nullptr;
+    }
     // Children are kept in drawing order; the last drawn lies on top and is tried first.
     const auto& children = getChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {

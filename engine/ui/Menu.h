@@ -1,7 +1,9 @@
 // Menus of buttons: a Menu routes touches to its MenuItem children; MenuItemImage is a button made of
 // a normal, a pressed and a disabled picture. An item fires its callback when a touch that began on it
-// lifts on it, and only then. A menu refuses a touch while it, one of its ancestors or the touched item
-// is hidden or disabled, so a hidden menu never swallows touches meant for the nodes below it.
+// lifts on it, and only then (sliding off shows the normal picture again; sliding back on re-arms it).
+// A menu refuses a touch while it, one of its ancestors or the touched item is hidden or disabled, so a
+// hidden menu never swallows touches meant for the nodes below it; inside a scroll view it also refuses
+// touches outside the view's rectangle (items scrolled out of sight cannot be hit).
 #pragma once
 
 #include <functional>

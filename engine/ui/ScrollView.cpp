@@ -128,6 +128,7 @@ void ScrollView::notifyScrolled() {
 }
 
 void ScrollView::setContentOffset(Vec2 offset, bool animated) {
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return;
     if (animated) {
         setContentOffsetInDuration(offset, kAnimationDuration);
         return;
@@ -137,7 +138,8 @@ void ScrollView::setContentOffset(Vec2 offset, bool animated) {
 }
 
 void ScrollView::setContentOffsetInDuration(Vec2 offset, float duration) {
-    if (!(duration > 0)) {
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return;
+    if (!(duration > 0) || !std::isfinite(duration)) {
         setContentOffset(offset, false);
         return;
     }
@@ -162,9 +164,7 @@ void ScrollView::startDeceleration() {
 }
 
 void ScrollView::ensureTicking() {
-    if (ticking_) return;
-    ticking_ = true;
-    schedule([this](float dt) { tick(dt); }, kAnimationKey);
+    if (!isScheduled(kAnimationKey)) schedule([this](float dt) { tick(dt); }, kAnimationKey);
 }
 
 void ScrollView::stopAnimation() {
@@ -180,10 +180,7 @@ void ScrollView::tick(float dt) {
     } else if (animating_) {
         stepAnimation(dt);
     }
-    if (!animating_ && !decelerating_ && ticking_) {
-        ticking_ = false;
-        unschedule(kAnimationKey);
-    }
+    if (!animating_ && !decelerating_) unschedule(kAnimationKey);
 }
 
 void ScrollView::stepAnimation(float dt) {
@@ -244,7 +241,7 @@ void ScrollView::setTouchEnabled(bool enabled) {
 }
 
 void ScrollView::registerListener() {
-    if (listener_) return;
+    if (listener_ && listener_->isRegistered()) return;
     listener_ = TouchListener::create();
     listener_->setSwallowTouches(swallowTouches_);
     listener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
@@ -268,10 +265,7 @@ void ScrollView::onEnter() {
 void ScrollView::onExit() {
     unregisterListener();
     stopAnimation();
-    if (ticking_) {
-        ticking_ = false;
-        unschedule(kAnimationKey);
-    }
+    unschedule(kAnimationKey);
     tracking_ = dragging_ = false;
     Node::onExit();
 }

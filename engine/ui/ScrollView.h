@@ -158,7 +158,6 @@ private:
     // animation state (offset glide, spring-back, fling)
     bool animating_ = false;
     bool decelerating_ = false;
-    bool ticking_ = false;
     Vec2 animFrom_, animTo_;
     float animDuration_ = 0, animElapsed_ = 0;
 };

@@ -91,7 +91,13 @@ int TableView::indexFromOffset(Vec2 p) const {
 }
 
 void TableView::reloadData() {
-    if (updating_) return;  // a data source reloading from inside its own callback
+    if (inReload_) return;  // asked again by the data source while answering this reload
+    if (updating_) {        // asked by the data source while cells are placed: once that is over
+        reloadPending_ = true;
+        return;
+    }
+    reloadPending_ = false;
+    inReload_ = true;
     updating_ = true;
     for (auto& cell : cellsUsed_) {
         if (cell) moveCellOutOfSight(cell.get());
@@ -106,12 +112,14 @@ void TableView::reloadData() {
                                                                            : maxContainerOffset();
     if (!isVertical()) start.y = minContainerOffset().y;
     Vec2 cur = getContentOffset();
+    RefPtr<TableView> keep(this);
     if (start.x != cur.x || start.y != cur.y) {
         setContentOffset(start, false);  // lays the visible cells out through onScrolled
     } else {
         stopAnimation();
         notifyScrolled();
     }
+    inReload_ = false;
 }
 
 void TableView::updateCellAtIndex(int idx) {
@@ -199,10 +207,11 @@ void TableView::updateVisibleCells() {
     for (int i = 0; i < static_cast<int>(cellsUsed_.size()); ++i) {
         if (cellsUsed_[i] && (i < first || i > last)) moveCellOutOfSight(cellsUsed_[i].get());
     }
-    for (int i = first; i <= last; ++i) {
+    for (int i = first; i <= last && i < static_cast<int>(cellsUsed_.size()); ++i) {
         if (!cellsUsed_[i]) placeCell(i);
     }
     updating_ = false;
+    if (reloadPending_ && !inReload_) reloadData();
 }
 
 void TableView::onScrolled() { updateVisibleCells(); }

@@ -50,7 +50,8 @@ public:
 
     static RefPtr<TableView> create(TableViewDataSource* source, Size viewSize);
 
-    void setDataSource(TableViewDataSource* source) { dataSource_ = source; }  // not owned
+    // Not owned: the data source and the delegate must outlive the table (or be reset first).
+    void setDataSource(TableViewDataSource* source) { dataSource_ = source; }
     TableViewDataSource* getDataSource() const { return dataSource_; }
     void setDelegate(TableViewDelegate* delegate);  // not owned
     TableViewDelegate* getTableDelegate() const { return tableDelegate_; }
@@ -107,6 +108,8 @@ private:
     std::deque<RefPtr<TableViewCell>> freeCells_;
     RefPtr<TableViewCell> touchedCell_;
     bool updating_ = false;
+    bool reloadPending_ = false;
+    bool inReload_ = false;
 };
 
 }  // namespace petal

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (img->getWidth() > petal::Image::kMaxDimension || img->getHeight() > petal::Image::kMaxDimension ||
             img->getDataLen() != size_t(img->getWidth()) * size_t(img->getHeight()) * 4)
             std::abort();
-        auto png = img->encodePNG();
-        if (png.empty()) std::abort();
+        // Re-encoding is checked on small pictures only: large ones would slow the run to a crawl.
+        if (img->getWidth() * img->getHeight() <= 256 * 256 && img->encodePNG().empty()) std::abort();
     }
     return 0;
 }

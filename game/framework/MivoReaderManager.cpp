@@ -4,6 +4,7 @@
 
 #include "app/MivoScreenManager.h"
 #include "core/Director.h"
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "ui/LayoutReader.h"
 
@@ -49,7 +50,8 @@ void MivoReaderManager::fitNode(Node* node, ALIGNTYPE align, SCALETYPE scale, fl
 
 RefPtr<Node> MivoReaderManager::getNodeFromLayvo(const std::string& path, ALIGNTYPE align, SCALETYPE scale,
                                                  float w, float h) {
-    RefPtr<Node> node = LayoutReader::load(path);
+    // A missing file is reported once per path; the reader itself would report every attempt.
+    RefPtr<Node> node = FileUtils::getInstance()->isFileExist(path) ? LayoutReader::load(path) : nullptr;
     if (!node) {
         if (reported().insert(path).second) logError("layout", "cannot load layout %s", path.c_str());
         return nullptr;

@@ -1,6 +1,5 @@
 #include "host/MivoSDKManager.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -29,9 +28,9 @@ void setStageLayerY(float y) {
     layer->setPosition(layer->getPosition().x, y);
 }
 
-// strtol-style leading integer: white space, optional sign, digits; clamped to int.
+// The leading integer of the text (white space, optional sign, digits), clamped to the int range
+// instead of overflowing; no number gives 0.
 int leadingInt(const std::string& text) {
-    errno = 0;
     long v = std::strtol(text.c_str(), nullptr, 10);
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;

@@ -30,6 +30,8 @@ namespace {
 constexpr int32_t kCoverTableMax = 1 << 16;
 // Up to this radius the cover operation keeps t for every point of the circle's square.
 constexpr int32_t kCircleTableMax = 128;
+// Rows per band of the banded stamp loop.
+constexpr int64_t kBandRows = 8;
 
 uint64_t isqrt(uint64_t n) {
     auto r = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
@@ -86,9 +88,11 @@ inline void storePixel(uint8_t* p, __m128i lanes) {
 #endif
 
 #if MIVO_PAINT_AVX2
+bool gWideAllowed = true;
+
 bool cpuHasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && gWideAllowed;
 }
 
 // Eight channels (two pixels) as floats.
@@ -183,6 +187,16 @@ void clearRun(uint8_t* a, const uint8_t* b, size_t bytes) {
     for (; i < bytes; ++i) a[i] = clearByte(a[i], b[i]);
 }
 
+// One pixel of the cover blend.
+inline void coverPixelBlend(uint8_t* a, const uint8_t* b, float t, float omt) {
+#if MIVO_PAINT_SSE2
+    __m128 v = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(omt), loadPixel(a)), _mm_mul_ps(_mm_set1_ps(t), loadPixel(b)));
+    storePixel(a, _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f))));
+#else
+    for (int c = 0; c < 4; ++c) a[c] = coverByte(a[c], b[c], t, omt);
+#endif
+}
+
 // Blends `pixels` pixels, each with its own t (and 1 - t).
 void coverRun(uint8_t* a, const uint8_t* b, size_t pixels, const float* t, const float* omt) {
     size_t p = 0;
@@ -257,15 +271,17 @@ void coverRunWide(uint8_t* a, const uint8_t* b, size_t pixels, const float* t4, 
     }
 }
 
-// Calls fn(y, rowStart, xa, xb) for every row run of pixels of `r` that the stamp paints:
-// rowStart is the byte offset of column 0 of the row, xa..xb the inclusive column range.
+// Calls fn(y, rowStart, xa, xb) for every row run of pixels of `r` that the stamp paints, for
+// the rows yLo..yHi: rowStart is the byte offset of column 0 of the row, xa..xb the inclusive
+// column range.
+// `half`, when given, holds for every |dy| below the radius the circle's half-width on that row.
 template <class Fn>
-bool forEachRun(const Surface& s, const DrawRect& r, int32_t radius, Fn&& fn) {
-    if (!s.init || !s.draw || s.width <= 0 || s.height <= 0) return false;
+bool forEachRun(const Surface& s, const DrawRect& r, int32_t radius, const int32_t* half, int64_t yLo, int64_t yHi,
+                Fn&& fn) {
     const int64_t w = s.width, h = s.height;
     const int64_t x0 = std::max<int64_t>(r.minX, 0), x1 = std::min<int64_t>(r.maxX, w - 1);
     // Row y = 0 maps past the end of the buffer.
-    const int64_t y0 = std::max<int64_t>(r.minY, 1), y1 = std::min<int64_t>(r.maxY, h);
+    const int64_t y0 = std::max<int64_t>({r.minY, 1, yLo}), y1 = std::min<int64_t>({r.maxY, h, yHi});
     if (x0 > x1 || y0 > y1) return false;
     const size_t limit = std::min(s.initLen, s.drawLen);
     const int64_t cx = r.x, cy = r.y;
@@ -275,11 +291,18 @@ bool forEachRun(const Surface& s, const DrawRect& r, int32_t radius, Fn&& fn) {
         int64_t xa = x0, xb = x1;
         if (r.isCircle) {
             const int64_t dy = y - cy;
-            const int64_t left = r2 - dy * dy;  // dx * dx must stay below this
-            if (left <= 0) continue;
-            const auto half = static_cast<int64_t>(isqrt(static_cast<uint64_t>(left - 1)));
-            xa = std::max(xa, cx - half);
-            xb = std::min(xb, cx + half);
+            int64_t reach;
+            if (half) {
+                const int64_t ady = dy < 0 ? -dy : dy;
+                if (ady >= radius) continue;
+                reach = half[ady];
+            } else {
+                const int64_t left = r2 - dy * dy;  // dx * dx must stay below this
+                if (left <= 0) continue;
+                reach = static_cast<int64_t>(isqrt(static_cast<uint64_t>(left - 1)));
+            }
+            xa = std::max(xa, cx - reach);
+            xb = std::min(xb, cx + reach);
             if (xa > xb) continue;
         }
         const size_t rowStart = static_cast<size_t>(h - y) * static_cast<size_t>(w) * 4;
@@ -405,6 +428,52 @@ size_t clippedPixels(const Surface& s, const DrawRect& r) {
 
 bool Painter::usesSimd() { return MIVO_PAINT_SSE2 != 0; }
 
+bool Painter::setWideSimdAllowed(bool allowed) {
+#if MIVO_PAINT_AVX2
+    gWideAllowed = allowed;
+    return __builtin_cpu_supports("avx2");
+#else
+    (void)allowed;
+    return false;
+#endif
+}
+
+// Pixels of different stamps only need their stamps applied in queue order, so the picture is
+// worked through in bands of rows: every stamp reaching a band is applied to that band's rows, in
+// queue order, while the band's rows sit in the first-level cache. (Stamp by stamp, a one-pixel
+// column band would walk rows 3 KB apart and miss the cache on every pixel.)
+template <class StampRows>
+bool Painter::banded(const Surface& s, const DrawRect* rects, size_t count, StampRows&& stampRows) {
+    if (!s.init || !s.draw || s.width <= 0 || s.height <= 0 || count == 0) return false;
+    const int64_t w = s.width, h = s.height;
+    bool any = false;
+    if (count == 1) {
+        const uint32_t only = 0;
+        stampRows(&only, 1, 1, h, any);
+        return any;
+    }
+    const auto bands = static_cast<size_t>((h + kBandRows - 1) / kBandRows);
+    if (buckets_.size() < bands) buckets_.resize(bands);
+    size_t first = bands, last = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const DrawRect& r = rects[i];
+        const int64_t y0 = std::max<int64_t>(r.minY, 1), y1 = std::min<int64_t>(r.maxY, h);
+        if (y0 > y1 || std::max<int64_t>(r.minX, 0) > std::min<int64_t>(r.maxX, w - 1)) continue;
+        const auto b0 = static_cast<size_t>((y0 - 1) / kBandRows), b1 = static_cast<size_t>((y1 - 1) / kBandRows);
+        for (size_t b = b0; b <= b1; ++b) buckets_[b].push_back(static_cast<uint32_t>(i));
+        first = std::min(first, b0);
+        last = std::max(last, b1);
+    }
+    for (size_t b = first; b <= last && b < bands; ++b) {
+        const int64_t yLo = static_cast<int64_t>(b) * kBandRows + 1;
+        const int64_t yHi = std::min<int64_t>(h, yLo + kBandRows - 1);
+        const std::vector<uint32_t>& ids = buckets_[b];
+        for (size_t k = 0; k < ids.size();) k += stampRows(ids.data() + k, ids.size() - k, yLo, yHi, any);
+        buckets_[b].clear();
+    }
+    return any;
+}
+
 bool Painter::apply(const Surface& s, DRAWTYPE type, const DrawRect* rects, size_t count, int32_t radius) {
     switch (type) {
         case DRAW_COPY: return applyCopy(s, rects, count, radius);
@@ -414,31 +483,42 @@ bool Painter::apply(const Surface& s, DRAWTYPE type, const DrawRect* rects, size
     return false;
 }
 
+const int32_t* Painter::halfWidths(int32_t radius) {
+    if (radius <= 0 || radius > kCoverTableMax) return nullptr;
+    if (halfRadius_ != radius) {
+        half_.resize(static_cast<size_t>(radius));
+        const int64_t r2 = static_cast<int64_t>(radius) * radius;
+        for (int64_t dy = 0; dy < radius; ++dy) half_[dy] = static_cast<int32_t>(isqrt(static_cast<uint64_t>(r2 - dy * dy - 1)));
+        halfRadius_ = radius;
+    }
+    return half_.data();
+}
+
 bool Painter::applyCopy(const Surface& s, const DrawRect* rects, size_t count, int32_t radius) {
-    bool changed = false;
-    for (size_t i = 0; i < count; ++i) {
-        changed |= forEachRun(s, rects[i], radius, [&](int64_t, size_t row, int64_t xa, int64_t xb) {
+    const int32_t* half = halfWidths(radius);
+    return banded(s, rects, count, [&](const uint32_t* ids, size_t, int64_t yLo, int64_t yHi, bool& any) -> size_t {
+        any |= forEachRun(s, rects[ids[0]], radius, half, yLo, yHi, [&](int64_t, size_t row, int64_t xa, int64_t xb) {
             const size_t off = row + static_cast<size_t>(xa) * 4;
             copyRun(s.init + off, s.draw + off, static_cast<size_t>(xb - xa + 1) * 4);
         });
-    }
-    return changed;
+        return 1;
+    });
 }
 
 bool Painter::applyClear(const Surface& s, const DrawRect* rects, size_t count, int32_t radius) {
-    bool changed = false;
-    for (size_t i = 0; i < count; ++i) {
-        changed |= forEachRun(s, rects[i], radius, [&](int64_t, size_t row, int64_t xa, int64_t xb) {
+    const int32_t* half = halfWidths(radius);
+    return banded(s, rects, count, [&](const uint32_t* ids, size_t, int64_t yLo, int64_t yHi, bool& any) -> size_t {
+        any |= forEachRun(s, rects[ids[0]], radius, half, yLo, yHi, [&](int64_t, size_t row, int64_t xa, int64_t xb) {
             const size_t off = row + static_cast<size_t>(xa) * 4;
             clearRun(s.init + off, s.draw + off, static_cast<size_t>(xb - xa + 1) * 4);
         });
-    }
-    return changed;
+        return 1;
+    });
 }
 
-bool Painter::coverColumn(const Surface& s, const DrawRect& r, int32_t radius, bool table) {
+bool Painter::coverColumn(const Surface& s, const DrawRect& r, int32_t radius, bool table, int64_t yLo, int64_t yHi) {
     const int64_t x = std::max<int64_t>(r.minX, 0);
-    const int64_t y0 = std::max<int64_t>(r.minY, 1), y1 = std::min<int64_t>(r.maxY, s.height);
+    const int64_t y0 = std::max<int64_t>({r.minY, 1, yLo}), y1 = std::min<int64_t>({r.maxY, s.height, yHi});
     if (s.width <= 0 || y0 > y1) return false;
     const size_t limit = std::min(s.initLen, s.drawLen);
     const int64_t dx = x - r.x;
@@ -455,7 +535,7 @@ bool Painter::coverColumn(const Surface& s, const DrawRect& r, int32_t radius, b
             t = coverT(d, radius);
             omt = 1.0f - t;
         }
-        coverRun(s.init + off, s.draw + off, 1, &t, &omt);
+        coverPixelBlend(s.init + off, s.draw + off, t, omt);
         any = true;
     }
     return any;
@@ -496,6 +576,7 @@ bool Painter::applyCover(const Surface& s, const DrawRect* rects, size_t count, 
         }
         circleRadius_ = radius;
     }
+    const int32_t* half = halfWidths(radius);
     auto setT = [&](size_t k, int64_t d) {
         if (table && d >= 0 && d <= radius) {
             rowT_[k] = coverT_[static_cast<size_t>(d)];
@@ -505,16 +586,20 @@ bool Painter::applyCover(const Surface& s, const DrawRect* rects, size_t count, 
             rowOmt_[k] = 1.0f - rowT_[k];
         }
     };
-    bool changed = false;
-    for (size_t i = 0; i < count; ++i) {
-        const DrawRect& r = rects[i];
-        if (!r.isCircle && s.init && s.draw && r.minX <= r.maxX &&
-            std::max<int64_t>(r.minX, 0) == std::min<int64_t>(r.maxX, int64_t{s.width} - 1)) {
-            // A one-pixel-wide band (the cover strokes' line stamps): straight down the column.
-            changed |= coverColumn(s, r, radius, table);
-            continue;
+    // The column of a one-pixel-wide band (the cover strokes' line stamps), or -1: such a band is
+    // walked straight down its column.
+    auto columnOf = [&](const DrawRect& r) -> int64_t {
+        if (r.isCircle) return -1;
+        const int64_t x0 = std::max<int64_t>(r.minX, 0);
+        return x0 == std::min<int64_t>(r.maxX, int64_t{s.width} - 1) ? x0 : -1;
+    };
+    return banded(s, rects, count, [&](const uint32_t* ids, size_t left, int64_t yLo, int64_t yHi, bool& any) -> size_t {
+        const DrawRect& r = rects[ids[0]];
+        if (columnOf(r) >= 0) {
+            any |= coverColumn(s, r, radius, table, yLo, yHi);
+            return 1;
         }
-        changed |= forEachRun(s, r, radius, [&](int64_t y, size_t row, int64_t xa, int64_t xb) {
+        any |= forEachRun(s, r, radius, half, yLo, yHi, [&](int64_t y, size_t row, int64_t xa, int64_t xb) {
             const int64_t dy = y - r.y;
             const size_t n = static_cast<size_t>(xb - xa + 1);
             if (r.isCircle && circle) {
@@ -543,8 +628,8 @@ bool Painter::applyCover(const Surface& s, const DrawRect* rects, size_t count, 
             const size_t off = row + static_cast<size_t>(xa) * 4;
             coverRun(s.init + off, s.draw + off, n, rowT_.data(), rowOmt_.data());
         });
-    }
-    return changed;
+        return 1;
+    });
 }
 
 }  // namespace painting

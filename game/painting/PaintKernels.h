@@ -97,16 +97,26 @@ public:
 
     // Whether the loops use SSE2 (otherwise the portable scalar loops).
     static bool usesSimd();
+    // Allows or forbids the AVX2 loops (allowed by default; tests run both paths). Returns
+    // whether the processor has them at all.
+    static bool setWideSimdAllowed(bool allowed);
 
 private:
-    bool coverColumn(const Surface& s, const DrawRect& r, int32_t radius, bool table);
+    template <class StampRows>
+    bool banded(const Surface& s, const DrawRect* rects, size_t count, StampRows&& stampRows);
+    // The circle's half-width for every row offset below the radius (null for odd radii).
+    const int32_t* halfWidths(int32_t radius);
+    bool coverColumn(const Surface& s, const DrawRect& r, int32_t radius, bool table, int64_t yLo, int64_t yHi);
 
+    std::vector<std::vector<uint32_t>> buckets_;  // stamps reaching each band of rows, in queue order
     std::vector<float> coverT_;    // t for each whole distance 0..radius
     std::vector<float> coverOmt_;  // 1 - t for the same
     std::vector<float> rowT_;      // per-pixel t of the current row run
     std::vector<float> rowOmt_;
     std::vector<float> circleT_;   // t for every point of the circle's square, four times each
     std::vector<float> circleOmt_;
+    std::vector<int32_t> half_;
+    int32_t halfRadius_ = -1;
     int32_t tableRadius_ = -1;
     int32_t circleRadius_ = -1;
 };

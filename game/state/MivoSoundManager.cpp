@@ -1,7 +1,6 @@
 #include "state/MivoSoundManager.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -24,13 +23,13 @@ MivoSoundManager* MivoSoundManager::getInstance() {
 
 void MivoSoundManager::resetInstance() { slot().reset(); }
 
-void MivoSoundManager::onPlayBgSound(const char* file) {
+void MivoSoundManager::onPlayBgSound(const std::string& file) {
     AudioEngine* audio = AudioEngine::get();
     audio->playMusic(file, true);
     if (!isSound) audio->stopMusic();
 }
 
-void MivoSoundManager::onPreloaderBgSound(const char* file) { AudioEngine::get()->preloadMusic(file); }
+void MivoSoundManager::onPreloaderBgSound(const std::string& file) { AudioEngine::get()->preloadMusic(file); }
 
 void MivoSoundManager::onStopSound() {
     isSound = false;
@@ -45,23 +44,23 @@ void MivoSoundManager::onPlaySound() {
     AudioEngine::get()->resumeMusic();
 }
 
-void MivoSoundManager::onPlayEffect(const char* file) {
+void MivoSoundManager::onPlayEffect(const std::string& file) {
     if (!isSound) return;
     AudioEngine::get()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
-void MivoSoundManager::onPreloadEffect(const char* file) { AudioEngine::get()->preloadEffect(file); }
+void MivoSoundManager::onPreloadEffect(const std::string& file) { AudioEngine::get()->preloadEffect(file); }
 
-void MivoSoundManager::onPlayLoopEffect(const char* file) {
+void MivoSoundManager::onPlayLoopEffect(const std::string& file) {
     if (!isSound) return;
     uint32_t id = AudioEngine::get()->playEffect(file, true, 1.0f, 0.0f, 1.0f);
     loopEffects.push_back(LOOPEFFECT{file, id});
 }
 
-void MivoSoundManager::onStopLoopEffect(const char* file) {
-    if (!isSound || !file) return;
+void MivoSoundManager::onStopLoopEffect(const std::string& file) {
+    if (!isSound) return;
     for (auto it = loopEffects.begin(); it != loopEffects.end(); ++it) {
-        if (it->name && std::strcmp(it->name, file) == 0) {
+        if (it->name == file) {
             AudioEngine::get()->stopEffect(it->id);
             loopEffects.erase(it);
             return;
@@ -74,5 +73,5 @@ void MivoSoundManager::onRandomEffect() {
     if (r == 0 || r == 1) return;
     int k = std::rand() % 4 + 1;
     std::string name = "tool" + std::to_string(k) + ".mp3";
-    if (isSound) AudioEngine::get()->playEffect(name.c_str(), false, 1.0f, 0.0f, 1.0f);
+    if (isSound) AudioEngine::get()->playEffect(name, false, 1.0f, 0.0f, 1.0f);
 }

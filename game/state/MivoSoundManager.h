@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct LOOPEFFECT {
-    const char* name;  // not owning: callers pass string literals
+    // A copy of the file name the effect was started with: the caller's text need not outlive it.
+    std::string name;
     uint32_t id;
 };
 
@@ -15,14 +17,14 @@ public:
     static MivoSoundManager* getInstance();
     static void resetInstance();  // tests only
 
-    void onPlayBgSound(const char* file);
-    void onPreloaderBgSound(const char* file);
+    void onPlayBgSound(const std::string& file);
+    void onPreloaderBgSound(const std::string& file);
     void onStopSound();
     void onPlaySound();
-    void onPlayEffect(const char* file);
-    void onPreloadEffect(const char* file);
-    void onPlayLoopEffect(const char* file);
-    void onStopLoopEffect(const char* file);
+    void onPlayEffect(const std::string& file);
+    void onPreloadEffect(const std::string& file);
+    void onPlayLoopEffect(const std::string& file);
+    void onStopLoopEffect(const std::string& file);
     // About one call in three plays one of "tool1.mp3" ... "tool4.mp3".
     void onRandomEffect();
 

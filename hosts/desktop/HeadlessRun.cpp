@@ -1,5 +1,7 @@
 // Headless scenario runs: no window, SDL's offscreen video driver with an OpenGL context, a fixed
 // 1/60 s step, frames drawn only when a screenshot or a queued render step needs one.
+#include <SDL.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <sstream>
 
 #include "FrameRenderer.h"
-#include "NodeLookup.h"
 #include "Runs.h"
 #include "Session.h"
 #include "core/Director.h"
@@ -15,6 +16,7 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Node.h"
+#include "harness/Harness.h"
 #include "render/Image.h"
 #include "render/sdl/SdlRenderer.h"
 #include "scenario/Runner.h"
@@ -51,20 +53,18 @@ public:
     void hostEvent(scenario::HostEvent event, const std::string& text) override { session_.hostEvent(event, text); }
 
     bool findVisibleNode(const std::string& path, float& x, float& y) override {
-        Node* node = findVisibleNodeByPath(Director::getInstance()->getRunningScene(), path);
+        Node* node = findNodeByPath(Director::getInstance()->getRunningScene(), path);
         if (!node) return false;
-        Vec2 c = worldCentre(node);
+        Vec2 c = nodeWorldCenter(node);
         x = c.x;
         y = static_cast<float>(height_) - c.y;
         return true;
     }
 
     NodeState nodeState(const std::string& path) override {
-        std::vector<Node*> nodes = findNodesByPath(Director::getInstance()->getRunningScene(), path);
-        if (nodes.empty()) return NodeState::Missing;
-        for (Node* n : nodes)
-            if (isVisibleWithAncestors(n)) return NodeState::Visible;
-        return NodeState::Hidden;
+        Node* root = Director::getInstance()->getRunningScene();
+        if (findNodeByPath(root, path)) return NodeState::Visible;
+        return findAnyNodeByPath(root, path) ? NodeState::Hidden : NodeState::Missing;
     }
 
     std::string currentScene() override { return session_.currentScene(); }
@@ -144,6 +144,16 @@ int runHeadless(const Options& options) {
         return 2;
     }
 
+    // Video and the GL library are started here and never shut down: the GL driver stays loaded
+    // until the process ends, like the game's other process-long state (and leak checkers can
+    // still name its allocations).
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "mivo: cannot start SDL's offscreen video driver: %s\n", SDL_GetError());
+        return 1;
+    }
+    // Holding a reference to the GL library keeps it from being unloaded with the window.
+    if (SDL_GL_LoadLibrary(nullptr) != 0) logWarn("mivo", "cannot load the OpenGL library: %s", SDL_GetError());
     std::unique_ptr<SdlRenderer> real = createHeadlessRenderer(options.width, options.height);
     if (!real) {
         std::fprintf(stderr, "mivo: cannot start the headless renderer (SDL offscreen video driver)\n");

@@ -7,6 +7,7 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "net/FakeTransport.h"
 #include "net/HttpClient.h"
 #include "TestScene.h"
 
@@ -96,6 +97,14 @@ bool Session::prepare(bool window, std::string& error) {
 #else
     std::string serviceUrl = o.serviceUrl.value_or("");
 #endif
+
+    if (!window && o.offline) {
+        // Offline headless runs are reproducible frame by frame: every request fails without a
+        // network round trip, and its failure is delivered at the start of the next frame.
+        auto transport = std::make_unique<petal::FakeTransport>();
+        transport->setFallback(petal::FakeReply::failure("connection refused (offline run)"));
+        petal::HttpClient::setInstance(std::make_unique<petal::HttpClient>(std::move(transport)));
+    }
 
 #ifdef MIVO_HAVE_GAME
     MivoConfig::setServiceUrl(serviceUrl);

@@ -62,8 +62,8 @@ TEST_F(SoundTest, LoopsWithTheSameNameStopOldestFirst) {
     EXPECT_FALSE(audio->isSounding(plays[0].id));
     EXPECT_TRUE(audio->isSounding(plays[2].id));
     ASSERT_EQ(sound()->getLoopEffects().size(), 2u);
-    EXPECT_STREQ(sound()->getLoopEffects()[0].name, "brush.mp3");
-    EXPECT_STREQ(sound()->getLoopEffects()[1].name, "spray.mp3");
+    EXPECT_EQ(sound()->getLoopEffects()[0].name, "brush.mp3");
+    EXPECT_EQ(sound()->getLoopEffects()[1].name, "spray.mp3");
 
     sound()->onStopLoopEffect("spray.mp3");
     EXPECT_FALSE(audio->isSounding(plays[2].id));

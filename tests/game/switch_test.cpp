@@ -243,6 +243,7 @@ TEST_F(MissingLayoutTest, ViewWithoutItsLayoutStillSwitchesAndBackWorks) {
     boot(o);
     EXPECT_NE(MivoMainLayer::getInstance()->getUINode(), nullptr);  // the dialog, without its panel
     EXPECT_EQ(countLogs("cannot load layout yinsizhengce_res/yinsi_view_shu.csb"), 1u);
+    EXPECT_EQ(countLogs("yinsi_view_shu.csb"), 1u);  // no other line names it
     tap(360, 640);
     advance(1.0f);
     EXPECT_EQ(scene(), "SCENE_NONE");
@@ -250,7 +251,7 @@ TEST_F(MissingLayoutTest, ViewWithoutItsLayoutStillSwitchesAndBackWorks) {
     // A second dialog logs nothing new for the same path.
     auto again = YinSiView::create();
     EXPECT_NE(again, nullptr);
-    EXPECT_EQ(countLogs("cannot load layout yinsizhengce_res/yinsi_view_shu.csb"), 1u);
+    EXPECT_EQ(countLogs("yinsi_view_shu.csb"), 1u);
 
     MivoScreenManager::getInstance()->changeScene(SCENE_LOGO);
     advance(0.5f + 1.1f);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "ReferencePainter.h"
@@ -52,10 +54,16 @@ struct Shape {
     int32_t w, h;
 };
 
-class EqualityTest : public ::testing::TestWithParam<DRAWTYPE> {};
+// Each operation, with the widest vector loops the processor has and with the narrower ones.
+class EqualityTest : public ::testing::TestWithParam<std::tuple<DRAWTYPE, bool>> {
+protected:
+    void SetUp() override { painting::Painter::setWideSimdAllowed(std::get<1>(GetParam())); }
+    void TearDown() override { painting::Painter::setWideSimdAllowed(true); }
+    DRAWTYPE type() const { return std::get<0>(GetParam()); }
+};
 
 TEST_P(EqualityTest, RandomStrokesMatchThePerPixelLoop) {
-    const DRAWTYPE type = GetParam();
+    const DRAWTYPE type = this->type();
     std::mt19937 rng(1234u + unsigned(type));
     const Shape shapes[] = {{1, 1}, {3, 7}, {37, 29}, {64, 48}, {5, 90}, {131, 17}};
     const int32_t radii[] = {1, 2, 3, 5, 10, 25, 50};
@@ -80,7 +88,7 @@ TEST_P(EqualityTest, RandomStrokesMatchThePerPixelLoop) {
 
 // Bands queued for one operation and applied with another (a stroke switched between ticks).
 TEST_P(EqualityTest, BandsOfEveryWidthMatch) {
-    const DRAWTYPE type = GetParam();
+    const DRAWTYPE type = this->type();
     std::mt19937 rng(99u + unsigned(type));
     for (DRAWTYPE queuedAs : {DRAW_COPY, DRAW_COVER, DRAW_CLEAR}) {
         for (int32_t radius : {13, 20, 40}) {  // wide enough that a copy band's corners stay in reach
@@ -95,42 +103,45 @@ TEST_P(EqualityTest, BandsOfEveryWidthMatch) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllOperations, EqualityTest, ::testing::Values(DRAW_COPY, DRAW_COVER, DRAW_CLEAR),
+INSTANTIATE_TEST_SUITE_P(AllOperations, EqualityTest,
+                         ::testing::Combine(::testing::Values(DRAW_COPY, DRAW_COVER, DRAW_CLEAR), ::testing::Bool()),
                          [](const auto& info) {
-                             switch (info.param) {
-                                 case DRAW_COPY: return std::string("Copy");
-                                 case DRAW_COVER: return std::string("Cover");
-                                 default: return std::string("Clear");
-                             }
+                             const DRAWTYPE type = std::get<0>(info.param);
+                             std::string name = type == DRAW_COPY ? "Copy" : type == DRAW_COVER ? "Cover" : "Clear";
+                             return name + (std::get<1>(info.param) ? "Wide" : "Narrow");
                          });
 
-// Every pair of bytes through the clear blend, in the vector loop and its tail.
+// Every pair of bytes through the clear blend, in the vector loops and their tails.
 TEST(ClearBlend, EveryPairOfBytesMatchesTheFormula) {
-    Pictures p{256, 257, {}, {}};
-    p.init.assign(size_t(256) * 257 * 4, 0);
-    p.draw.assign(p.init.size(), 0);
-    // Row index 0..255 (node y = 257 - row) holds a = row, b = column channel by channel.
+    Pictures p{256, 257, std::vector<uint8_t>(size_t(256) * 257 * 4, 0), std::vector<uint8_t>(size_t(256) * 257 * 4, 0)};
+    // Row index 0..255 (node y = 257 - row) holds a = row, b = column, shifted channel by channel.
+    auto offset = [](int row, int col, int c) { return (size_t(row) * 256 + col) * 4 + c; };
     for (int row = 0; row < 256; ++row) {
         for (int col = 0; col < 256; ++col) {
             for (int c = 0; c < 4; ++c) {
-                size_t off = (size_t(row) * 256 + col) * 4 + c;
-                p.init[off] = uint8_t(row);
-                p.draw[off] = uint8_t((col + 64 * c) & 255);
+                p.init[offset(row, col, c)] = uint8_t(row);
+                p.draw[offset(row, col, c)] = uint8_t((col + 64 * c) & 255);
             }
         }
     }
-    DrawRect all{0, 255, 2, 257, 0, 0, false};
-    painting::Painter painter;
-    ASSERT_TRUE(painter.applyClear(p.surface(), &all, 1, 1));
-    for (int row = 0; row < 256; ++row) {
-        for (int col = 0; col < 256; ++col) {
-            for (int c = 0; c < 4; ++c) {
-                size_t off = (size_t(row) * 256 + col) * 4 + c;
-                float a = float(row), b = float((col + 64 * c) & 255);
-                ASSERT_EQ(p.init[off], uint8_t(a * 0.6f + b * 0.4f)) << row << "," << col;
+    const std::vector<uint8_t> start = p.init;
+    const DrawRect all{0, 255, 2, 257, 0, 0, false};
+    for (bool wide : {true, false}) {
+        painting::Painter::setWideSimdAllowed(wide);
+        p.init = start;
+        painting::Painter painter;
+        ASSERT_TRUE(painter.applyClear(p.surface(), &all, 1, 1));
+        for (int row = 0; row < 256; ++row) {
+            for (int col = 0; col < 256; ++col) {
+                for (int c = 0; c < 4; ++c) {
+                    float a = float(row), b = float((col + 64 * c) & 255);
+                    ASSERT_EQ(p.init[offset(row, col, c)], uint8_t(a * 0.6f + b * 0.4f))
+                        << row << "," << col << " wide " << wide;
+                }
             }
         }
     }
+    painting::Painter::setWideSimdAllowed(true);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "render/Image.h"
 #include "render/sdl/SdlRenderer.h"
 
+#include <SDL.h>
+
 namespace petal::test {
 
 inline RefPtr<Image> solidImage(int w, int h, Color4B c) {
@@ -42,8 +44,14 @@ public:
 };
 
 // A headless renderer on SDL's offscreen driver (OpenGL through Mesa where available).
+// Video and the GL library stay loaded for the whole test process: unloading Mesa would leave
+// its one-time allocations without symbols, so the leak checker could not tell them apart.
 inline std::unique_ptr<SdlRenderer> makeHeadless(int w, int h, bool software = false) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    static bool videoKept = [] {
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    }();
+    (void)videoKept;
     SdlRendererOptions o;
     o.forceSoftware = software;
     return createHeadlessRenderer(w, h, o);

@@ -1,4 +1,5 @@
 #include "ui/Menu.h"
+#include "ui/ScrollView.h"
 
 #include "UiTestSupport.h"
 #include "render/Sprite.h"
@@ -166,6 +167,23 @@ TEST_F(MenuTest, TopmostOfOverlappingItemsWins) {
     EXPECT_EQ(fired, 0);
     tap(Vec2(65, 100));
     EXPECT_EQ(fired, 1);
+}
+
+TEST_F(MenuTest, ItemsScrolledOutOfAScrollViewCannotBeHit) {
+    parent->removeFromParent();
+    auto scroll = ScrollView::create(Size(300, 100));  // shows world y 0..100 of its content
+    scroll->setDirection(ScrollView::Direction::Vertical);
+    scroll->setContentSize(Size(300, 300));
+    scroll->addChild(parent.get());
+    scroll->setContentOffset(Vec2(0, -50));  // the item (content y 80..120) now sits at world 30..70
+    scene->addChild(scroll.get());
+    tap(Vec2(100, 50));
+    EXPECT_EQ(fired, 1);
+    scroll->setContentOffset(Vec2(0, 0));  // the item is at world 80..120: half clipped away
+    tap(Vec2(100, 110));
+    EXPECT_EQ(fired, 1) << "the clipped-away part of the item";
+    tap(Vec2(100, 90));
+    EXPECT_EQ(fired, 2);
 }
 
 TEST_F(MenuTest, MissingPictureGivesAnEmptyButtonNotACrash) {

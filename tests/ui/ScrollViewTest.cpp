@@ -83,6 +83,9 @@ TEST_F(ScrollViewTest, ViewSizeIsTheNodeSizeAndContentSizeTheContainers) {
     auto child = Node::create();
     view->addChild(child.get());
     EXPECT_EQ(child->getParent(), view->getContainer());
+    view->removeAllChildren();
+    EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_EQ(view->getContainer()->getParent(), view.get());
 }
 
 TEST_F(ScrollViewTest, AnimatedOffsetGlidesLinearlyAndLandsExactly) {

@@ -180,6 +180,27 @@ TEST_F(TableViewTest, HorizontalTablesRunLeftToRightAndFillOrderCanBeBottomUp) {
     EXPECT_EQ(inUse(), (std::set<int>{0, 1, 2, 3}));
 }
 
+TEST_F(TableViewTest, ADataSourceMayReloadFromInsideItsCallback) {
+    makeTable(std::vector<float>(10, 50));
+    struct Reloading : Source {
+        using Source::Source;
+        int reloads = 0;
+        RefPtr<TableViewCell> cellAtIndex(TableView* t, int idx) override {
+            if (reloads < 3) {
+                ++reloads;
+                t->reloadData();
+            }
+            return Source::cellAtIndex(t, idx);
+        }
+    };
+    Reloading again(std::vector<float>(10, 50));
+    table->setDataSource(&again);
+    table->setContentOffset(table->getContentOffset() + Vec2(0, 60));
+    table->setDataSource(source.get());
+    EXPECT_EQ(table->getContentOffset(), table->minContainerOffset()) << "the asked-for reload ran";
+    EXPECT_EQ(inUse(), (std::set<int>{0, 1, 2, 3}));
+}
+
 TEST_F(TableViewTest, ScrollingAnimatedCreatesCellsFrameByFrameAndTellsTheDelegate) {
     makeTable(std::vector<float>(30, 100));  // 3000 tall
     table->setContentOffset(table->maxContainerOffset());  // the end

@@ -27,6 +27,8 @@
 #include "net/HttpClient.h"
 #include "promo/AppManager.h"
 #include "render/Image.h"
+#include "render/Renderer.h"
+#include "render/null/NullRenderer.h"
 #include "state/MivoData.h"
 #include "state/MivoSoundManager.h"
 
@@ -57,8 +59,11 @@ void resetGameModule() {
     HostChannel::install(nullptr);
     HttpClient::setInstance(nullptr);
     AudioEngine::set(nullptr);
-    FileUtils::getInstance()->clearSearchPaths();
+    FileUtils::getInstance()->reset();
 }
+
+GameFixture::GameFixture() = default;
+GameFixture::~GameFixture() = default;
 
 void GameFixture::SetUp() {
     resetGameModule();
@@ -77,6 +82,7 @@ void GameFixture::SetUp() {
 
 void GameFixture::TearDown() {
     resetGameModule();
+    renderer_.reset();
     setLogSink(nullptr);
     std::error_code ec;
     if (!tempRoot_.empty()) fs::remove_all(tempRoot_, ec);
@@ -87,13 +93,16 @@ void GameFixture::setUpPlatform(const GameBootOptions& o) {
     Director* director = Director::getInstance();
     director->setWinSize(Size(o.width, o.height));
     director->setSafeArea(Rect(0, 0, o.width, o.height - o.safeTop));
+    // Frames are drawn through the null renderer, so every node's drawing path runs without GL.
+    renderer_ = createNullRenderer(Size(o.width, o.height));
+    director->setRenderer(renderer_.get());
 
     usingArtPack_ = false;
 #ifdef MIVO_TEST_ASSETS
     if (o.useArtPack && fs::is_directory(MIVO_TEST_ASSETS) && !fs::is_empty(MIVO_TEST_ASSETS)) usingArtPack_ = true;
 #endif
     FileUtils* files = FileUtils::getInstance();
-    files->clearSearchPaths();
+    files->reset();
 #ifdef MIVO_TEST_ASSETS
     files->setResourceRoot(usingArtPack_ ? std::string(MIVO_TEST_ASSETS) : fixtureRoot_);
 #else

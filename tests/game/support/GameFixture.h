@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "host/RecordingHostChannel.h"
 
 namespace petal {
+class Renderer;
 class FakeTransport;
 class RecordingAudioEngine;
 }
@@ -29,6 +31,10 @@ struct GameBootOptions {
 };
 
 class GameFixture : public ::testing::Test {
+public:
+    GameFixture();
+    ~GameFixture() override;
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -81,6 +87,7 @@ protected:
 
 private:
     GameBootOptions options_;
+    std::unique_ptr<petal::Renderer> renderer_;
     RecordingHostChannel* host_ = nullptr;
     petal::FakeTransport* http_ = nullptr;
     std::string tempRoot_, fixtureRoot_, dataDir_;

@@ -1,0 +1,201 @@
+// mivo-asset-lint against the pack the build wrote and against broken copies of it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include <cairo.h>
+
+#include "PackLint.h"
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+using testing::Contains;
+using testing::HasSubstr;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class BrokenPack : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("mivo-art-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::copy(MIVO_TEST_ASSETS, dir_, fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void editLayout(const std::string& file, const std::function<void(ordered_json&)>& edit) {
+        ordered_json j = ordered_json::parse(readFile(dir_ / file));
+        edit(j["root"]);
+        std::ofstream(dir_ / file) << j.dump(1);
+    }
+    static ordered_json* child(ordered_json& n, const std::string& name) {
+        for (auto& c : n["children"])
+            if (c.value("name", "") == name) return &c;
+        return nullptr;
+    }
+    std::vector<std::string> lint() { return mivo::lint::lintPack(dir_.string()); }
+
+    fs::path dir_;
+};
+
+void writeOpaquePng(const fs::path& p, int w, int h) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 0.8, 0.2, 0.4);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(s, p.string().c_str());
+    cairo_surface_destroy(s);
+}
+
+std::pair<int, std::string> run(const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return {-1, ""};
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    int status = ::pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+}  // namespace
+
+TEST(AssetLint, GeneratedPackKeepsTheContract) {
+    std::vector<std::string> problems = mivo::lint::lintPack(MIVO_TEST_ASSETS);
+    EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
+}
+
+TEST_F(BrokenPack, MissingAndBrokenFilesAreNamedAndTheToolExitsWithOne) {
+    fs::remove(dir_ / "sound/click_btn.mp3");
+    fs::remove(dir_ / "4/K_003_1.png");
+    std::ofstream(dir_ / "3/_0066_1.png") << "not a picture";
+    std::ofstream(dir_ / "Scene2.csb") << "{ \"format\": \"mivo-layout\", ";
+    std::ofstream(dir_ / "sound/shua.mp3") << "RIFF....WAVE";
+
+    std::vector<std::string> problems = lint();
+    EXPECT_THAT(problems, Contains("click_btn.mp3: missing sound"));
+    EXPECT_THAT(problems, Contains("4/K_003_1.png: missing picture"));
+    EXPECT_THAT(problems, Contains("3/_0066_1.png: picture cannot be decoded (not a valid PNG)"));
+    EXPECT_THAT(problems, Contains("Scene3_tool.csb: node Scene3_tool/tool/tool1/pentou1: picture 3/_0066_1.png "
+                                   "cannot be decoded"));
+    EXPECT_THAT(problems, Contains("Scene2.csb: not a layout file (the JSON does not parse)"));
+    EXPECT_THAT(problems, Contains("shua.mp3: sound is not an MP3 file"));
+    for (const std::string& p : problems)
+        EXPECT_TRUE(p.find("click_btn") != std::string::npos || p.find("K_003") != std::string::npos ||
+                    p.find("_0066_1") != std::string::npos || p.find("Scene2.csb") != std::string::npos ||
+                    p.find("shua") != std::string::npos)
+            << "unrelated problem: " << p;
+
+    auto [status, out] = run(std::string(MIVO_TEST_LINT) + " " + dir_.string());
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(out, HasSubstr("click_btn.mp3: missing sound\n"));
+    auto [okStatus, okOut] = run(std::string(MIVO_TEST_LINT) + " " + MIVO_TEST_ASSETS);
+    EXPECT_EQ(okStatus, 0);
+    EXPECT_EQ(okOut, "");
+}
+
+TEST_F(BrokenPack, StructureTheCodeWalksIsChecked) {
+    struct Case {
+        const char* file;
+        std::function<void(ordered_json&)> edit;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"Scene1.csb", [](ordered_json& r) { (*child(r, "start"))["name"] = "begin"; },
+         "Scene1.csb: missing node start"},
+        {"Scene3_tool.csb", [](ordered_json& r) { (*child(*child(r, "tool"), "tool2"))["position"] = {700, 0}; },
+         "Scene3_tool.csb: tray page tool2 lies at (700, 0), expected (768, 0) unscaled: pages are 768 apart"},
+        {"Scene4_tool.csb",
+         [](ordered_json& r) {
+             auto& kids = (*child(*child(r, "tool"), "tool2"))["children"];
+             for (size_t i = 0; i + 1 < kids.size(); ++i)
+                 if (kids[i + 1]["name"] == "kouhong1") {
+                     kids.erase(i);
+                     break;
+                 }
+         },
+         "Scene4_tool.csb: tool tool2/kouhong1 (tag 202) has no \"yingzi\" shadow with the same tag before it"},
+        {"Scene4_tool.csb",
+         [](ordered_json& r) {
+             auto* pencil = child(*child(*child(r, "tool"), "tool1"), "bi2");
+             (*pencil)["children"] = ordered_json::array();
+         },
+         "Scene4_tool.csb: tool bi2 has no \"flag\" child"},
+        {"Scene4_tool.csb", [](ordered_json& r) { (*child(*child(*child(r, "tool"), "tool2"), "saihonghekai"))["name"] = "x"; },
+         "Scene4_tool.csb: box saihonghe has no open twin saihonghekai on its page"},
+        {"Scene4_tool.csb", [](ordered_json& r) { (*child(*child(*child(r, "tool"), "tool1"), "meibihe2"))["tag"] = 7; },
+         "Scene4_tool.csb: the first child tagged 8 beside box meibihe2 is missing, expected bi2"},
+        {"apps/tuichu_shu.csb", [](ordered_json& r) { (*child(*child(r, "gengduo"), "slot"))["children"].erase(0); },
+         "apps/tuichu_shu.csb: app slot tuichu_shu/gengduo/slot has no text child \"name\""},
+        {"Scene3.csb", [](ordered_json& r) { (*child(r, "alpha0_71"))["position"] = {500, 600}; },
+         "Scene3.csb: alpha0_71 lies at (500, 600), expected (520.94, 624.64)"},
+        {"Scene4.csb", [](ordered_json& r) { (*child(*child(r, "face"), "mouth"))["scale"] = 1.5; },
+         "Scene4.csb: face/mouth is scaled; scale its parent, never the part"},
+        {"Scene4.csb", [](ordered_json& r) { (*child(*child(r, "face"), "meimao"))["size"] = {400, 80}; },
+         "Scene4.csb: face/meimao has content size 400x80, but its init picture 4/MM_0014_1.png is 440x90"},
+        {"Scene5.csb", [](ordered_json& r) { (*child(*child(r, "girl"), "face"))["size"] = {160, 160}; },
+         "Scene5.csb: girl/face is 160x160, not the aspect ratio of Scene4.csb face (540x680)"},
+        {"Scene4.csb", [](ordered_json& r) { (*child(r, "face"))["anchor"] = {0, 0}; },
+         "Scene4.csb: face must have anchor (0.5, 0.5)"},
+        {"apps/add_more_anim_node.csb", [](ordered_json& r) { (*child(*child(r, "name_root"), "name2"))["tag"] = 9; },
+         "apps/add_more_anim_node.csb: slot add_more_anim_node/root/slot2 (tag 2) has no text in \"name_root\" with "
+         "the same tag"},
+    };
+    // The breaks touch different nodes, so one broken copy holds them all.
+    for (const Case& c : cases) editLayout(c.file, c.edit);
+    std::vector<std::string> problems = lint();
+    for (const Case& c : cases) EXPECT_THAT(problems, Contains(c.expected)) << testing::PrintToString(problems);
+    EXPECT_EQ(problems.size(), cases.size()) << testing::PrintToString(problems);
+}
+
+TEST_F(BrokenPack, PaintingPicturesMustMatchAndStayInsideTheirPart) {
+    // A draw picture of the wrong size, and a makeup draw picture painted over its whole box.
+    fs::copy_file(dir_ / "4/A_0000_1.png", dir_ / "4/Z_00003_1.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(dir_ / "common/face_skin.png", dir_ / "3/A_0004_1.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(dir_ / "4/_0081_1.png", dir_ / "4-1/B_0015_1.png", fs::copy_options::overwrite_existing);
+    writeOpaquePng(dir_ / "4-1/B_0016_1.png", 400, 140);  // the eyeliner part's size, colour everywhere
+    std::vector<std::string> problems = lint();
+    EXPECT_THAT(problems, Contains("4/Z_00003_1.png: draw picture is 40x44, its init picture 4/Z_00001_1.png is 180x100"));
+    EXPECT_THAT(problems, Contains("3/A_0004_1.png: draw picture is 540x680, its init picture 3/mianmotouming.png is "
+                                   "500x640"));
+    EXPECT_THAT(problems, Contains("4-1/B_0015_1.png: draw picture is 110x110, its init picture 4-1/B_0013_1.png is "
+                                   "400x140"));
+    EXPECT_THAT(problems, Contains("4-1/B_0016_1.png: makeup draw picture is not transparent outside its part"));
+}
+
+TEST(ArtGenerator, WritesTheSameBytesEveryRun) {
+    fs::path a = fs::temp_directory_path() / ("mivo-artgen-a-" + std::to_string(::getpid()));
+    fs::path b = fs::temp_directory_path() / ("mivo-artgen-b-" + std::to_string(::getpid()));
+    for (const fs::path& d : {a, b}) {
+        fs::remove_all(d);
+        auto [status, out] =
+            run(std::string(MIVO_TEST_ARTGEN) + " " + d.string() + " --jobs 2 --lame " + MIVO_TEST_LAME + " 2>&1");
+        ASSERT_EQ(status, 0) << out;
+    }
+    size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(a)) {
+        if (!e.is_regular_file()) continue;
+        ++files;
+        fs::path other = b / fs::relative(e.path(), a);
+        ASSERT_TRUE(fs::exists(other)) << other;
+        EXPECT_EQ(readFile(e.path()), readFile(other)) << fs::relative(e.path(), a);
+    }
+    EXPECT_GT(files, 500u);
+    fs::remove_all(a);
+    fs::remove_all(b);
+}

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/FileUtils.h"
+#include "core/Log.h"
+#include "core/Settings.h"
+
+using namespace petal;
+
+namespace {
+
+std::string makeTempDir() {
+    char tmpl[] = "/tmp/petal-core-XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    return d ? d : "";
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    FileUtils::createDirectories(path.substr(0, path.find_last_of('/')));
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+
+// Captures log lines for the lifetime of the object.
+struct LogCapture {
+    std::vector<std::string> lines;
+    LogCapture() {
+        setLogSink([this](LogLevel l, const std::string& tag, const std::string& line) {
+            lines.push_back(std::string(logLevelName(l)) + " " + tag + ": " + line);
+        });
+    }
+    ~LogCapture() { setLogSink(nullptr); }
+    size_t countContaining(const std::string& s) const {
+        size_t n = 0;
+        for (auto& l : lines)
+            if (l.find(s) != std::string::npos) ++n;
+        return n;
+    }
+};
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = makeTempDir();
+        ASSERT_FALSE(root.empty());
+        fu->reset();
+        fu->setResourceRoot(root);
+    }
+    void TearDown() override {
+        fu->reset();
+        std::system(("rm -rf '" + root + "'").c_str());
+    }
+    FileUtils* fu = FileUtils::getInstance();
+    std::string root;
+};
+
+TEST_F(FilesTest, SearchPathsInOrderThenTheRoot) {
+    writeFile(root + "/common/a.png", "common");
+    writeFile(root + "/sound/a.png", "sound");
+    writeFile(root + "/a.png", "root");
+    writeFile(root + "/b.txt", "only root");
+    fu->addSearchPath("common");
+    fu->addSearchPath("sound");
+    EXPECT_EQ(fu->fullPathFor("a.png"), root + "/common/a.png");
+    EXPECT_EQ(fu->readText("b.txt").value_or(""), "only root");
+    fu->clearSearchPaths();
+    fu->addSearchPath("sound");
+    fu->addSearchPath("common");
+    EXPECT_EQ(fu->readText("a.png").value_or(""), "sound");
+    EXPECT_EQ(fu->readText(root + "/common/a.png").value_or(""), "common");  // absolute as is
+}
+
+TEST_F(FilesTest, MissingFileGivesNothingAndOneLogLineNamingIt) {
+    LogCapture cap;
+    EXPECT_EQ(fu->fullPathFor("nope/missing.png"), "");
+    EXPECT_FALSE(fu->readFile("nope/missing.png").has_value());
+    EXPECT_FALSE(fu->isFileExist("nope/missing.png"));
+    EXPECT_FALSE(fu->readText("nope/missing.png").has_value());
+    EXPECT_EQ(cap.countContaining("nope/missing.png"), 1u);
+    EXPECT_FALSE(fu->readFile("").has_value());
+    // A folder is not a file.
+    FileUtils::createDirectories(root + "/dir");
+    EXPECT_FALSE(fu->readFile("dir").has_value());
+}
+
+TEST(Log, DefaultFormatHasLevelTagAndText) {
+    LogCapture cap;
+    logWarn("files", "cannot open %s (%d)", "x.png", 3);
+    logPrint(LogLevel::Error, "net", "two\nlines");
+    ASSERT_EQ(cap.lines.size(), 2u);
+    EXPECT_EQ(cap.lines[0], "WARN files: cannot open x.png (3)");
+    EXPECT_EQ(cap.lines[1], "ERROR net: two lines");
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = makeTempDir();
+        ASSERT_FALSE(dir.empty());
+        s->setDataDir(dir);
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    Settings* s = Settings::getInstance();
+    std::string dir;
+};
+
+TEST_F(SettingsTest, ValuesPersistAcrossReloads) {
+    EXPECT_FALSE(s->getBool("music", false));
+    EXPECT_EQ(s->getInt("level", 3), 3);
+    s->setBool("music", true);
+    s->setInt("level", -42);
+    s->setString("name", "ä \"quoted\"\n");
+    s->reload();
+    EXPECT_TRUE(s->getBool("music", false));
+    EXPECT_EQ(s->getInt("level", 0), -42);
+    EXPECT_EQ(s->getString("name", ""), "ä \"quoted\"\n");
+    // Another type under the key reads as the default.
+    EXPECT_EQ(s->getInt("music", 7), 7);
+    EXPECT_EQ(s->getString("level", "d"), "d");
+    // No temporary files are left behind.
+    EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 1").c_str()), 0);
+}
+
+TEST_F(SettingsTest, CorruptFileReadsAsDefaultsIsReportedOnceAndReplaced) {
+    struct Case {
+        std::string text;
+        size_t reports;  // an unknown entry in a valid file is dropped quietly
+    };
+    const Case cases[] = {{"{\"level\": 7, \"a\": tru", 1}, {"", 1}, {"[1,2]", 1}, {std::string("\0\xff\xfe", 3), 1},
+                          {std::string(5 * 1024 * 1024, ' '), 1}, {"{\"level\": {\"x\": 1}}", 0}};
+    for (const auto& c : cases) {
+        writeFile(s->getFilePath(), c.text);
+        s->reload();
+        LogCapture cap;
+        EXPECT_EQ(s->getInt("level", 5), 5);
+        EXPECT_FALSE(s->getBool("a", false));
+        EXPECT_EQ(s->getInt("level", 5), 5);
+        EXPECT_EQ(cap.countContaining("corrupt"), c.reports) << c.text.size();
+        s->setInt("other", 1);
+        s->reload();
+        EXPECT_EQ(s->getInt("other", 0), 1);
+        EXPECT_EQ(s->getInt("level", 5), 5);
+        EXPECT_EQ(cap.countContaining("corrupt"), c.reports) << "the file was not replaced";
+    }
+}
+
+TEST_F(SettingsTest, KeepsTheLastGoodStateWhenTheWriterIsKilled) {
+    // A child process writes an increasing counter as fast as it can and is killed mid-way.
+    int pipefd[2];
+    ASSERT_EQ(pipe(pipefd), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(pipefd[0]);
+        Settings* cs = Settings::getInstance();
+        cs->setDataDir(dir);
+        for (int i = 1;; ++i) {
+            cs->setString("payload", std::string(static_cast<size_t>(1000 + i % 5000), 'x'));
+            cs->setInt("counter", i);
+            if (i == 50) {
+                char c = 1;
+                if (write(pipefd[1], &c, 1) != 1) _exit(2);
+            }
+        }
+    }
+    close(pipefd[1]);
+    char c = 0;
+    ASSERT_EQ(read(pipefd[0], &c, 1), 1);
+    close(pipefd[0]);
+    usleep(20000);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    LogCapture cap;
+    s->reload();
+    int counter = s->getInt("counter", -1);
+    EXPECT_GE(counter, 50);
+    EXPECT_EQ(cap.countContaining("corrupt"), 0u);
+    // The store still works and moves on from the survived state.
+    s->setInt("counter", counter + 1);
+    s->reload();
+    EXPECT_EQ(s->getInt("counter", -1), counter + 1);
+}
+
+TEST_F(SettingsTest, UnwritableFolderKeepsValuesInMemory) {
+    LogCapture cap;
+    writeFile(dir + "/blocker", "a file, not a folder");
+    s->setDataDir(dir + "/blocker/sub");
+    s->setInt("k", 9);
+    EXPECT_FALSE(s->lastWriteSucceeded());
+    EXPECT_EQ(s->getInt("k", 0), 9);
+    EXPECT_GE(cap.lines.size(), 1u);
+}
+
+}  // namespace
