@@ -284,11 +284,11 @@ void paintGirlBody(cairo_t* cr) {
     arms(cr);
     shaded(cr, [](cairo_t* c) { roundRect(c, 190, 640, 40, 90, 14); }, kSkin, 4, 3);
     shaded(cr, [](cairo_t* c) {
-        cairo_move_to(c, 140, 660);
-        cairo_curve_to(c, 170, 676, 250, 676, 280, 660);
-        cairo_curve_to(c, 262, 560, 262, 420, 272, 340);
-        cairo_curve_to(c, 230, 330, 190, 330, 148, 340);
-        cairo_curve_to(c, 158, 420, 158, 560, 140, 660);
+        cairo_move_to(c, 158, 656);
+        cairo_curve_to(c, 176, 668, 244, 668, 262, 656);
+        cairo_curve_to(c, 252, 560, 250, 420, 262, 340);
+        cairo_curve_to(c, 230, 330, 190, 330, 158, 340);
+        cairo_curve_to(c, 170, 420, 168, 560, 158, 656);
         cairo_close_path(c);
     }, hex(0xfff4f8), 8, 3);
     for (int s = -1; s <= 1; s += 2)

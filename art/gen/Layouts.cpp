@@ -195,12 +195,12 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
 
     {  // Home. The view shifts "title" right by 90, "start" up by 200 and the rest right by 110.
         J r = root("Scene1", kStageW, kStageH);
-        add(r, sprite("girl", "home/girl.png", 274, 640));
-        add(r, hidden(J(sprite("biyan", "home/biyan.png", 274, 890))));
-        add(r, sprite("title", "home/title.png", 294, 1090));
+        add(r, sprite("girl", "home/girl.png", 274, 720));
+        add(r, hidden(J(sprite("biyan", "home/biyan.png", 274, 935))));
+        add(r, sprite("title", "home/title.png", 294, 1130));
         add(r, hidden(J(sprite("common", "home/common_btn.png", 500, 300))));
         add(r, sprite("moregame", "home/moregame.png", 548, 1190));
-        add(r, sprite("start", "home/start.png", 384, 200));
+        add(r, sprite("start", "home/start.png", 384, 140));
         write(dir, "Scene1.csb", r);
     }
     {  // Map.
@@ -279,6 +279,8 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
         }
         addItem(page(r, 4), {"haimian_0001_1_1", "3/_0051_1.png", 480, 118, 0.8, 40, false}, reg);
         addItem(page(r, 4), {"head", "3/tray_head.png", 480, 180, 1.0, 41, false}, reg);
+        for (auto& c : page(r, 4)["children"])  // the view starts them invisible but hit-testable
+            if (c["name"] == "haimian_0001_1_1" || c["name"] == "head") c["opacity"] = 1;
         addItem(page(r, 4), {"haimian", "3/_0052_1.png", 210, 115, 0.85, 42, true}, reg);
         for (int i = 1; i <= 4; ++i) {
             addItem(page(r, 5), {"mianmo" + std::to_string(i), "3/mianmoshua" + std::to_string(i) + ".png",
@@ -483,15 +485,15 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
 
         J r = root("apps_shu", kDialogW, kDialogH);
         add(r, hidden(J(sprite("close", "apps/close.png", 60, kDialogH - 60))));
-        add(r, sprite("header_new", "apps/header_new.png", 340, 900));
+        add(r, sprite("header_new", "apps/header_new.png", 340, 920));
         J g = node("gundong");
         J xin = node("xin");
-        for (int i = 0; i < 12; ++i) add(xin, slot("slot", 95 + 163 * (i % 4), 770 - 200 * (i / 4)));
+        for (int i = 0; i < 12; ++i) add(xin, slot("slot", 95 + 163 * (i % 4), 790 - 200 * (i / 4)));
         add(g, xin);
-        add(g, node("gengduo", 0, 220));
+        add(g, node("gengduo", 0, 200));
         add(r, g);
-        add(r, sprite("header_more", "apps/header_more.png", 340, 260));
-        add(r, node("end", 340, 220));
+        add(r, sprite("header_more", "apps/header_more.png", 340, 250));
+        add(r, node("end", 340, 200));
         write(dir, "apps/apps_shu.csb", r);
 
         J c = root("apps_shu_close", kDialogW, kDialogH);
@@ -530,16 +532,16 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
         add(z, zb);
         write(dir, "apps/app_zhanshi_shu.csb", z);
 
-        // Add-more panel: three slots beside the more-games button, unfolded by its timeline.
+        // Add-more panel: three slots in a column above the more-games button, unfolded by its timeline.
         J a = node("add_more_anim_node");
-        add(a, sprite("panel_bg", "apps/add_more_bg.png", 250, 0));
+        add(a, sprite("panel_bg", "apps/add_more_bg.png", 0, 268));
         J ar = node("root");
         J nr = node("name_root");
         for (int i = 0; i < 3; ++i) {
-            J s = sprite("slot" + std::to_string(i + 1), "apps/slot.png", 130 + 120 * i, 12);
+            J s = sprite("slot" + std::to_string(i + 1), "apps/slot.png", 0, 150 + 135 * i);
             scale(tag(s, i + 1), 0.75);
             add(ar, s);
-            J n = text("name" + std::to_string(i + 1), "", 130 + 120 * i, -58, 18, 0x5a3a50, 116);
+            J n = text("name" + std::to_string(i + 1), "", 0, 150 + 135 * i - 60, 18, 0x5a3a50, 130);
             add(nr, tag(n, i + 1));
         }
         add(a, ar);
@@ -554,7 +556,7 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
             return t;
         };
         tl["tracks"].push_back(track("add_more_anim_node/panel_bg", "scale",
-                                     J::array({J{{"t", 0.0}, {"value", J{0.2, 1}}, {"ease", "back_out"}},
+                                     J::array({J{{"t", 0.0}, {"value", J{1, 0.2}}, {"ease", "back_out"}},
                                                J{{"t", 0.4}, {"value", J{1, 1}}}})));
         tl["tracks"].push_back(track("add_more_anim_node/root", "scale",
                                      J::array({J{{"t", 0.0}, {"value", 0}}, J{{"t", 0.2}, {"value", 0}, {"ease", "back_out"}},

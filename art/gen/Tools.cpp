@@ -283,7 +283,7 @@ void addToolPictures(Registry& reg) {
     reg.add("4/1.png", 110, 160, [](cairo_t* cr, int, int) {
         Axis a = axis(22, 22, 100, 152);
         seg(cr, a, 16, 40, 30, 32, hex(0xf8d870));
-        seg(cr, a, 40, 150, 38, 38, hex(0xff6a9a), 8);
+        seg(cr, a, 40, 128, 38, 38, hex(0xff6a9a), 8);
         flat(cr, [&](cairo_t* k) { ellipse(k, a.px(95), a.py(95), 8, 8); }, hex(0xf8d870));
     });
     Axis la = axis(22, 22, 100, 152);

@@ -416,7 +416,7 @@ void addUiPictures(Registry& reg) {
         for (int s = 0; s < 2; ++s)
             stroke(cr, [=](cairo_t* k) { cairo_arc(k, 15 + s * 30, 6, 10, 0.3, M_PI - 0.3); }, kInk, 3);
     });
-    reg.add("home/girl.png", 328, 749, [](cairo_t* cr, int w, int h) {
+    reg.add("home/girl.png", 294, 672, [](cairo_t* cr, int w, int h) {
         rootSpace(cr, geo::kGirlW / 2, geo::kGirlH / 2, w, h, w / geo::kGirlW);
         cairo_save(cr);
         cairo_translate(cr, 0, 0);
@@ -552,7 +552,7 @@ void addUiPictures(Registry& reg) {
     reg.add("apps/wan.png", 110, 50, [](cairo_t* cr, int w, int h) { button(cr, w, h, kMint, "Play", 26); });
     reg.add("apps/zhanshi_panel.png", 620, 760, [](cairo_t* cr, int w, int h) { panel(cr, w, h, kPink, "You may like"); });
     reg.add("apps/btn_more.png", 240, 92, [](cairo_t* cr, int w, int h) { button(cr, w, h, kSky, "More", 40); });
-    reg.add("apps/add_more_bg.png", 440, 170, [](cairo_t* cr, int w, int h) {
+    reg.add("apps/add_more_bg.png", 156, 440, [](cairo_t* cr, int w, int h) {
         shaded(cr, [&](cairo_t* k) { roundRect(k, 4, 4, w - 8.0, h - 8.0, 70); }, hex(0xfff6fa), 6, 3);
     });
 

@@ -27,6 +27,15 @@ bool sniff(const uint8_t* d, size_t n, Format& fmt, uint32_t& w, uint32_t& h) {
     static const uint8_t pngSig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
     if (n >= 24 && std::memcmp(d, pngSig, 8) == 0) {
         if (std::memcmp(d + 12, "IHDR", 4) != 0) return false;
+        // Every chunk must lie inside the data: a length running past the end would have the
+        // decoder read (and checksum) up to 2 GB of nothing.
+        for (size_t i = 8; i < n;) {
+            if (n - i < 12) return false;
+            uint32_t len = readBE32(d + i);
+            if (len > 0x7fffffffu || len > n - i - 12) return false;
+            if (std::memcmp(d + i + 4, "IEND", 4) == 0) break;
+            i += 12 + size_t(len);
+        }
         fmt = Format::Png;
         w = readBE32(d + 16);
         h = readBE32(d + 20);
@@ -118,7 +127,7 @@ bool Image::decode(const uint8_t* data, size_t len, const char* what) {
     Format fmt = Format::Unknown;
     uint32_t w = 0, h = 0;
     if (!sniff(data, len, fmt, w, h)) {
-        logError(kTag, "cannot decode picture %s: not a PNG or JPEG picture", what);
+        logError(kTag, "cannot decode picture %s: not a PNG or JPEG picture, or truncated", what);
         return false;
     }
     if (w == 0 || h == 0 || w > uint32_t(kMaxDimension) || h > uint32_t(kMaxDimension)) {

@@ -32,6 +32,7 @@ public:
 
 class ScrollView : public Node {
 public:
+    // The axes a drag scrolls (None: the view takes touches but never scrolls under the finger).
     enum class Direction { None, Horizontal, Vertical, Both };
 
     // A scroll view of `viewSize`; `container` becomes the scrolled node (a new empty node if null).
@@ -69,7 +70,9 @@ public:
     // Glides to `offset` in `duration` seconds (a duration <= 0 sets it at once).
     void setContentOffsetInDuration(Vec2 offset, float duration);
     Vec2 getContentOffset() const;
-    bool isAnimating() const { return animating_; }
+    // True while the offset glides, springs back or coasts after a fling.
+    bool isAnimating() const { return animating_ || decelerating_; }
+    // Stops any of those where the offset is now.
     void stopAnimation();
 
     // Uniform scale of the container; the delegate hears scrollViewDidZoom.

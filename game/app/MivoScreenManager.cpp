@@ -74,7 +74,9 @@ void MivoScreenManager::changeScene(CURRENTSCENE scene) {
     cover->runAction(Sequence::create({
         Wait::create(0.2f),
         CallFunc::create([] {
-            MivoMainLayer::getInstance()->removeAllChildren();
+            MivoMainLayer* main = MivoMainLayer::getInstance();
+            main->removeAllChildren();
+            main->setUINode(nullptr);  // the view is gone: nothing may reach it through the layer
             MivoBgLayer::getInstance()->removeAllChildren();
         }),
         Wait::create(0.3f),

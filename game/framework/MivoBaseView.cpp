@@ -17,10 +17,24 @@ bool MivoBaseView::init() {
 RefPtr<TouchListener> MivoBaseView::makeTouchListener() {
     auto listener = TouchListener::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    // A handler may remove its own view (a page that closes on touch end); keep the view alive
+    // until the handler returns, also for fixed-priority listeners that no node owns.
+    listener->onTouchBegan = [this](Touch* t, Event* e) {
+        RefPtr<Node> keep(this);
+        return onTouchBegan(t, e);
+    };
+    listener->onTouchMoved = [this](Touch* t, Event* e) {
+        RefPtr<Node> keep(this);
+        onTouchMoved(t, e);
+    };
+    listener->onTouchEnded = [this](Touch* t, Event* e) {
+        RefPtr<Node> keep(this);
+        onTouchEnded(t, e);
+    };
+    listener->onTouchCancelled = [this](Touch* t, Event* e) {
+        RefPtr<Node> keep(this);
+        onTouchCancelled(t, e);
+    };
     return listener;
 }
 

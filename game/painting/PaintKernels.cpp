@@ -446,12 +446,7 @@ template <class StampRows>
 bool Painter::banded(const Surface& s, const DrawRect* rects, size_t count, StampRows&& stampRows) {
     if (!s.init || !s.draw || s.width <= 0 || s.height <= 0 || count == 0) return false;
     const int64_t w = s.width, h = s.height;
-    bool any = false;
-    if (count == 1) {
-        const uint32_t only = 0;
-        stampRows(&only, 1, 1, h, any);
-        return any;
-    }
+    if (count == 1) return stampRows(rects[0], 1, h);
     const auto bands = static_cast<size_t>((h + kBandRows - 1) / kBandRows);
     if (buckets_.size() < bands) buckets_.resize(bands);
     size_t first = bands, last = 0;
@@ -464,11 +459,11 @@ bool Painter::banded(const Surface& s, const DrawRect* rects, size_t count, Stam
         first = std::min(first, b0);
         last = std::max(last, b1);
     }
+    bool any = false;
     for (size_t b = first; b <= last && b < bands; ++b) {
         const int64_t yLo = static_cast<int64_t>(b) * kBandRows + 1;
         const int64_t yHi = std::min<int64_t>(h, yLo + kBandRows - 1);
-        const std::vector<uint32_t>& ids = buckets_[b];
-        for (size_t k = 0; k < ids.size();) k += stampRows(ids.data() + k, ids.size() - k, yLo, yHi, any);
+        for (uint32_t i : buckets_[b]) any |= stampRows(rects[i], yLo, yHi);
         buckets_[b].clear();
     }
     return any;
@@ -496,23 +491,21 @@ const int32_t* Painter::halfWidths(int32_t radius) {
 
 bool Painter::applyCopy(const Surface& s, const DrawRect* rects, size_t count, int32_t radius) {
     const int32_t* half = halfWidths(radius);
-    return banded(s, rects, count, [&](const uint32_t* ids, size_t, int64_t yLo, int64_t yHi, bool& any) -> size_t {
-        any |= forEachRun(s, rects[ids[0]], radius, half, yLo, yHi, [&](int64_t, size_t row, int64_t xa, int64_t xb) {
+    return banded(s, rects, count, [&](const DrawRect& r, int64_t yLo, int64_t yHi) {
+        return forEachRun(s, r, radius, half, yLo, yHi, [&](int64_t, size_t row, int64_t xa, int64_t xb) {
             const size_t off = row + static_cast<size_t>(xa) * 4;
             copyRun(s.init + off, s.draw + off, static_cast<size_t>(xb - xa + 1) * 4);
         });
-        return 1;
     });
 }
 
 bool Painter::applyClear(const Surface& s, const DrawRect* rects, size_t count, int32_t radius) {
     const int32_t* half = halfWidths(radius);
-    return banded(s, rects, count, [&](const uint32_t* ids, size_t, int64_t yLo, int64_t yHi, bool& any) -> size_t {
-        any |= forEachRun(s, rects[ids[0]], radius, half, yLo, yHi, [&](int64_t, size_t row, int64_t xa, int64_t xb) {
+    return banded(s, rects, count, [&](const DrawRect& r, int64_t yLo, int64_t yHi) {
+        return forEachRun(s, r, radius, half, yLo, yHi, [&](int64_t, size_t row, int64_t xa, int64_t xb) {
             const size_t off = row + static_cast<size_t>(xa) * 4;
             clearRun(s.init + off, s.draw + off, static_cast<size_t>(xb - xa + 1) * 4);
         });
-        return 1;
     });
 }
 
@@ -593,13 +586,9 @@ bool Painter::applyCover(const Surface& s, const DrawRect* rects, size_t count, 
         const int64_t x0 = std::max<int64_t>(r.minX, 0);
         return x0 == std::min<int64_t>(r.maxX, int64_t{s.width} - 1) ? x0 : -1;
     };
-    return banded(s, rects, count, [&](const uint32_t* ids, size_t left, int64_t yLo, int64_t yHi, bool& any) -> size_t {
-        const DrawRect& r = rects[ids[0]];
-        if (columnOf(r) >= 0) {
-            any |= coverColumn(s, r, radius, table, yLo, yHi);
-            return 1;
-        }
-        any |= forEachRun(s, r, radius, half, yLo, yHi, [&](int64_t y, size_t row, int64_t xa, int64_t xb) {
+    return banded(s, rects, count, [&](const DrawRect& r, int64_t yLo, int64_t yHi) {
+        if (columnOf(r) >= 0) return coverColumn(s, r, radius, table, yLo, yHi);
+        return forEachRun(s, r, radius, half, yLo, yHi, [&](int64_t y, size_t row, int64_t xa, int64_t xb) {
             const int64_t dy = y - r.y;
             const size_t n = static_cast<size_t>(xb - xa + 1);
             if (r.isCircle && circle) {
@@ -628,7 +617,6 @@ bool Painter::applyCover(const Surface& s, const DrawRect* rects, size_t count, 
             const size_t off = row + static_cast<size_t>(xa) * 4;
             coverRun(s.init + off, s.draw + off, n, rowT_.data(), rowOmt_.data());
         });
-        return 1;
     });
 }
 

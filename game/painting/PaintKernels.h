@@ -8,8 +8,10 @@
 // 0 <= x < width, 0 <= y <= height and its four bytes lie inside both buffers.
 //
 // The row loops give byte-identical results to painting every pixel of every stamp one by one, in
-// stamp order, with the single-pixel operations below: the blends do the same single-precision
-// operations in the same order (the build never contracts them into fused multiply-adds).
+// stamp order, with the single-pixel operations below: the cover blend does the same
+// single-precision operations in the same order in every lane (the build never contracts them into
+// fused multiply-adds), and the clear blend uses a fixed-point form that equals the
+// single-precision one for every pair of bytes.
 #pragma once
 
 #include <cstddef>
@@ -104,7 +106,7 @@ public:
 private:
     template <class StampRows>
     bool banded(const Surface& s, const DrawRect* rects, size_t count, StampRows&& stampRows);
-    // The circle's half-width for every row offset below the radius (null for odd radii).
+    // The circle's half-width for every row offset below the radius (null for radii outside 1..65536).
     const int32_t* halfWidths(int32_t radius);
     bool coverColumn(const Surface& s, const DrawRect& r, int32_t radius, bool table, int64_t yLo, int64_t yHi);
 
@@ -121,7 +123,7 @@ private:
     int32_t circleRadius_ = -1;
 };
 
-// Bytes of the picture a stamp touches at most: its bounding rectangle clipped to the picture.
+// Pixels a stamp touches at most: its bounding rectangle clipped to the picture.
 size_t clippedPixels(const Surface& s, const DrawRect& r);
 
 }  // namespace painting

@@ -12,6 +12,7 @@
 #include "Overlays.h"
 #include "Runs.h"
 #include "Session.h"
+#include "WindowInput.h"
 #include "audio/AudioEngine.h"
 #include "audio/sdl/SdlAudioEngine.h"
 #include "core/Director.h"
@@ -24,8 +25,6 @@ namespace mivo {
 namespace {
 
 using namespace petal;
-
-constexpr int kTouchId = 0;
 
 void printNoDisplay(const char* why) {
     std::fprintf(stderr,
@@ -63,14 +62,22 @@ double seconds() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL
 
 class WindowLoop {
 public:
-    WindowLoop(Session& session, SDL_Window* window, int w, int h) : session_(session), window_(window), w_(w), h_(h) {}
+    WindowLoop(Session& session, SDL_Window* window, int w, int h)
+        : session_(session),
+          input_(w, h, session.host(),
+                 WindowInput::Hooks{[&session] { session.enterBackground(); },
+                                    [&session] { session.enterForeground(); }, [this] { running_ = false; }}) {
+        int ww = w, wh = h;
+        SDL_GetWindowSize(window, &ww, &wh);
+        input_.setWindowSize(ww, wh);
+    }
 
     int run() {
         Director* director = Director::getInstance();
         double last = seconds();
         while (running_) {
             SDL_Event e;
-            while (SDL_PollEvent(&e)) handle(e);
+            while (SDL_PollEvent(&e)) input_.handle(e);
             double now = seconds();
             if (DesktopHost* host = session_.host()) host->update(now);
             if (session_.exitRequested()) {
@@ -99,87 +106,9 @@ public:
     }
 
 private:
-    void toLogical(int x, int y, float& lx, float& ly) const {
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        lx = std::clamp(static_cast<float>(x) * w_ / std::max(ww, 1), 0.0f, w_ - 1.0f);
-        ly = std::clamp(static_cast<float>(y) * h_ / std::max(wh, 1), 0.0f, h_ - 1.0f);
-    }
-
-    Vec2 world(float lx, float ly) const { return Vec2{lx, static_cast<float>(h_) - ly}; }
-    EventDispatcher* dispatcher() const { return Director::getInstance()->getEventDispatcher(); }
-
-    void handle(const SDL_Event& e) {
-        DesktopHost* host = session_.host();
-        float x = 0, y = 0;
-        switch (e.type) {
-            case SDL_QUIT: running_ = false; break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) {
-                    minimized_ = true;
-                    endPress();
-                    session_.enterBackground();
-                } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) &&
-                           minimized_) {
-                    minimized_ = false;
-                    session_.enterForeground();
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button != SDL_BUTTON_LEFT) break;
-                toLogical(e.button.x, e.button.y, x, y);
-                if (host && host->pointerDown(x, y)) {
-                    hostPress_ = true;
-                } else {
-                    gamePress_ = true;
-                    dispatcher()->dispatchTouchBegan(kTouchId, world(x, y));
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (!(e.motion.state & SDL_BUTTON_LMASK)) break;
-                toLogical(e.motion.x, e.motion.y, x, y);
-                if (hostPress_) {
-                    if (host) host->pointerMove(x, y);
-                } else if (gamePress_) {
-                    dispatcher()->dispatchTouchMoved(kTouchId, world(x, y));
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button != SDL_BUTTON_LEFT) break;
-                toLogical(e.button.x, e.button.y, x, y);
-                if (hostPress_) {
-                    hostPress_ = false;
-                    if (host) host->pointerUp(x, y);
-                } else if (gamePress_) {
-                    gamePress_ = false;
-                    dispatcher()->dispatchTouchEnded(kTouchId, world(x, y));
-                }
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                    e.key.keysym.sym == SDLK_AC_BACK)
-                    dispatcher()->dispatchKey(KeyCode::Back, e.type == SDL_KEYDOWN);
-                break;
-            default: break;
-        }
-    }
-
-    // A press that the window will not finish (minimised mid-drag) is cancelled for the game.
-    void endPress() {
-        if (gamePress_) dispatcher()->cancelAllTouches();
-        gamePress_ = false;
-        hostPress_ = false;
-    }
-
     Session& session_;
-    SDL_Window* window_;
-    int w_, h_;
     bool running_ = true;
-    bool minimized_ = false;
-    bool gamePress_ = false;
-    bool hostPress_ = false;
+    WindowInput input_;
 };
 
 }  // namespace

@@ -168,3 +168,20 @@ TEST_F(MivoProgram, WithoutADisplayTheWindowModeSaysHowToRunHeadless) {
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("--headless --script FILE --out DIR"), std::string::npos) << o.err;
 }
+
+TEST_F(MivoProgram, OfflineRunsAreReproducibleFrameByFrame) {
+    // The run passes the consent dialog when the game has one; a missing node only ends it early.
+    fs::path script = writeScript("again.scn", "wait 0.7\nscreenshot a.png\ntap 254 462\nwait 2.4\nscreenshot b.png\n");
+    std::string pictures[2][2];
+    for (int run = 0; run < 2; ++run) {
+        fs::remove_all(dir_ / "data");
+        fs::create_directories(dir_ / "data");
+        Outcome o = runScript(script, {"--size", "360x640"});
+        ASSERT_EQ(o.status, 0) << o.err;
+        pictures[run][0] = readFile(dir_ / "out" / "a.png");
+        pictures[run][1] = readFile(dir_ / "out" / "b.png");
+    }
+    ASSERT_FALSE(pictures[0][0].empty());
+    EXPECT_TRUE(pictures[0][0] == pictures[1][0]);
+    EXPECT_TRUE(pictures[0][1] == pictures[1][1]);
+}

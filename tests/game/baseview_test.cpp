@@ -17,8 +17,16 @@ public:
         ++began;
         return true;
     }
-    void onTouchEnded(Touch*, Event*) override { ++ended; }
-    int began = 0, ended = 0;
+    void onTouchMoved(Touch* t, Event*) override {
+        ++moved;
+        last = t->getLocation();
+    }
+    void onTouchEnded(Touch* t, Event*) override {
+        ++ended;
+        last = t->getLocation();
+    }
+    int began = 0, moved = 0, ended = 0;
+    Vec2 last;
 };
 
 class ModalView : public MivoUIView {
@@ -29,6 +37,18 @@ public:
         return true;
     }
     int began = 0;
+};
+
+// A modal page that closes itself on touch end and then still reads its own state.
+class ClosingPage : public SUIView {
+public:
+    MIVO_CREATE_FUNC(ClosingPage)
+    bool onTouchBegan(Touch*, Event*) override { return true; }
+    void onTouchEnded(Touch*, Event*) override {
+        removeFromParent();
+        ended = getIsClose() ? -1 : 1;  // touches the view after its removal
+    }
+    int ended = 0;
 };
 
 class SModalView : public SUIView {
@@ -131,10 +151,23 @@ TEST_F(BaseViewTest, BaseViewTakesNoTouch) {
     EXPECT_EQ(below->ended, 1);
 }
 
+TEST_F(BaseViewTest, ADragMovesEveryFrameAndEndsAtItsTarget) {
+    auto view = CountingView::create();
+    scene_->addChild(view.get());
+    dragWorld(Vec2(10, 10), Vec2(110, 60), 0.5f);
+    EXPECT_EQ(view->began, 1);
+    EXPECT_EQ(view->moved, 30);
+    EXPECT_EQ(view->ended, 1);
+    EXPECT_FLOAT_EQ(view->last.x, 110.0f);
+    EXPECT_FLOAT_EQ(view->last.y, 60.0f);
+}
+
 TEST_F(BaseViewTest, CancelledTouchEndsTheTouch) {
     auto view = CountingView::create();
-    view->onTouchCancelled(nullptr, nullptr);
+    auto touch = makeRef<Touch>(1, Vec2(3, 4));
+    view->onTouchCancelled(touch.get(), nullptr);
     EXPECT_EQ(view->ended, 1);
+    EXPECT_FLOAT_EQ(view->last.x, 3.0f);
 }
 
 TEST_F(BaseViewTest, ChildrenPopInOneAfterAnother) {
@@ -272,6 +305,16 @@ TEST_F(BaseViewTest, SUIViewIsModalToo) {
     modal->clearEvent(true);
     tap(10, 10);
     EXPECT_EQ(stage->began, 1);
+}
+
+TEST_F(BaseViewTest, AModalPageMayRemoveItselfFromItsOwnHandler) {
+    auto page = ClosingPage::create();
+    scene_->addChild(page.get());
+    page = nullptr;  // the scene holds the only reference
+    touchDown(Vec2(10, 10));
+    touchUp(Vec2(10, 10));
+    EXPECT_EQ(scene_->getChildrenCount(), 1u);  // only the host view is left
+    tap(10, 10);  // its listener went with it
 }
 
 TEST_F(BaseViewTest, GrayFlashTintsTheNodeAndItsChildrenBackToWhite) {

@@ -1,9 +1,11 @@
 // Start-up and the consent flow: first launch, agreeing, declining, the next launch.
 #include <gtest/gtest.h>
 
+#include "app/Application.h"
 #include "app/LogoView.h"
 #include "app/MivoScreenManager.h"
 #include "audio/recording/RecordingAudioEngine.h"
+#include "core/Director.h"
 #include "core/Settings.h"
 #include "front/HomeView.h"
 #include "front/YinSiView.h"
@@ -125,6 +127,31 @@ TEST_F(StartupTest, LaunchBuildsTheLayersAndTheBannerBackdrop) {
     EXPECT_FLOAT_EQ(ads->getPositionY(), 100.0f);
     EXPECT_FLOAT_EQ(ads->getAnchorPoint().y, 1.0f);
     EXPECT_EQ(countLogs("[main]"), 1u);
+}
+
+TEST_F(StartupTest, DelegateAsksForTheContextAndPacesTheFrameLoop) {
+    GameBootOptions o;
+    o.consent = true;
+    boot(o);
+    petal::Application* app = petal::Application::getInstance();
+    petal::GLContextAttrs attrs;
+    attrs.depth = 0;
+    attrs.multisampling = 4;
+    app->initGLContextAttrs(attrs);
+    EXPECT_EQ(attrs.red + attrs.green + attrs.blue + attrs.alpha, 32);
+    EXPECT_EQ(attrs.depth, 24);
+    EXPECT_EQ(attrs.stencil, 8);
+    EXPECT_EQ(attrs.multisampling, 0);
+
+    petal::Director* director = petal::Director::getInstance();
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), static_cast<double>(1.0f / 60.0f));
+    advance(1.6f);  // home built: the music plays
+    director->startAnimation();
+    app->applicationDidEnterBackground();
+    EXPECT_FALSE(director->isAnimating());
+    EXPECT_EQ(audio().musicState(), petal::RecordingAudioEngine::MusicState::Playing);  // audio is left alone
+    app->applicationWillEnterForeground();
+    EXPECT_TRUE(director->isAnimating());
 }
 
 }  // namespace

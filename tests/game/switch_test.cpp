@@ -235,6 +235,17 @@ TEST_F(SwitchTest, LeavingMakeupCapturesTheFaceBeforeTheViewGoes) {
     EXPECT_EQ(saved->getParent(), nullptr);
 }
 
+TEST_F(SwitchTest, ASwitchWhileTheMakeupViewIsStillBeingBuiltCapturesNothing) {
+    bootToHome();
+    MivoScreenManager::getInstance()->changeScene(SCENE_MAKEUP);
+    advance(0.5f);  // the home view is gone, the makeup view not built yet
+    EXPECT_EQ(hosted(), nullptr);
+    MivoScreenManager::getInstance()->changeScene(SCENE_MAP);
+    EXPECT_EQ(MivoData::getInstance()->getSaveFace(), nullptr);
+    advance(1.1f);
+    EXPECT_NE(dynamic_cast<MapView*>(hosted()), nullptr);
+}
+
 class MissingLayoutTest : public GameFixture {};
 
 TEST_F(MissingLayoutTest, ViewWithoutItsLayoutStillSwitchesAndBackWorks) {

@@ -89,6 +89,11 @@ TEST(ImageTest, RefusesOversizedAndMalformedDataWithOneLine) {
         {"tall png", pngHeader(10, 100000), "exceeds"},
         {"huge jpeg", jpegHeader(5000, 5000), "exceeds"},
         {"truncated png", pngHeader(64, 64), "decode"},
+        {"chunk past the end", [] {
+             auto d = pngHeader(64, 64);
+             d.insert(d.end(), {0x7f, 0xff, 0xff, 0xf0, 't', 'E', 'X', 't', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'});
+             return d;
+         }(), "truncated"},
         {"text", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}, "not a PNG or JPEG"},
         {"empty", {}, "no data"},
     };

@@ -584,7 +584,12 @@ std::vector<std::string> lintPack(const std::string& dir) {
                 pr.push_back(d + ": makeup draw picture is not transparent outside its part");
         }
     }
-    return pr;
+    // Several tools paint one part: say each problem once.
+    std::vector<std::string> unique;
+    std::set<std::string> said;
+    for (std::string& p : pr)
+        if (said.insert(p).second) unique.push_back(std::move(p));
+    return unique;
 }
 
 }  // namespace mivo::lint

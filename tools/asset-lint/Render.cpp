@@ -338,6 +338,25 @@ std::vector<std::string> renderPack(const std::string& dir, const std::string& o
     screens.push_back({"screen_makeup", {"Scene4_BG.csb", "Scene4.csb", "Scene4_tool.csb"}, "", nullptr});
     screens.push_back({"screen_dressup", {"Scene5_BG.csb", "Scene5.csb", "Scene5_tool.csb", "Scene4_list.csb"}, "", nullptr});
     screens.push_back({"screen_show", {"Scene5_BG.csb", "Scene6.csb"}, "", nullptr});
+    // The makeup face with one colour of every tool painted on, to check that the parts line up.
+    screens.push_back({"screen_makeup_painted", {"Scene4_BG.csb", "Scene4.csb"}, "Scene4.csb", [](Layout& l) {
+                           std::map<std::string, std::string> paint;
+                           for (const art::MakeupTool& t : art::makeupTools())
+                               if (t.node != "saihong" && t.node != "jiemaogao2" && t.node != "jiemaogao3" &&
+                                   t.node != "bi2" && t.node != "bi3")
+                                   paint[t.part] = t.draw(t.values[t.values.size() / 2]);
+                           paint["eye"] = art::eyePicture(7);
+                           for (LNode& c : l.root.children)
+                               if (c.name == "face")
+                                   for (LNode& part : c.children)
+                                       if (paint.count(part.name)) part.picture = paint[part.name];
+                       }});
+    screens.push_back({"screen_appwall", {"apps/apps_bj_heng.csb", "apps/apps_shu.csb", "apps/apps_shu_close.csb"},
+                       "", nullptr});
+    screens.push_back({"screen_policy",
+                       {"yinsizhengcekuang/yinsizhengcekuang_shu_bj.csb", "yinsizhengcekuang/yinsizhengcekuang_shu.csb",
+                        "yinsizhengcekuang/yinsizhengcekuang_shu_close.csb"},
+                       "", nullptr});
     screens.push_back({"screen_consent", {"Scene1_bg.csb", "yinsizhengce_res/yinsi_view_shu.csb"}, "", nullptr});
     for (const Screen& s : screens) {
         cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);

@@ -1,5 +1,6 @@
 #include "support/GameFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -169,11 +170,37 @@ void GameFixture::tapWorld(const Vec2& world) {
 
 void GameFixture::tap(float x, float y) { tapWorld(Vec2(x, options_.height - y)); }
 
+Vec2 GameFixture::worldCentre(Node* node) {
+    Rect box = node->getWorldBoundingBox();
+    return Vec2(box.origin.x + box.size.width * 0.5f, box.origin.y + box.size.height * 0.5f);
+}
+
 bool GameFixture::tapNode(const std::string& path) {
     Node* node = find(path);
     if (!node) return false;
-    Rect box = node->getWorldBoundingBox();
-    tapWorld(Vec2(box.origin.x + box.size.width * 0.5f, box.origin.y + box.size.height * 0.5f));
+    tapWorld(worldCentre(node));
+    return true;
+}
+
+void GameFixture::dragWorld(const Vec2& from, const Vec2& to, float seconds) {
+    int steps = std::max(1, static_cast<int>(std::lround(seconds / kFrame)));
+    touchDown(from);
+    frames(1);
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        touchMove(from + (to - from) * t);
+        frames(1);
+    }
+    touchUp(to);
+    frames(1);
+}
+
+bool GameFixture::dragNode(const std::string& fromPath, const std::string& toPath, float seconds) {
+    Node* a = find(fromPath);
+    Node* b = find(toPath);
+    if (!a || !b) return false;
+    Vec2 from = worldCentre(a), to = worldCentre(b);
+    dragWorld(from, to, seconds);
     return true;
 }
 

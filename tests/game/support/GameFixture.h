@@ -57,8 +57,14 @@ protected:
     void touchDown(const petal::Vec2& world);
     void touchMove(const petal::Vec2& world);
     void touchUp(const petal::Vec2& world);
+    // Down at `from`, a move every frame along the line for `seconds`, up at `to` (world points).
+    void dragWorld(const petal::Vec2& from, const petal::Vec2& to, float seconds);
     // Taps the centre of the first visible node whose name path ends with `path`; false if none.
     bool tapNode(const std::string& path);
+    // Drags from the centre of one node to the centre of another; false if either is missing.
+    bool dragNode(const std::string& fromPath, const std::string& toPath, float seconds);
+    // World centre of a node's bounding box.
+    static petal::Vec2 worldCentre(petal::Node* node);
     void pressBack();
 
     std::string scene() const;

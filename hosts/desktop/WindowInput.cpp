@@ -1,0 +1,103 @@
+#include "WindowInput.h"
+
+#include <algorithm>
+
+#include "DesktopHost.h"
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+
+namespace mivo {
+
+using namespace petal;
+
+namespace {
+
+constexpr int kTouchId = 0;
+
+EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+
+}  // namespace
+
+WindowInput::WindowInput(int logicalWidth, int logicalHeight, DesktopHost* host, Hooks hooks)
+    : w_(logicalWidth), h_(logicalHeight), windowW_(logicalWidth), windowH_(logicalHeight), host_(host),
+      hooks_(std::move(hooks)) {}
+
+void WindowInput::setWindowSize(int width, int height) {
+    windowW_ = std::max(width, 1);
+    windowH_ = std::max(height, 1);
+}
+
+void WindowInput::toLogical(int x, int y, float& lx, float& ly) const {
+    lx = std::clamp(static_cast<float>(x) * w_ / windowW_, 0.0f, w_ - 1.0f);
+    ly = std::clamp(static_cast<float>(y) * h_ / windowH_, 0.0f, h_ - 1.0f);
+}
+
+void WindowInput::endPress() {
+    if (gamePress_) dispatcher()->cancelAllTouches();
+    gamePress_ = false;
+    hostPress_ = false;
+}
+
+void WindowInput::handle(const SDL_Event& e) {
+    float x = 0, y = 0;
+    auto world = [&] { return Vec2{x, static_cast<float>(h_) - y}; };
+    switch (e.type) {
+        case SDL_QUIT:
+            if (hooks_.quit) hooks_.quit();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                setWindowSize(e.window.data1, e.window.data2);
+            } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) {
+                minimized_ = true;
+                // A press the window will not finish is cancelled for the game.
+                endPress();
+                if (hooks_.background) hooks_.background();
+            } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                       minimized_) {
+                minimized_ = false;
+                if (hooks_.foreground) hooks_.foreground();
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT || gamePress_ || hostPress_) break;
+            toLogical(e.button.x, e.button.y, x, y);
+            if (host_ && host_->pointerDown(x, y)) {
+                hostPress_ = true;
+            } else {
+                gamePress_ = true;
+                dispatcher()->dispatchTouchBegan(kTouchId, world());
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (!(e.motion.state & SDL_BUTTON_LMASK)) break;
+            toLogical(e.motion.x, e.motion.y, x, y);
+            if (hostPress_) {
+                if (host_) host_->pointerMove(x, y);
+            } else if (gamePress_) {
+                dispatcher()->dispatchTouchMoved(kTouchId, world());
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            toLogical(e.button.x, e.button.y, x, y);
+            if (hostPress_) {
+                hostPress_ = false;
+                if (host_) host_->pointerUp(x, y);
+            } else if (gamePress_) {
+                gamePress_ = false;
+                dispatcher()->dispatchTouchEnded(kTouchId, world());
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                e.key.keysym.sym == SDLK_AC_BACK)
+                dispatcher()->dispatchKey(KeyCode::Back, e.type == SDL_KEYDOWN);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace mivo
