@@ -378,10 +378,12 @@ void addDressPictures(Registry& reg) {
         int cat = c.id;
         for (int i = 0; i < c.count; ++i) {
             addBoxPicture(reg, c.worn(i), box, [cat, i](cairo_t* cr) { paintWorn(cr, cat, i); });
-            reg.add(c.icon(i), 120, 120, [cat, i, box](cairo_t* cr, int w, int h) {
+            // Earrings are shown one at a time, large enough to tell apart.
+            Box view = cat == 3 ? Box{292, 748, 64, 84} : box;
+            reg.add(c.icon(i), 120, 120, [cat, i, view](cairo_t* cr, int w, int h) {
                 shaded(cr, [&](cairo_t* k) { roundRect(k, 6, 6, w - 12.0, h - 12.0, 26); }, hex(0xfff4f8), 5, 3);
-                double s = std::fmin(96 / box.w, 96 / box.h);
-                rootSpace(cr, box.cx, box.cy, w, h, s);
+                double s = std::fmin(96 / view.w, 96 / view.h);
+                rootSpace(cr, view.cx, view.cy, w, h, s);
                 if (cat == 3 || cat == 6 || cat == 2) {
                     // Items worn on the head are shown on a little head so their shape reads.
                     flat(cr, [](cairo_t* k) { ellipse(k, 210, 800, 76, 94); }, kSkin, cat == 6 ? 1.0 : 0.0);

@@ -525,7 +525,6 @@ void addUiPictures(Registry& reg) {
     reg.add("printscreen/frame.png", 520, 840, [](cairo_t* cr, int w, int h) {
         shaded(cr, [&](cairo_t* k) { roundRect(k, 4, 4, w - 8.0, h - 8.0, 30); }, hex(0xfff0f6), 8, 4);
         flat(cr, [&](cairo_t* k) { cairo_rectangle(k, 20, 20, 480, 800); }, hex(0xe8e0e8));
-        hearts(cr, w, 20, 4, kPink, 3);
     });
     reg.add("printscreen/photo.png", 210, 100, [](cairo_t* cr, int w, int h) { button(cr, w, h, kMint, "Save", 40); });
     reg.add("printscreen/email.png", 210, 100, [](cairo_t* cr, int w, int h) { button(cr, w, h, kSky, "E-mail", 38); });

@@ -153,6 +153,41 @@ struct Renderer {
         cairo_restore(cr);
     }
 
+    // Every strip icon, one category per row (makeup swatches first, then the dress-up items).
+    void catalogueSheet(const fs::path& path) {
+        std::vector<std::vector<std::string>> rows;
+        for (const art::MakeupCategory& c : art::makeupCategories()) {
+            rows.emplace_back();
+            for (int i = 0; i < c.count; ++i) rows.back().push_back(c.icon(i));
+        }
+        for (const art::DressCategory& c : art::dressCategories()) {
+            rows.emplace_back();
+            for (int i = 0; i < c.count; ++i) rows.back().push_back(c.icon(i));
+        }
+        const int cell = 64, W = cell * 24;
+        int H = cell * (int)rows.size();
+        cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+        cairo_t* cr = cairo_create(surf);
+        cairo_set_source_rgb(cr, 0.93, 0.93, 0.95);
+        cairo_paint(cr);
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t i = 0; i < rows[r].size(); ++i) {
+                cairo_surface_t* img = image(rows[r][i]);
+                if (!img) continue;
+                double w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+                double k = std::min((cell - 4) / w, (cell - 4) / h);
+                cairo_save(cr);
+                cairo_translate(cr, cell * i + (cell - w * k) / 2, cell * r + (cell - h * k) / 2);
+                cairo_scale(cr, k, k);
+                cairo_set_source_surface(cr, img, 0, 0);
+                cairo_paint(cr);
+                cairo_restore(cr);
+            }
+        cairo_destroy(cr);
+        if (!writeSurface(surf, path)) pr.push_back(path.string() + ": cannot be written");
+        cairo_surface_destroy(surf);
+    }
+
     // A sheet of every dragged copy, drawn at design size with its colour tip, and a red dot at
     // the point where the game applies the tool (working point).
     void toolSheet(const fs::path& path) {
@@ -375,6 +410,7 @@ std::vector<std::string> renderPack(const std::string& dir, const std::string& o
         cairo_surface_destroy(surf);
     }
     r.toolSheet(fs::path(out) / "tools_sheet.png");
+    r.catalogueSheet(fs::path(out) / "catalogue_sheet.png");
     return pr;
 }
 

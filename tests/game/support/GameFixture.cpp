@@ -24,6 +24,7 @@
 #include "layers/MivoEffectLayer.h"
 #include "layers/MivoMainLayer.h"
 #include "layers/MivoUiLayer.h"
+#include "painting/MivoDrawManager.h"
 #include "net/FakeTransport.h"
 #include "net/HttpClient.h"
 #include "promo/AppManager.h"
@@ -50,6 +51,7 @@ void resetGameModule() {
     MivoMainLayer::resetInstance();
     MivoBgLayer::resetInstance();
     MivoScreenManager::resetInstance();
+    MivoDrawManager::resetInstance();
     MivoSoundManager::resetInstance();
     MivoData::resetInstance();
     YinSiZhengCeManager::resetInstance();
