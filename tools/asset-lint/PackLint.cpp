@@ -23,7 +23,8 @@ using nlohmann::json;
 namespace mivo::lint {
 
 std::string Pack::resolve(const std::string& name) const {
-    if (name.empty() || name.find("..") != std::string::npos) return {};
+    // Names come from the pack's own files: they stay inside the pack.
+    if (name.empty() || name.find("..") != std::string::npos || name[0] == '/' || name[0] == '\\') return {};
     fs::path root(dir_);
     if (fs::is_regular_file(root / name)) return (root / name).string();
     for (const std::string& s : art::searchPaths())
@@ -90,7 +91,12 @@ bool num2(const json& j, double out[2]) {
     return false;
 }
 
-void parseNode(const json& j, LNode& n, const std::string& file, const std::string& path, std::vector<std::string>& pr) {
+void parseNode(const json& j, LNode& n, const std::string& file, const std::string& path, std::vector<std::string>& pr,
+               int depth = 0) {
+    if (depth > 64) {
+        pr.push_back(file + ": node " + path + " lies deeper than 64 levels");
+        return;
+    }
     auto bad = [&](const char* member) { pr.push_back(file + ": node " + path + ": member \"" + member + "\" has the wrong type"); };
     if (!j.is_object()) {
         pr.push_back(file + ": node " + path + " is not an object");
@@ -160,7 +166,7 @@ void parseNode(const json& j, LNode& n, const std::string& file, const std::stri
             LNode child;
             std::string nm = c.is_object() && c.contains("name") && c["name"].is_string() ? c["name"].get<std::string>()
                                                                                           : "#" + std::to_string(i);
-            parseNode(c, child, file, path + "/" + nm, pr);
+            parseNode(c, child, file, path + "/" + nm, pr, depth + 1);
             n.children.push_back(std::move(child));
             ++i;
         }
