@@ -19,6 +19,7 @@ void addBoxPicture(Registry& reg, const std::string& name, const geo::Box& box, 
 void paintFaceSkin(cairo_t* cr);
 void paintEyes(cairo_t* cr, RGB iris);
 void paintLips(cairo_t* cr, RGB colour, double gloss, bool dry);
+void paintNaturalLashes(cairo_t* cr);
 RGB eyeColour(int n);
 RGB lipColour(int k);
 

@@ -360,6 +360,7 @@ void paintWorn(cairo_t* cr, int category, int item) {
 void paintDefaultFace(cairo_t* cr) {
     paintFaceSkin(cr);
     paintEyes(cr, eyeColour(5));
+    paintNaturalLashes(cr);
     paintLips(cr, lipColour(0), 0.2, false);
 }
 

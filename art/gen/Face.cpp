@@ -293,6 +293,8 @@ void paintLips(cairo_t* cr, RGB colour, double gloss, bool dry) {
         }
 }
 
+void paintNaturalLashes(cairo_t* cr) { paintLashes(cr, hex(0x2a1a22), 2); }
+
 void addBoxPicture(Registry& reg, const std::string& name, const Box& box, std::function<void(cairo_t*)> paint,
                    double scale) {
     int w = (int)std::lround(box.w * scale), h = (int)std::lround(box.h * scale);

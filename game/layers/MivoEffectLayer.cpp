@@ -7,6 +7,7 @@
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "particles/ParticleSystem.h"
+#include "photo/PrintScreenView.h"
 #include "render/Sprite.h"
 #include "state/MivoSoundManager.h"
 
@@ -84,6 +85,10 @@ void MivoEffectLayer::addScreenStar() {
         star->runAction(Sequence::create({ScaleTo::create(0.3f, t), RotateTo::create(0.5f, 20.0f),
                                           FadeTo::create(0.3f, 0), RemoveSelf::create()}));
     }
+}
+
+void MivoEffectLayer::addPrintScreen() {
+    if (auto view = PrintScreenView::create()) addChild(view.get());
 }
 
 bool MivoEffectLayer::onTouchBegan(Touch*, Event*) { return getChildByTag(kDragTag) != nullptr; }

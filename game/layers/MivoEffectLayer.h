@@ -25,6 +25,8 @@ public:
     void addParticle(const std::string& file, const petal::Vec2& position, bool chime);
     void addParticle(const std::string& file, petal::Node* node, bool chime);
     void addScreenStar();
+    // Opens the screenshot pop-up on this layer (the button bar's save button).
+    void addPrintScreen();
 
     virtual bool onTouchBegan(petal::Touch* touch, petal::Event* event);
     virtual void onTouchMoved(petal::Touch* touch, petal::Event* event);

@@ -386,6 +386,22 @@ std::vector<std::string> renderPack(const std::string& dir, const std::string& o
                                    for (LNode& part : c.children)
                                        if (paint.count(part.name)) part.picture = paint[part.name];
                        }});
+    // The face-care layers the tools bring out: mask paste, wet spots, pimple water, balm, slices.
+    screens.push_back({"screen_facecare_used", {"Scene3_BG.csb", "Scene3.csb"}, "Scene3.csb", [](Layout& l) {
+                           for (LNode& c : l.root.children) {
+                               if (c.name == "mianmo") c.picture = "3/A_0006_1.png";
+                               if (c.name == "mouth1") c.picture = "3/chuncaitouming.png";
+                               if (c.name == "biyan") c.visible = true;
+                               if (c.name == "alpha0_70") c.picture = "3/shuiguopian_1.png";
+                               if (c.name == "alpha0_71") c.picture = "3/shuiguopian_3.png";
+                               if (c.name == "yantie1" || c.name == "zangni" || c.name == "mouth_pi") c.visible = false;
+                               if (c.name == "mouth_shi") c.opacity = 255, c.scale[0] = c.scale[1] = 0.6;
+                               for (LNode& k : c.children) {
+                                   if (c.name == "shi") k.opacity = 255, k.scale[0] = k.scale[1] = 0.6;
+                                   if (c.name == "doudou") k.visible = k.name == "doudoushui";
+                               }
+                           }
+                       }});
     screens.push_back({"screen_appwall", {"apps/apps_bj_heng.csb", "apps/apps_shu.csb", "apps/apps_shu_close.csb"},
                        "", nullptr});
     screens.push_back({"screen_policy",

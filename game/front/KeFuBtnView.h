@@ -1,0 +1,9 @@
+// The customer-service button on the home screen (it opens the service panel).
+#pragma once
+
+#include "framework/MivoBaseView.h"
+
+class KeFuBtnView : public MivoBaseView {
+public:
+    MIVO_CREATE_FUNC(KeFuBtnView)
+};
