@@ -94,7 +94,8 @@ void paintDressItem(cairo_t* cr, int i) {
 
 void paintShoes(cairo_t* cr, int i) {
     int style = i % 4;
-    RGB c = pal(i * 3 + 1);
+    // The colour steps once more every eight pairs, so that no two pairs share style and colour.
+    RGB c = pal(i * 3 + 1 + i / 8);
     for (int s = -1; s <= 1; s += 2) {
         double x = 210 + s * 24;
         if (style == 2) shaded(cr, [=](cairo_t* k) { roundRect(k, x - 15, 40, 30, 84, 12); }, c, 4, 3);

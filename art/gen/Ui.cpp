@@ -65,7 +65,9 @@ void panel(cairo_t* cr, int w, int h, RGB header, const std::string& title) {
     shaded(cr, [&](cairo_t* k) { roundRect(k, 6, 6, w - 12.0, h - 12.0, 40); }, hex(0xfffafc), 10, 4);
     shaded(cr, [&](cairo_t* k) { roundRect(k, 30, 20, w - 60.0, 90, 30); }, header, 6, 3);
     if (!title.empty()) label(cr, title, w / 2.0, 66, 44, kWhite, dark(header, 0.45), 6);
-    hearts(cr, w, h, 6, light(header, 0.3), (uint32_t)w * 7 + h);
+    // Decoration only at the ends of the header, clear of the title and of the texts and buttons
+    // the dialogs put on the panel.
+    for (double x : {62.0, w - 62.0}) flat(cr, [=](cairo_t* k) { heartPath(k, x, 66, 16); }, light(header, 0.55), 0.9);
 }
 
 void roundIcon(cairo_t* cr, int w, int h, RGB base, const std::function<void(cairo_t*, double, double, double)>& icon) {

@@ -44,7 +44,7 @@ public:
     JsonValue at(size_t index) const;
     // Elements of an array or members of an object; 0 for anything else.
     size_t size() const;
-    // Member names of an object in document order; empty for anything else.
+    // Member names of an object, sorted by byte value; empty for anything else.
     std::vector<std::string> keys() const;
 
     std::optional<std::string> asString() const;

@@ -1,5 +1,7 @@
 #include "ui/Menu.h"
 
+#include <cmath>
+
 #include "core/Director.h"
 #include "render/Sprite.h"
 #include "ui/ScrollView.h"
@@ -21,7 +23,12 @@ void MenuItem::setEnabled(bool enabled) {
 }
 
 bool MenuItem::containsWorldPoint(const Vec2& world) const {
-    Vec2 p = convertToNodeSpace(world);
+    // A node scaled to nothing (a pop-up at the start of its grow animation) covers no point; the
+    // inverse of its transform would be no help here.
+    AffineTransform toWorld = getNodeToWorldTransform();
+    float det = toWorld.a * toWorld.d - toWorld.b * toWorld.c;
+    if (det == 0 || !std::isfinite(det)) return false;
+    Vec2 p = toWorld.invert().apply(world);
     Size s = getContentSize();
     return p.x >= 0 && p.y >= 0 && p.x < s.width && p.y < s.height;
 }
@@ -32,7 +39,7 @@ void MenuItem::unselected() { selected_ = false; }
 
 void MenuItem::activate() {
     if (!enabled_ || !callback_) return;
-    RefPtr<MenuItem> keep(this);   // the callback may remove this item
+    ScopedRetain keep(this);   // the callback may remove this item
     Callback cb = callback_;      // ... or replace the callback
     cb(this);
 }
@@ -220,7 +227,7 @@ void Menu::onTouchEnded(Touch* touch, Event*) {
     selectedItem_.reset();
     touchId_ = -1;
     item->unselected();
-    RefPtr<Menu> keep(this);
+    ScopedRetain keep(this);
     if (enabled_ && visibleWithAncestors() && item->getParent() == this && item->isVisible() &&
         item->isEnabled() && item->containsWorldPoint(touch->getLocation())) {
         item->activate();

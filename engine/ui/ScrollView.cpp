@@ -122,7 +122,7 @@ void ScrollView::applyOffset(Vec2 offset) {
 }
 
 void ScrollView::notifyScrolled() {
-    RefPtr<ScrollView> keep(this);  // a delegate may remove the view
+    ScopedRetain keep(this);  // a delegate may remove the view
     onScrolled();
     if (delegate_) delegate_->scrollViewDidScroll(this);
 }
@@ -174,7 +174,7 @@ void ScrollView::stopAnimation() {
 }
 
 void ScrollView::tick(float dt) {
-    RefPtr<ScrollView> keep(this);  // the delegate may remove the view
+    ScopedRetain keep(this);  // the delegate may remove the view
     if (decelerating_) {
         stepDeceleration(dt);
     } else if (animating_) {
@@ -280,7 +280,11 @@ bool ScrollView::visibleWithAncestors() const {
 Vec2 ScrollView::toViewSpace(const Vec2& world) const { return convertToNodeSpace(world); }
 
 bool ScrollView::isWorldPointInView(const Vec2& world) const {
-    Vec2 p = toViewSpace(world);
+    // A view scaled to nothing covers no point (the inverse transform would be the identity).
+    AffineTransform toWorld = getNodeToWorldTransform();
+    float det = toWorld.a * toWorld.d - toWorld.b * toWorld.c;
+    if (det == 0 || !std::isfinite(det)) return false;
+    Vec2 p = toWorld.invert().apply(world);
     return p.x >= 0 && p.y >= 0 && p.x < viewSize_.width && p.y < viewSize_.height;
 }
 
@@ -371,13 +375,13 @@ void ScrollView::endTouch(bool allowFling) {
 
 void ScrollView::onTouchEnded(Touch* touch, Event*) {
     if (!touch || !tracking_ || touch->getId() != touchId_) return;
-    RefPtr<ScrollView> keep(this);
+    ScopedRetain keep(this);
     endTouch(true);
 }
 
 void ScrollView::onTouchCancelled(Touch* touch, Event*) {
     if (!touch || !tracking_ || touch->getId() != touchId_) return;
-    RefPtr<ScrollView> keep(this);
+    ScopedRetain keep(this);
     endTouch(false);
 }
 

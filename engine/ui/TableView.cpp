@@ -112,7 +112,7 @@ void TableView::reloadData() {
                                                                            : maxContainerOffset();
     if (!isVertical()) start.y = minContainerOffset().y;
     Vec2 cur = getContentOffset();
-    RefPtr<TableView> keep(this);
+    ScopedRetain keep(this);
     if (start.x != cur.x || start.y != cur.y) {
         setContentOffset(start, false);  // lays the visible cells out through onScrolled
     } else {
@@ -173,7 +173,7 @@ void TableView::updateVisibleCells() {
     if (updating_ || !dataSource_ || !getContainer()) return;
     int n = numberOfCells();
     updating_ = true;
-    RefPtr<TableView> keep(this);
+    ScopedRetain keep(this);
     int first = 0, last = -1;
     if (n > 0) {
         // The view rectangle in container space, as a span along the direction.
@@ -235,7 +235,7 @@ void TableView::onTouchMoved(Touch* touch, Event* event) {
 
 void TableView::onTouchEnded(Touch* touch, Event* event) {
     if (!touch || !isTrackingTouch(touch)) return;
-    RefPtr<TableView> keep(this);
+    ScopedRetain keep(this);
     RefPtr<TableViewCell> cell = std::move(touchedCell_);
     touchedCell_.reset();
     ScrollView::onTouchEnded(touch, event);

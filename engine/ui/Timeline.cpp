@@ -22,26 +22,29 @@ std::vector<std::string> splitPath(const std::string& path) {
     return parts;
 }
 
-// Depth-first in child order; `chain` holds the names from the root down to `node`.
+// Depth-first in child order; `chain` holds the names from the root down to `node`. Unnamed nodes
+// are left out of name paths (as in the rest of the engine), so a path may skip over a plain group.
 Node* findByChain(Node* node, std::vector<const std::string*>& chain, const std::vector<std::string>& want) {
-    chain.push_back(&node->getName());
-    if (chain.size() >= want.size()) {
-        bool match = true;
-        size_t offset = chain.size() - want.size();
-        for (size_t i = 0; i < want.size() && match; ++i) match = *chain[offset + i] == want[i];
-        if (match) {
-            chain.pop_back();
-            return node;
+    const bool named = !node->getName().empty();
+    if (named) {
+        chain.push_back(&node->getName());
+        if (chain.size() >= want.size()) {
+            bool match = true;
+            size_t offset = chain.size() - want.size();
+            for (size_t i = 0; i < want.size() && match; ++i) match = *chain[offset + i] == want[i];
+            if (match) {
+                chain.pop_back();
+                return node;
+            }
         }
     }
+    Node* found = nullptr;
     for (const auto& child : node->getChildren()) {
-        if (Node* found = findByChain(child.get(), chain, want)) {
-            chain.pop_back();
-            return found;
-        }
+        found = findByChain(child.get(), chain, want);
+        if (found) break;
     }
-    chain.pop_back();
-    return nullptr;
+    if (named) chain.pop_back();
+    return found;
 }
 
 uint8_t toOpacity(float v) { return static_cast<uint8_t>(std::lround(std::fmin(255.0f, std::fmax(0.0f, v)))); }
@@ -123,7 +126,7 @@ void Timeline::stop() {
 
 void Timeline::playOnce() {
     if (!root_) return;
-    RefPtr<Node> keep(root_);
+    ScopedRetain keep(root_);
     stop();
     for (const auto& track : desc_.tracks) {
         Node* node = findTarget(root_, track.target);

@@ -30,7 +30,8 @@ public:
     void stop();
 
     // The first node, in file (child) order from `root`, whose name path ends with the names of `path`
-    // (names joined by "/"; the root's own name comes first in a full path). Null if none.
+    // (names joined by "/"; the root's own name comes first in a full path; unnamed nodes are left
+    // out of name paths). Null if none.
     static Node* findTarget(Node* root, const std::string& path);
 
     // Tag of the actions a timeline runs on its targets.

@@ -128,19 +128,24 @@ MIVO_AVX2_FN size_t clearRunAvx2(uint8_t* a, const uint8_t* b, size_t bytes) {
     return i;
 }
 
-// Returns the number of pixels done (a multiple of 8).
-MIVO_AVX2_FN size_t coverRunWideAvx2(uint8_t* a, const uint8_t* b, size_t pixels, const float* t4, const float* omt4) {
+// Returns the number of pixels done (a multiple of 8). Each pixel has its own t (and 1 - t), spread
+// over its four channels in the register, so the tables stay a quarter of the size.
+MIVO_AVX2_FN size_t coverRunAvx2(uint8_t* a, const uint8_t* b, size_t pixels, const float* t, const float* omt) {
     const __m256 zero = _mm256_setzero_ps();
     const __m256 top = _mm256_set1_ps(255.0f);
+    const __m256i spread[4] = {_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
+                               _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7)};
     size_t p = 0;
-    auto blend = [&](size_t c) MIVO_AVX2_FN {
-        __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(omt4 + c), load8(a + c)),
-                                 _mm256_mul_ps(_mm256_loadu_ps(t4 + c), load8(b + c)));
-        return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, zero), top));
-    };
     for (; p + 8 <= pixels; p += 8) {
         const size_t c = 4 * p;  // channel index of the first of these eight pixels
-        __m256i r0 = blend(c), r1 = blend(c + 8), r2 = blend(c + 16), r3 = blend(c + 24);
+        const __m256 t8 = _mm256_loadu_ps(t + p), omt8 = _mm256_loadu_ps(omt + p);
+        auto blend = [&](int j) MIVO_AVX2_FN {
+            const size_t at = c + 8 * static_cast<size_t>(j);
+            __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_permutevar8x32_ps(omt8, spread[j]), load8(a + at)),
+                                     _mm256_mul_ps(_mm256_permutevar8x32_ps(t8, spread[j]), load8(b + at)));
+            return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, zero), top));
+        };
+        __m256i r0 = blend(0), r1 = blend(1), r2 = blend(2), r3 = blend(3);
         store32(a + c, r0, r1, r2, r3);
     }
     return p;
@@ -200,6 +205,9 @@ inline void coverPixelBlend(uint8_t* a, const uint8_t* b, float t, float omt) {
 // Blends `pixels` pixels, each with its own t (and 1 - t).
 void coverRun(uint8_t* a, const uint8_t* b, size_t pixels, const float* t, const float* omt) {
     size_t p = 0;
+#if MIVO_PAINT_AVX2
+    if (pixels >= 8 && cpuHasAvx2()) p = coverRunAvx2(a, b, pixels, t, omt);
+#endif
 #if MIVO_PAINT_SSE2
     const __m128i z = _mm_setzero_si128();
     const __m128 zero = _mm_setzero_ps();
@@ -229,45 +237,6 @@ void coverRun(uint8_t* a, const uint8_t* b, size_t pixels, const float* t, const
 #endif
     for (; p < pixels; ++p) {
         for (int c = 0; c < 4; ++c) a[4 * p + c] = coverByte(a[4 * p + c], b[4 * p + c], t[p], omt[p]);
-    }
-}
-
-// The same with t and 1 - t given four times per pixel (once per channel), as the circle table
-// stores them.
-void coverRunWide(uint8_t* a, const uint8_t* b, size_t pixels, const float* t4, const float* omt4) {
-    size_t p = 0;
-#if MIVO_PAINT_AVX2
-    if (pixels >= 8 && cpuHasAvx2()) p = coverRunWideAvx2(a, b, pixels, t4, omt4);
-#endif
-#if MIVO_PAINT_SSE2
-    const __m128i z = _mm_setzero_si128();
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 top = _mm_set1_ps(255.0f);
-    auto blend = [&](__m128 av, __m128 bv, size_t k) {
-        __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(omt4 + 4 * k), av), _mm_mul_ps(_mm_loadu_ps(t4 + 4 * k), bv));
-        return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, zero), top));
-    };
-    for (; p + 4 <= pixels; p += 4) {
-        uint8_t* pa = a + 4 * p;
-        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa));
-        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * p));
-        __m128i al = _mm_unpacklo_epi8(va, z), ah = _mm_unpackhi_epi8(va, z);
-        __m128i bl = _mm_unpacklo_epi8(vb, z), bh = _mm_unpackhi_epi8(vb, z);
-        __m128i r0 = blend(_mm_cvtepi32_ps(_mm_unpacklo_epi16(al, z)), _mm_cvtepi32_ps(_mm_unpacklo_epi16(bl, z)), p);
-        __m128i r1 = blend(_mm_cvtepi32_ps(_mm_unpackhi_epi16(al, z)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(bl, z)), p + 1);
-        __m128i r2 = blend(_mm_cvtepi32_ps(_mm_unpacklo_epi16(ah, z)), _mm_cvtepi32_ps(_mm_unpacklo_epi16(bh, z)), p + 2);
-        __m128i r3 = blend(_mm_cvtepi32_ps(_mm_unpackhi_epi16(ah, z)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(bh, z)), p + 3);
-        __m128i lo = _mm_packs_epi32(r0, r1), hi = _mm_packs_epi32(r2, r3);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pa), _mm_packus_epi16(lo, hi));
-    }
-    for (; p < pixels; ++p) {
-        __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(omt4 + 4 * p), loadPixel(a + 4 * p)),
-                              _mm_mul_ps(_mm_loadu_ps(t4 + 4 * p), loadPixel(b + 4 * p)));
-        storePixel(a + 4 * p, _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, zero), top)));
-    }
-#endif
-    for (; p < pixels; ++p) {
-        for (int c = 0; c < 4; ++c) a[4 * p + c] = coverByte(a[4 * p + c], b[4 * p + c], t4[4 * p], omt4[4 * p]);
     }
 }
 
@@ -544,6 +513,13 @@ bool Painter::applyCover(const Surface& s, const DrawRect* rects, size_t count, 
             coverT_[d] = coverT(d, radius);
             coverOmt_[d] = 1.0f - coverT_[d];
         }
+        // Along the centre's row the distance is |dx|: t for dx = -radius .. radius in a row.
+        lineT_.resize(2 * static_cast<size_t>(radius) + 1);
+        lineOmt_.resize(lineT_.size());
+        for (int32_t dx = -radius; dx <= radius; ++dx) {
+            lineT_[static_cast<size_t>(dx + radius)] = coverT_[static_cast<size_t>(dx < 0 ? -dx : dx)];
+            lineOmt_[static_cast<size_t>(dx + radius)] = coverOmt_[static_cast<size_t>(dx < 0 ? -dx : dx)];
+        }
         tableRadius_ = radius;
     }
     if (rowT_.size() < static_cast<size_t>(std::max(s.width, 0))) {
@@ -553,18 +529,16 @@ bool Painter::applyCover(const Surface& s, const DrawRect* rects, size_t count, 
     const bool circle = table && radius <= kCircleTableMax;
     const size_t side = 2 * static_cast<size_t>(std::max(radius, 0)) + 1;
     if (circle && circleRadius_ != radius) {
-        circleT_.assign(side * side * 4, 0.0f);
-        circleOmt_.assign(side * side * 4, 0.0f);
+        circleT_.assign(side * side, 0.0f);
+        circleOmt_.assign(side * side, 0.0f);
         for (int64_t dy = -radius; dy <= radius; ++dy) {
             for (int64_t dx = -radius; dx <= radius; ++dx) {
                 const uint64_t sq = static_cast<uint64_t>(dx * dx + dy * dy);
                 if (sq >= static_cast<uint64_t>(radius) * static_cast<uint64_t>(radius)) continue;
                 const auto d = static_cast<size_t>(isqrt(sq));
-                const size_t at = (static_cast<size_t>(dy + radius) * side + static_cast<size_t>(dx + radius)) * 4;
-                for (int c = 0; c < 4; ++c) {
-                    circleT_[at + c] = coverT_[d];
-                    circleOmt_[at + c] = coverOmt_[d];
-                }
+                const size_t at = static_cast<size_t>(dy + radius) * side + static_cast<size_t>(dx + radius);
+                circleT_[at] = coverT_[d];
+                circleOmt_[at] = coverOmt_[d];
             }
         }
         circleRadius_ = radius;
@@ -593,9 +567,16 @@ bool Painter::applyCover(const Surface& s, const DrawRect* rects, size_t count, 
             const size_t n = static_cast<size_t>(xb - xa + 1);
             if (r.isCircle && circle) {
                 // Inside the circle |dx| and |dy| stay below the radius: the table has the point.
-                const size_t at = (static_cast<size_t>(dy + radius) * side + static_cast<size_t>(xa - r.x + radius)) * 4;
-                coverRunWide(s.init + row + static_cast<size_t>(xa) * 4, s.draw + row + static_cast<size_t>(xa) * 4, n,
-                             circleT_.data() + at, circleOmt_.data() + at);
+                const size_t at = static_cast<size_t>(dy + radius) * side + static_cast<size_t>(xa - r.x + radius);
+                coverRun(s.init + row + static_cast<size_t>(xa) * 4, s.draw + row + static_cast<size_t>(xa) * 4, n,
+                         circleT_.data() + at, circleOmt_.data() + at);
+                return;
+            }
+            if (!r.isCircle && table && dy == 0 && xa - r.x >= -radius && xb - r.x <= radius) {
+                // A one-row band (the line stamps of a mostly vertical move) on its centre's row.
+                const auto at = static_cast<size_t>(xa - r.x + radius);
+                coverRun(s.init + row + static_cast<size_t>(xa) * 4, s.draw + row + static_cast<size_t>(xa) * 4, n,
+                         lineT_.data() + at, lineOmt_.data() + at);
                 return;
             }
             if (r.isCircle) {

@@ -115,7 +115,9 @@ private:
     std::vector<float> coverOmt_;  // 1 - t for the same
     std::vector<float> rowT_;      // per-pixel t of the current row run
     std::vector<float> rowOmt_;
-    std::vector<float> circleT_;   // t for every point of the circle's square, four times each
+    std::vector<float> lineT_;     // t along the centre's row, dx = -radius .. radius
+    std::vector<float> lineOmt_;
+    std::vector<float> circleT_;   // t for every point of the circle's square
     std::vector<float> circleOmt_;
     std::vector<int32_t> half_;
     int32_t halfRadius_ = -1;

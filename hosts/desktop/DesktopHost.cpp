@@ -1,5 +1,6 @@
 #include "DesktopHost.h"
 
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -13,6 +14,8 @@
 #include <fstream>
 
 #include "core/Log.h"
+
+extern char** environ;
 
 namespace mivo {
 
@@ -345,13 +348,24 @@ std::string DesktopHost::printable(const std::string& text) {
 
 bool DesktopHost::spawnBrowser(const std::string& url) {
     reapBrowsers();
-    pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        // The link is the only argument; no shell sees it.
-        char* const argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
-        execvp("xdg-open", argv);
-        _exit(127);
+    // posix_spawn rather than fork: the program has other threads (HTTP worker, demo service),
+    // and a forked child of a threaded process may only make async-signal-safe calls before exec.
+    // The link is the only argument; no shell sees it.
+    std::string program = "xdg-open";
+    std::string link = url;
+    char* const argv[] = {program.data(), link.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // The browser keeps none of the game's files or sockets (e.g. the demo service's listening port).
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        petal::logWarn(kTag, "cannot run xdg-open: %s", std::strerror(rc));
+        return false;
     }
     browserChildren().push_back(pid);
     return true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,6 +191,37 @@ TEST_F(SettingsTest, KeepsTheLastGoodStateWhenTheWriterIsKilled) {
     s->setInt("counter", counter + 1);
     s->reload();
     EXPECT_EQ(s->getInt("counter", -1), counter + 1);
+}
+
+TEST_F(SettingsTest, WriterKilledInsideTheWriteLeavesTheOldFile) {
+    // The child may grow files only to 2 KiB: the write of a 64 KiB value is cut off by SIGXFSZ
+    // in the middle of the data, a fixed point inside the write.
+    s->setInt("counter", 7);
+    s->setString("payload", "small");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Settings* cs = Settings::getInstance();
+        cs->reload();
+        rlimit lim{2048, 2048};
+        if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(3);
+        cs->setString("payload", std::string(64 * 1024, 'x'));
+        _exit(0);  // not reached: the write is killed
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+
+    LogCapture cap;
+    s->reload();
+    EXPECT_EQ(s->getInt("counter", -1), 7);
+    EXPECT_EQ(s->getString("payload", "?"), "small");
+    EXPECT_EQ(cap.countContaining("corrupt"), 0u);
+    s->setString("payload", "next");
+    s->reload();
+    EXPECT_EQ(s->getString("payload", "?"), "next");
+    EXPECT_EQ(s->getInt("counter", -1), 7);
 }
 
 TEST_F(SettingsTest, UnwritableFolderKeepsValuesInMemory) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -250,4 +251,40 @@ TEST(DesktopHost, OnExitAsksToEndTheProgram) {
     EXPECT_TRUE(callVoid(*host, "onExit"));
     EXPECT_TRUE(host->exitRequested());
     EXPECT_EQ(rec.events, (Events{"exit"}));
+}
+
+TEST(DesktopHost, TheBrowserGetsTheLinkAsItsOnlyArgumentWithNoShell) {
+    // A stand-in xdg-open first on PATH writes its argument count and arguments to a file.
+    std::string root = tempDir();
+    std::string argsFile = root + "/args.txt";
+    std::string marker = root + "/shell-ran";
+    {
+        std::ofstream script(root + "/xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$MIVO_TEST_ARGS\"\n";
+    }
+    ASSERT_EQ(chmod((root + "/xdg-open").c_str(), 0755), 0);
+    const char* oldPath = std::getenv("PATH");
+    std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", (root + ":" + savedPath).c_str(), 1);
+    setenv("MIVO_TEST_ARGS", argsFile.c_str(), 1);
+
+    const std::string link = "https://a.example/x?q=$(touch " + marker + ")&b=`id`;c|d'e\"f \xe5\x90\x8d\xff";
+    bool started = DesktopHost::spawnBrowser(link);
+    int status = -1;
+    pid_t child = started ? waitpid(-1, &status, 0) : -1;  // the only child of this test
+    setenv("PATH", savedPath.c_str(), 1);
+    unsetenv("MIVO_TEST_ARGS");
+    ASSERT_TRUE(started);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::ifstream in(argsFile, std::ios::binary);
+    std::string count, arg;
+    std::getline(in, count);
+    std::getline(in, arg);
+    EXPECT_EQ(count, "1");
+    EXPECT_EQ(arg, link);  // byte for byte, even where it is not UTF-8
+    struct stat st {};
+    EXPECT_NE(stat(marker.c_str(), &st), 0) << "a shell ran the link";
+    std::filesystem::remove_all(root);
 }

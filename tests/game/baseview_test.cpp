@@ -222,6 +222,7 @@ TEST_F(BaseViewTest, ChildrenCloseLastFirstAndARepeatedCloseIsIgnored) {
     EXPECT_FLOAT_EQ(kids[0]->getScale(), 2.0f);
     advance(0.12f);  // 0.32 s
     EXPECT_EQ(kids[2]->getScale(), 0.0f);
+    EXPECT_FLOAT_EQ(kids[0]->getScale(), 2.0f);  // the first child waits until 0.45 s
     advance(0.18f);  // 0.5 s
     EXPECT_EQ(kids[1]->getScale(), 0.0f);
     EXPECT_NE(kids[0]->getScale(), 2.0f);

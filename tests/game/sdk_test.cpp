@@ -78,6 +78,19 @@ TEST_F(SdkTest, BannerSuccessWhileOffOnlyRecordsTheFlag) {
     EXPECT_TRUE(host().methods().empty());
 }
 
+TEST_F(SdkTest, BannerSuccessAfterAHideOnAStageOnlyRecordsTheFlag) {
+    bootInto(SCENE_MAP);
+    MivoSDKManager::hideBanner();  // a wall covers the screen
+    host().clear();
+    host().setAnswer("getBannerHeight", "50");
+    MivoSDKManager::onBannerSuccess();
+    EXPECT_TRUE(data()->getBannerSuccess());
+    EXPECT_FALSE(data()->getBannerVisible());
+    EXPECT_FALSE(backdropVisible());
+    EXPECT_EQ(layerY(), 0.0f);
+    EXPECT_EQ(host().count("showBanner"), 0);
+}
+
 TEST_F(SdkTest, ClosedBannerIsRefusedUntilTheNextSceneIsBuilt) {
     bootInto(SCENE_MAP);
     host().setAnswer("getBannerHeight", "50");

@@ -38,6 +38,7 @@ TEST_F(StartupTest, WithoutConsentOnlyTheDialogIsShown) {
     EXPECT_EQ(host().count("onAllInit"), 0);
     EXPECT_FALSE(MivoButtonLayer::getInstance()->isVisible());
     EXPECT_TRUE(audio().musicFile().empty());  // music starts with the home screen only
+    EXPECT_EQ(audio().countEffect("yinsizhengce_res/tanchukuang.mp3"), 1u);
 }
 
 TEST_F(StartupTest, TouchesWhileTheDialogPopsInDoNothing) {

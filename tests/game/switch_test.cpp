@@ -19,6 +19,9 @@
 #include "net/FakeTransport.h"
 #include "promo/TuiChuView.h"
 #include "render/RenderTexture.h"
+#include "stages/dressup/DressView.h"
+#include "stages/dressup/ShowView.h"
+#include "stages/facecare/MaskView.h"
 #include "stages/makeup/MakeUpView.h"
 #include "state/MivoData.h"
 #include "support/GameFixture.h"
@@ -244,6 +247,100 @@ TEST_F(SwitchTest, ASwitchWhileTheMakeupViewIsStillBeingBuiltCapturesNothing) {
     EXPECT_EQ(MivoData::getInstance()->getSaveFace(), nullptr);
     advance(1.1f);
     EXPECT_NE(dynamic_cast<MapView*>(hosted()), nullptr);
+}
+
+// The host calls of the banner policy, in order, leaving out everything else.
+std::vector<std::string> bannerCalls(const RecordingHostChannel& host) {
+    std::vector<std::string> out;
+    for (const auto& m : host.methods())
+        if (m == "showBanner" || m == "hideBanner" || m == "showInterstitial" || m == "onAllInit") out.push_back(m);
+    return out;
+}
+
+TEST_F(SwitchTest, EachSceneBuildAsksForItsBannerAndStars) {
+    bootToHome();
+    struct Case {
+        CURRENTSCENE scene;
+        std::vector<std::string> calls;  // the request's hideBanner, then the build's own
+        bool stars;
+        bool (*isView)(Node*);
+    } cases[] = {
+        {SCENE_MAP, {"hideBanner", "showBanner"}, false, [](Node* n) { return dynamic_cast<MapView*>(n) != nullptr; }},
+        {SCENE_MASK, {"hideBanner", "showBanner", "showInterstitial"}, false,
+         [](Node* n) { return dynamic_cast<MaskView*>(n) != nullptr; }},
+        {SCENE_MAKEUP, {"hideBanner", "showBanner"}, false, [](Node* n) { return dynamic_cast<MakeUpView*>(n) != nullptr; }},
+        {SCENE_DRESS, {"hideBanner", "showBanner"}, true, [](Node* n) { return dynamic_cast<DressView*>(n) != nullptr; }},
+        {SCENE_SHOW, {"hideBanner", "showBanner"}, true, [](Node* n) { return dynamic_cast<ShowView*>(n) != nullptr; }},
+        {SCENE_HOME, {"hideBanner", "hideBanner"}, true, [](Node* n) { return dynamic_cast<HomeView*>(n) != nullptr; }},
+        {SCENE_LOGO, {"hideBanner", "onAllInit"}, false, [](Node* n) { return dynamic_cast<LogoView*>(n) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        host().clear();
+        MivoScreenManager::getInstance()->changeScene(c.scene);
+        if (c.scene != SCENE_LOGO) {  // the logo is built at once (and hands over to home 0.5 s later)
+            EXPECT_EQ(bannerCalls(host()).size(), 1u) << sceneName(c.scene);
+            advance(1.1f);
+        }
+        EXPECT_EQ(bannerCalls(host()), c.calls) << sceneName(c.scene);
+        EXPECT_EQ(MivoEffectLayer::getInstance()->getIsScreenStar(), c.stars) << sceneName(c.scene);
+        EXPECT_TRUE(c.isView(hosted())) << sceneName(c.scene);
+        // Only a covered switch clears the stage layer; the logo goes on top of what is there.
+        if (c.scene != SCENE_LOGO) EXPECT_EQ(MivoMainLayer::getInstance()->getChildrenCount(), 1u) << sceneName(c.scene);
+    }
+}
+
+TEST_F(SwitchTest, OnlyAReleasedBackKeyOpensTheWall) {
+    bootToHome();
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    events->dispatchKey(KeyCode::Back, true);
+    events->dispatchKey(KeyCode::Enter, false);
+    events->dispatchKey(KeyCode::Menu, false);
+    EXPECT_EQ(runningScene()->getChildByName("tuichu_view"), nullptr);
+    events->dispatchKey(KeyCode::Back, false);
+    EXPECT_NE(runningScene()->getChildByName("tuichu_view"), nullptr);
+}
+
+class FitScreensTest : public GameFixture {};
+
+TEST_F(FitScreensTest, LogoAndCoverFitA1080x1920Window) {
+    GameBootOptions o;
+    o.width = 1080;
+    o.height = 1920;
+    o.consent = true;
+    o.useArtPack = false;
+    setUpPlatform(o);
+    writePicture("logo.png", 64, 32);
+    writePicture("logo_bj.png", 68, 100);
+    writePicture("logo_cn.png", 40, 40);
+    boot(o);
+
+    Node* logoView = MivoMainLayer::getInstance()->getUINode();
+    ASSERT_NE(dynamic_cast<LogoView*>(logoView), nullptr);
+    ASSERT_EQ(logoView->getChildrenCount(), 1u);
+    Node* logo = logoView->getChildren()[0].get();
+    EXPECT_FLOAT_EQ(logo->getScaleX(), 1.5f);  // max(1080 / 768, 1920 / 1280): covers the window
+    EXPECT_FLOAT_EQ(logo->getScaleY(), 1.5f);
+    EXPECT_FLOAT_EQ(logo->getPositionX(), 540.0f);
+    EXPECT_FLOAT_EQ(logo->getPositionY(), 960.0f);
+
+    advance(0.5f);  // the home switch puts up the cover
+    LoadingView* cover = coverOnEffects();
+    ASSERT_NE(cover, nullptr);
+    ASSERT_EQ(cover->getChildrenCount(), 2u);
+    Node* bg = cover->getChildren()[0].get();
+    Node* mark = cover->getChildren()[1].get();
+    EXPECT_FLOAT_EQ(bg->getScaleX(), 1080.0f / 680.0f);  // stretched over the window
+    EXPECT_FLOAT_EQ(bg->getScaleY(), 1920.0f / 1024.0f);
+    EXPECT_FLOAT_EQ(mark->getScaleX(), 1080.0f / 680.0f);  // fitted inside it
+    EXPECT_FLOAT_EQ(mark->getScaleY(), 1080.0f / 680.0f);
+    for (Node* n : {bg, mark}) {
+        EXPECT_FLOAT_EQ(n->getPositionX(), 540.0f);
+        EXPECT_FLOAT_EQ(n->getPositionY(), 960.0f);
+        EXPECT_LT(n->getOpacity(), 40);
+    }
+    advance(0.52f);
+    EXPECT_EQ(bg->getOpacity(), 255);
+    EXPECT_EQ(mark->getOpacity(), 255);
 }
 
 class MissingLayoutTest : public GameFixture {};

@@ -172,8 +172,9 @@ TEST_F(HttpClientTest, EveryFaultIsAFailureWithAnErrorText) {
         {server.url("/truncated"), 200, ""},
         {server.url("/big"), 200, "larger than 4194304 bytes"},
         {server.url("/big-chunked"), 200, "larger than 4194304 bytes"},
-        {server.url("/to-ftp"), 302, ""},
-        {server.url("/to-file"), 302, ""},
+        // ftp is among libcurl's default redirect protocols: only our own limit names it unsupported.
+        {server.url("/to-ftp"), 302, "\"ftp\" not supported or disabled"},
+        {server.url("/to-file"), 302, "\"file\" not supported or disabled"},
         {dead.url(), 0, ""},
         {"ftp://127.0.0.1/file.txt", 0, "only http and https"},
         {"file:///etc/passwd", 0, "only http and https"},

@@ -126,6 +126,43 @@ TEST(ParticleSystemTest, BurstEmitsAndEndsAsConfigured) {
     EXPECT_EQ(parent->getChildrenCount(), 0u);
 }
 
+TEST(ParticleSystemTest, BurstFromAFileEmitsAndEndsAsTheFileSays) {
+    auto dir = std::filesystem::temp_directory_path() / ("petal_burst_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "burst.plist").string();
+    std::ofstream(path) << plist("<key>maxParticles</key><integer>12</integer>"
+                                 "<key>duration</key><real>0.2</real>"
+                                 "<key>emissionRate</key><real>50</real>"
+                                 "<key>particleLifespan</key><real>0.5</real>"
+                                 "<key>speed</key><real>100</real>"
+                                 "<key>angle</key><real>0</real>");
+    Director::getInstance()->reset();
+    auto scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    auto ps = ParticleSystem::create(path);
+    ASSERT_TRUE(ps);
+    EXPECT_EQ(ps->getConfig().maxParticles, 12);
+    scene->addChild(ps.get());
+    const float dt = 1.0f / 60.0f;
+    size_t most = 0;
+    int activeFrames = 0;
+    for (int i = 0; i < 30; ++i) {  // 0.5 s
+        Director::getInstance()->stepFrame(dt);
+        most = std::max(most, ps->getParticleCount());
+        activeFrames += ps->isActive();
+    }
+    EXPECT_NEAR(activeFrames, 12, 1);  // emits for 0.2 s
+    EXPECT_GE(most, 9u);               // 50 a second for 0.2 s, under the limit of 12
+    EXPECT_LE(most, 10u);
+    for (const auto& p : ps->getParticles()) EXPECT_GT(p.pos.x, 0);  // angle 0: to the right
+    EXPECT_EQ(ps->getParent(), scene.get());  // the last ones live until about 0.7 s
+    EXPECT_GT(ps->getParticleCount(), 0u);
+    for (int i = 0; i < 15; ++i) Director::getInstance()->stepFrame(dt);
+    EXPECT_EQ(ps->getParent(), nullptr);  // gone at 0.75 s, as the file says
+    Director::getInstance()->reset();
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ParticleSystemTest, StaysWhenAutoRemoveIsOffAndRunsThroughTheDirector) {
     Director::getInstance()->reset();
     auto scene = Scene::create();

@@ -93,6 +93,23 @@ TEST_F(MenuTest, FiresOnlyWhenTheFingerLiftsOnTheItem) {
     EXPECT_EQ(lastSender, item.get());
 }
 
+TEST_F(MenuTest, AMenuScaledToNothingTakesNoTouch) {
+    // A pop-up starts its grow animation at scale 0: its items cover no point yet.
+    parent->setScale(0);
+    for (Vec2 p : {Vec2(0, 0), Vec2(20, 20), Vec2(100, 100)}) {
+        belowTouches = 0;
+        tap(p);
+        EXPECT_EQ(fired, 0) << p.x << "," << p.y;
+        EXPECT_EQ(belowTouches, 1) << p.x << "," << p.y;
+    }
+    parent->setScale(1, 0);
+    tap(Vec2(20, 20));
+    EXPECT_EQ(fired, 0);
+    parent->setScale(1);
+    tap(Vec2(100, 100));
+    EXPECT_EQ(fired, 1);
+}
+
 TEST_F(MenuTest, PressedPictureShowsWhileTheFingerIsOnTheItem) {
     down(Vec2(100, 100));
     EXPECT_TRUE(item->getSelectedImage()->isVisible());

@@ -143,6 +143,19 @@ TEST_F(ScrollViewTest, ForwardedTouchesScrollTheView) {
     EXPECT_EQ(view->getContentOffset(), Vec2(0, -600));
 }
 
+TEST_F(ScrollViewTest, AViewScaledToNothingCoversNoPoint) {
+    EXPECT_TRUE(view->isWorldPointInView(Vec2(150, 150)));
+    holder->setScale(0);  // e.g. a pop-up at the start of its grow animation
+    for (Vec2 p : {Vec2(0, 0), Vec2(50, 50), Vec2(150, 150)}) {
+        EXPECT_FALSE(view->isWorldPointInView(p)) << p.x << "," << p.y;
+    }
+    down(Vec2(50, 50));
+    move(Vec2(50, 150));
+    up(Vec2(50, 150));
+    EXPECT_FALSE(view->isTouchMoved());
+    EXPECT_EQ(delegate.scrolls, 0);
+}
+
 TEST_F(ScrollViewTest, TakesTouchesOnlyInsideItsRectangleWhileShown) {
     struct FakeTouch {
         Vec2 at;

@@ -217,3 +217,35 @@ TEST_F(TableViewTest, ScrollingAnimatedCreatesCellsFrameByFrameAndTellsTheDelega
 
 }  // namespace
 }  // namespace petal::test
+
+namespace petal::test {
+namespace {
+
+// A list view built in two phases, the way game views are: allocated, initialised (which fills the
+// table), and only then handed to an owner.
+class TwoPhaseTable : public TableView {
+public:
+    static TwoPhaseTable* make(TableViewDataSource* source) {
+        auto* t = new TwoPhaseTable();
+        if (!t->initWithDataSource(source, Size(120, 200))) {
+            RefPtr<TwoPhaseTable> drop(t);
+            return nullptr;
+        }
+        return t;
+    }
+};
+
+TEST_F(TableViewTest, ATableInitialisedBeforeItHasAnOwnerSurvivesItsInit) {
+    source = std::make_unique<Source>(std::vector<float>{50, 50, 50, 50, 50, 50});
+    TwoPhaseTable* raw = TwoPhaseTable::make(source.get());
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->refCount(), 0);
+    table = RefPtr<TableView>(raw);
+    scene->addChild(table.get());
+    EXPECT_EQ(inUse(), (std::set<int>{0, 1, 2, 3}));
+    raw->setContentOffset(raw->maxContainerOffset());
+    EXPECT_EQ(inUse(), (std::set<int>{2, 3, 4, 5}));
+}
+
+}  // namespace
+}  // namespace petal::test

@@ -58,6 +58,16 @@ TEST_F(TimelineTest, TargetsAreFoundByTheEndOfTheirNamePath) {
     EXPECT_EQ(Timeline::findTarget(root.get(), "lot1"), nullptr);
     EXPECT_EQ(Timeline::findTarget(root.get(), "x/a/slot1"), nullptr);
     EXPECT_EQ(Timeline::findTarget(root.get(), ""), nullptr);
+
+    // An unnamed group between named nodes is left out of the name path.
+    auto group = Node::create();
+    auto inner = Node::create();
+    inner->setName("inner");
+    group->addChild(inner);
+    a->addChild(group);
+    EXPECT_EQ(Timeline::findTarget(root.get(), "root/a/inner"), inner.get());
+    EXPECT_EQ(Timeline::findTarget(root.get(), "a/inner"), inner.get());
+    EXPECT_EQ(Timeline::findTarget(root.get(), "b/inner"), nullptr);
 }
 
 TEST_F(TimelineTest, NothingMovesUntilPlayed) {
