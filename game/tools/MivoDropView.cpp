@@ -36,6 +36,7 @@ Vec2 MivoDropView::dropNodeInEffectSpace() const {
 
 void MivoDropView::onDropBegin(Touch*, const std::string& name, bool keepVisible) {
     if (!dropNode) return;
+    removeCopy();  // one copy at a time: an older one left on the effects layer would hold every touch
     dropNode->setVisible(keepVisible);
     if (!keepVisible) setShadowsVisible(dropNode, false);
 
@@ -86,21 +87,20 @@ void MivoDropView::onRemoveDropView(bool show) {
         Node* page = tool ? tool->getChildByName("tool4") : nullptr;
         if (Node* sponge = page ? page->getChildByName("haimian_0001_1_1") : nullptr) sponge->setOpacity(255);
     }
-    if (dropingView) {
-        // Keep the copy alive until this returns: the call may come from the copy's own action.
-        RefPtr<Sprite> copy = dropingView;
-        dropingView.reset();
-        copy->removeFromParent();
-    }
+    removeCopy();
     if (dropNode) dropNode->setVisible(show);
     dropNode = nullptr;
 }
 
+void MivoDropView::removeCopy() {
+    if (!dropingView) return;
+    // Keep the copy alive until this returns: the call may come from the copy's own action.
+    RefPtr<Sprite> copy = dropingView;
+    dropingView.reset();
+    copy->removeFromParent();
+}
+
 void MivoDropView::onExit() {
-    if (dropingView) {
-        RefPtr<Sprite> copy = dropingView;
-        dropingView.reset();
-        copy->removeFromParent();
-    }
+    removeCopy();
     MivoBaseView::onExit();
 }

@@ -48,6 +48,8 @@ protected:
     void setShadowsVisible(petal::Node* node, bool visible);
     // Position of the drop node in the space of the effects layer.
     petal::Vec2 dropNodeInEffectSpace() const;
+    // Removes the copy from the effects layer and forgets it.
+    void removeCopy();
 
     petal::Node* dropNode = nullptr;
     // Held here as well as by the effects layer, so that a copy the layer has already dropped

@@ -7,7 +7,9 @@ namespace mivo {
 namespace {
 
 constexpr int kMinSide = 64;
-constexpr int kMaxSide = 8192;
+// The engine makes window-sized render textures (screen and face captures, the loading cover) and
+// refuses textures over 4096 pixels a side, so a window may not be larger.
+constexpr int kMaxSide = 4096;
 
 bool parseInt(const std::string& text, int& value) {
     if (text.empty()) return false;
@@ -104,7 +106,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
             if (!takeValue(v)) break;
             if (!parseSize(v, o.width, o.height) || o.width < kMinSide || o.height < kMinSide ||
                 o.width > kMaxSide || o.height > kMaxSide)
-                fail("--size wants WxH with each side from 64 to 8192, got '" + v + "'");
+                fail("--size wants WxH with each side from 64 to 4096, got '" + v + "'");
         } else if (arg == "--safe-top") {
             std::string v;
             if (!takeValue(v)) break;

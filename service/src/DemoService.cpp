@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -22,6 +23,12 @@ struct DemoService::Impl {
     int port = 0;
     std::atomic<bool> running{false};
 
+    // Set by stop(): answers still waiting out their delay go on at once, so stopping never
+    // waits for --delay-ms.
+    std::mutex stopMutex;
+    std::condition_variable stopWake;
+    bool stopping = false;   // guarded by stopMutex
+
     std::mutex randomMutex;
     std::mt19937 random{std::random_device{}()};
     unsigned long failures = 0;   // guarded by randomMutex
@@ -39,7 +46,10 @@ struct DemoService::Impl {
 
     // Runs the delay and the failure injection; true when the handler should go on.
     bool prepare(httplib::Response& res) {
-        if (options.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.delayMs));
+        if (options.delayMs > 0) {
+            std::unique_lock<std::mutex> lock(stopMutex);
+            stopWake.wait_for(lock, std::chrono::milliseconds(options.delayMs), [this] { return stopping; });
+        }
         switch (failureKind()) {
         case 1:
             res.status = 500;
@@ -142,6 +152,11 @@ bool DemoService::start(const DemoServiceOptions& options, std::string* error) {
 
 void DemoService::stop() {
     if (!impl_) return;
+    {
+        std::lock_guard<std::mutex> lock(impl_->stopMutex);
+        impl_->stopping = true;
+    }
+    impl_->stopWake.notify_all();
     impl_->server.stop();
     if (impl_->thread.joinable()) impl_->thread.join();
     impl_.reset();

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include <cairo.h>
 
+#include "ArtContract.h"
 #include "PackLint.h"
 
 namespace fs = std::filesystem;
@@ -78,6 +80,28 @@ std::pair<int, std::string> run(const std::string& cmd) {
 TEST(AssetLint, GeneratedPackKeepsTheContract) {
     std::vector<std::string> problems = mivo::lint::lintPack(MIVO_TEST_ASSETS);
     EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
+}
+
+// Items of one category must look different: the player picks among them by their icons and
+// sees the worn picture change. Equal pictures give equal files (one encoder, no time stamps).
+TEST(OurPack, ItemsOfACategoryAllLookDifferent) {
+    const mivo::lint::Pack pack(MIVO_TEST_ASSETS);
+    auto checkDistinct = [&](const std::string& what, int count, const std::function<std::string(int)>& name) {
+        std::map<std::string, int> seen;  // file bytes -> first item with them
+        for (int i = 0; i < count; ++i) {
+            const std::string path = pack.resolve(name(i));
+            ASSERT_FALSE(path.empty()) << name(i);
+            auto [at, fresh] = seen.emplace(readFile(path), i);
+            EXPECT_TRUE(fresh) << what << ": item " << i << " (" << name(i) << ") looks like item " << at->second
+                               << " (" << name(at->second) << ")";
+        }
+    };
+    for (const mivo::art::DressCategory& c : mivo::art::dressCategories()) {
+        checkDistinct(c.field + " icons", c.count, c.icon);
+        checkDistinct(c.field + " worn", c.count, c.worn);
+    }
+    for (const mivo::art::MakeupCategory& c : mivo::art::makeupCategories())
+        checkDistinct(c.field + " swatches", c.count, c.icon);
 }
 
 TEST_F(BrokenPack, MissingAndBrokenFilesAreNamedAndTheToolExitsWithOne) {

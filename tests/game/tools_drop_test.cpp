@@ -95,6 +95,17 @@ TEST_F(DropTest, TheCopyShowsTheToolOrTheGivenPictureAtTheSmallScreenScale) {
     }
 }
 
+TEST_F(DropTest, AMissingCopyPictureStillGivesADragThatBringsTheToolBack) {
+    tray->copyPicture = "no-such-picture.png";
+    Node* pen = node("pen");
+    stroke(worldCentre(pen), worldCentre(pen) + Vec2(0, 80));
+    ASSERT_NE(copy(), nullptr);  // an empty copy: the effects layer still gates the drag
+    EXPECT_FALSE(pen->isVisible());
+    advance(0.5f);
+    EXPECT_EQ(copy(), nullptr);
+    EXPECT_TRUE(pen->isVisible());
+}
+
 TEST_F(DropTest, KeepVisibleLeavesTheToolAndItsShadowShown) {
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep);

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include <httplib.h>
 
@@ -141,6 +143,29 @@ TEST(ServiceLifeCycle, StartsStopsAndRestartsOnTheSamePort) {
     auto res = client.Get("/port/api/protocal?p_type=1");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
+}
+
+TEST(ServiceLifeCycle, StopDoesNotWaitOutTheDelay) {
+    TempCatalogue catalogue;
+    mivo::DemoServiceOptions options;
+    options.catalogueDir = catalogue.dir().string();
+    options.delayMs = 600000;
+    auto service = std::make_unique<mivo::DemoService>();
+    ASSERT_TRUE(service->start(options));
+    int port = service->port();
+    auto answer = std::async(std::launch::async, [port] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(120, 0);
+        return static_cast<bool>(client.Get("/port/api/protocal?p_type=1"));
+    });
+    // Give the request time to reach its delay (if it has not, stop() has nothing to cut short).
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto stopped = std::async(std::launch::async, [&service] { service->stop(); });
+    // Generous guard: without the cut the stop would wait ten minutes.
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    answer.get();
+    EXPECT_FALSE(service->isRunning());
 }
 
 TEST(ServiceLifeCycle, RefusesBadOptions) {

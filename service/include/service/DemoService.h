@@ -25,7 +25,8 @@ public:
     // Binds 127.0.0.1 and serves from a background thread. Returns once connections are accepted;
     // false (with the reason in *error) when the catalogue is missing or the port cannot be bound.
     bool start(const DemoServiceOptions& options, std::string* error = nullptr);
-    // Stops accepting, finishes the answers in progress and joins the thread. Safe to call twice.
+    // Stops accepting, finishes the answers in progress (cutting their delay short) and joins the
+    // thread. Safe to call twice.
     void stop();
 
     bool isRunning() const;
