@@ -146,6 +146,10 @@ bool DemoService::start(const DemoServiceOptions& options, std::string* error) {
     });
     // stop() only reaches a loop that has started, so wait for it.
     while (!impl->server.is_running() && impl->running) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!impl->running) {
+        impl->thread.join();
+        return fail("the service on 127.0.0.1:" + std::to_string(impl->port) + " stopped as soon as it started");
+    }
     impl_ = std::move(impl);
     return true;
 }
