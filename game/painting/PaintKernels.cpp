@@ -129,24 +129,35 @@ MIVO_AVX2_FN size_t clearRunAvx2(uint8_t* a, const uint8_t* b, size_t bytes) {
 }
 
 // Returns the number of pixels done (a multiple of 8). Each pixel has its own t (and 1 - t), spread
-// over its four channels in the register, so the tables stay a quarter of the size.
+// over its four channels in the register. The bytes are widened in-lane, so vector j holds pixels
+// j and j + 4; packing them back restores the order.
 MIVO_AVX2_FN size_t coverRunAvx2(uint8_t* a, const uint8_t* b, size_t pixels, const float* t, const float* omt) {
-    const __m256 zero = _mm256_setzero_ps();
     const __m256 top = _mm256_set1_ps(255.0f);
-    const __m256i spread[4] = {_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
-                               _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7)};
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i spread[4] = {_mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5),
+                               _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7)};
     size_t p = 0;
     for (; p + 8 <= pixels; p += 8) {
-        const size_t c = 4 * p;  // channel index of the first of these eight pixels
+        const size_t c = 4 * p;  // byte index of the first of these eight pixels
         const __m256 t8 = _mm256_loadu_ps(t + p), omt8 = _mm256_loadu_ps(omt + p);
-        auto blend = [&](int j) MIVO_AVX2_FN {
-            const size_t at = c + 8 * static_cast<size_t>(j);
-            __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_permutevar8x32_ps(omt8, spread[j]), load8(a + at)),
-                                     _mm256_mul_ps(_mm256_permutevar8x32_ps(t8, spread[j]), load8(b + at)));
-            return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, zero), top));
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + c));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + c));
+        const __m256i al = _mm256_unpacklo_epi8(va, z), ah = _mm256_unpackhi_epi8(va, z);
+        const __m256i bl = _mm256_unpacklo_epi8(vb, z), bh = _mm256_unpackhi_epi8(vb, z);
+        // Values below zero become 0 in the saturating packs, as the clamp of the scalar form
+        // makes them; only the upper clamp is needed (min with `top` first keeps a NaN a NaN,
+        // which also packs to 0).
+        auto blend = [&](__m256i a16, __m256i b16, bool high, int j) MIVO_AVX2_FN {
+            const __m256 af = _mm256_cvtepi32_ps(high ? _mm256_unpackhi_epi16(a16, z) : _mm256_unpacklo_epi16(a16, z));
+            const __m256 bf = _mm256_cvtepi32_ps(high ? _mm256_unpackhi_epi16(b16, z) : _mm256_unpacklo_epi16(b16, z));
+            __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_permutevar8x32_ps(omt8, spread[j]), af),
+                                     _mm256_mul_ps(_mm256_permutevar8x32_ps(t8, spread[j]), bf));
+            return _mm256_cvttps_epi32(_mm256_min_ps(top, v));
         };
-        __m256i r0 = blend(0), r1 = blend(1), r2 = blend(2), r3 = blend(3);
-        store32(a + c, r0, r1, r2, r3);
+        const __m256i r0 = blend(al, bl, false, 0), r1 = blend(al, bl, true, 1);
+        const __m256i r2 = blend(ah, bh, false, 2), r3 = blend(ah, bh, true, 3);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + c),
+                            _mm256_packus_epi16(_mm256_packs_epi32(r0, r1), _mm256_packs_epi32(r2, r3)));
     }
     return p;
 }
