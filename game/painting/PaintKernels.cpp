@@ -95,18 +95,6 @@ bool cpuHasAvx2() {
     return has && gWideAllowed;
 }
 
-// Eight channels (two pixels) as floats.
-MIVO_AVX2_FN inline __m256 load8(const uint8_t* p) {
-    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
-}
-
-// Packs 32 whole values (four vectors of eight, in order) into 32 bytes.
-MIVO_AVX2_FN inline void store32(uint8_t* p, __m256i r0, __m256i r1, __m256i r2, __m256i r3) {
-    __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(r0, r1), _mm256_packs_epi32(r2, r3));
-    bytes = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), bytes);
-}
-
 // Returns the number of bytes done (a multiple of 32). The in-lane unpacking and packing
 // cancel out, so the bytes come back in order.
 MIVO_AVX2_FN size_t clearRunAvx2(uint8_t* a, const uint8_t* b, size_t bytes) {
