@@ -255,7 +255,7 @@ void addUiPictures(Registry& reg) {
         label(cr, "Loading...", w / 2.0, 590, 44, kLav, kWhite, 0);
     });
     reg.add("zhuyi.png", 1400, 120, [](cairo_t* cr, int w, int h) {
-        label(cr, "Play in moderation: take a break every hour and rest your eyes.", w / 2.0, h / 2.0, 52,
+        label(cr, "Play in moderation and rest your eyes.", w / 2.0, h / 2.0, 52,
               hex(0x8a5a7a), kWhite, 6);
     });
     reg.add("xingxing.png", 64, 64, [](cairo_t* cr, int, int) {
