@@ -103,7 +103,13 @@ void MivoSDKManager::onYinSiZhengCe() {
 void MivoSDKManager::onBannerSuccess() {
     MivoData* data = MivoData::getInstance();
     data->setBannerSuccess(true);
-    if (data->getBannerVisible()) showBanner();
+    // A host whose banner is already loaded may report success from inside "showBanner"; asking it
+    // again from there would recurse without end. The outer call has raised the layer already.
+    static bool asking = false;
+    if (asking || !data->getBannerVisible()) return;
+    asking = true;
+    showBanner();
+    asking = false;
 }
 
 void MivoSDKManager::onBannerClose() {

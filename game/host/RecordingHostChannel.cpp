@@ -9,6 +9,10 @@ bool RecordingHostChannel::record(const char* classPath, const char* method, con
     c.arg = arg;
     c.found = missing_.count(c.method) == 0;
     calls_.push_back(c);
+    if (c.found && onCall_) {
+        auto fn = onCall_;  // the callback may replace itself
+        fn(c.method);
+    }
     return c.found;
 }
 

@@ -2,6 +2,7 @@
 // what the test set, and can pretend that chosen methods do not exist.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -39,6 +40,8 @@ public:
     // How often a method was called (found).
     int count(const std::string& method) const;
     void clear() { calls_.clear(); }
+    // Runs after every call to a found method, inside the call (as a host that answers at once would).
+    void setOnCall(std::function<void(const std::string& method)> fn) { onCall_ = std::move(fn); }
 
 private:
     bool record(const char* classPath, const char* method, const char* signature, const std::string& arg);
@@ -46,4 +49,5 @@ private:
     std::vector<Call> calls_;
     std::map<std::string, std::string> answers_;
     std::set<std::string> missing_;
+    std::function<void(const std::string&)> onCall_;
 };

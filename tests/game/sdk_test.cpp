@@ -214,4 +214,18 @@ TEST_F(SdkTest, SetAppListSplitsAtCommas) {
     }
 }
 
+TEST_F(SdkTest, AHostReportingSuccessInsideShowBannerIsAskedOnce) {
+    bootInto(SCENE_MAP);
+    host().setOnCall([](const std::string& method) {
+        if (method == "showBanner") MivoSDKManager::onBannerSuccess();
+    });
+    host().setAnswer("getBannerHeight", "50");
+    MivoSDKManager::onBannerSuccess();
+    host().setOnCall(nullptr);
+    EXPECT_EQ(host().count("showBanner"), 1);
+    EXPECT_TRUE(data()->getBannerSuccess());
+    EXPECT_TRUE(backdropVisible());
+    EXPECT_EQ(layerY(), 65.0f);
+}
+
 }  // namespace
