@@ -48,6 +48,7 @@ public:
         BackendOwner* owner = nullptr;
         void* handle = nullptr;
         uint64_t uploadedVersion = 0;
+        bool createFailed = false;  // the backend could not make a GPU copy (logged once, not retried)
     };
     BackendSlot& backendSlot() { return slot_; }
 

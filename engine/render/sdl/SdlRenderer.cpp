@@ -190,12 +190,14 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
     if (slot.owner && slot.owner != this) return nullptr;  // belongs to another renderer
     auto* sdlTex = static_cast<SDL_Texture*>(slot.handle);
     if (!sdlTex) {
+        if (slot.createFailed) return nullptr;
         bool target = texture->getKind() == Texture::Kind::Target;
         sdlTex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
                                    target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, texture->getWidth(),
                                    texture->getHeight());
         if (!sdlTex) {
             logError(kTag, "cannot create a %d x %d texture: %s", texture->getWidth(), texture->getHeight(), SDL_GetError());
+            slot.createFailed = true;
             return nullptr;
         }
         SDL_SetTextureScaleMode(sdlTex, SDL_ScaleModeLinear);
