@@ -350,9 +350,17 @@ void addUiPictures(Registry& reg) {
             cairo_curve_to(k, 300, 640, 200, 700, 250, 760);
             cairo_curve_to(k, 500, 820, 560, 900, 540, 950);
         }, hex(0xfff0c8), 46);
-        for (int i = 0; i < 8; ++i) {
-            double x = 60 + (i * 173) % 660, y = 150 + (i * 331) % 1000;
-            shaded(cr, [=](cairo_t* k) { ellipse(k, x, y, 34, 34); }, hex(0x7ad08a), 5, 3);
+        // Bushes on the hill, clear of the path and the stage buttons: three puffs and a few berries.
+        const double bushes[][2] = {{60, 830}, {700, 790}, {90, 1190}, {660, 1160}, {380, 1235}};
+        for (const auto& b : bushes) {
+            double x = b[0], y = b[1];
+            shaded(cr, [=](cairo_t* k) {
+                ellipse(k, x - 30, y + 6, 28, 24);
+                ellipse(k, x + 30, y + 6, 28, 24);
+                ellipse(k, x, y - 10, 34, 30);
+            }, hex(0x7ad08a), 5, 3);
+            for (int j = 0; j < 3; ++j)
+                flat(cr, [=](cairo_t* k) { ellipse(k, x - 24 + j * 24, y - 4 + (j % 2) * 12, 5, 5); }, hex(0xff8fb8));
         }
         cloud(cr, 130, 130, 1.0);
         cloud(cr, 640, 200, 0.8);
