@@ -290,22 +290,22 @@ struct Renderer {
             pr.push_back(file + ": cannot be rendered");
             return false;
         }
-        art::LoadSpec spec{file, 2, 3, 768, 1280};
+        art::LoadSpec how{file, 2, 3, 768, 1280};
         bool known = false;
         for (const art::LoadSpec& s : art::loadSpecs())
-            if (s.file == file) spec = s, known = true;
-        if (!known && l->root.size) spec.w = (float)l->root.size->first, spec.h = (float)l->root.size->second;
+            if (s.file == file) how = s, known = true;
+        if (!known && l->root.size) how.w = (float)l->root.size->first, how.h = (float)l->root.size->second;
         double sx = l->root.scale[0], sy = l->root.scale[1];
-        switch (spec.scale) {
-            case 2: sx = sy = std::max(W / spec.w, H / spec.h); break;
-            case 3: sx = sy = std::min(W / spec.w, H / spec.h); break;
-            case 4: sx = W / spec.w, sy = H / spec.h; break;
-            case 5: sx = sy = W / spec.w; break;
-            case 6: sx = sy = H / spec.h; break;
+        switch (how.scale) {
+            case 2: sx = sy = std::max(W / how.w, H / how.h); break;
+            case 3: sx = sy = std::min(W / how.w, H / how.h); break;
+            case 4: sx = W / how.w, sy = H / how.h; break;
+            case 5: sx = sy = W / how.w; break;
+            case 6: sx = sy = H / how.h; break;
             default: break;
         }
-        double pw = sx * spec.w, ph = sy * spec.h, x = 0, y = 0;
-        switch (spec.align) {
+        double pw = sx * how.w, ph = sy * how.h, x = 0, y = 0;
+        switch (how.align) {
             case 0: x = W * 0.5, y = H * 0.5; break;
             case 2: x = (W - pw) / 2, y = (H - ph) / 2; break;
             case 4: y = H - ph; break;
