@@ -46,6 +46,10 @@ public:
     CurlTransport() {
         initCurlOnce();
         multi_ = curl_multi_init();
+        // Like a browser, at most a few connections to one server at a time; the rest wait their turn
+        // in the queue. Small servers (and the development service) accept only a short backlog, and
+        // a burst beyond it costs the dropped connections seconds of SYN retries.
+        if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
         worker_ = std::thread([this] { run(); });
     }
 
