@@ -85,6 +85,31 @@ private:
 };
 using EventListenerTouchOneByOne = TouchListener;
 
+// A swallowing listener bound to owner's onTouchBegan/Moved/Ended/Cancelled(Touch*, Event*).
+// The owner is kept alive for the length of each call, so a handler may remove its own node.
+template <class T>
+RefPtr<TouchListener> makeTouchListenerFor(T* owner) {
+    auto listener = TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [owner](Touch* t, Event* e) {
+        ScopedRetain keep(owner);
+        return owner->onTouchBegan(t, e);
+    };
+    listener->onTouchMoved = [owner](Touch* t, Event* e) {
+        ScopedRetain keep(owner);
+        owner->onTouchMoved(t, e);
+    };
+    listener->onTouchEnded = [owner](Touch* t, Event* e) {
+        ScopedRetain keep(owner);
+        owner->onTouchEnded(t, e);
+    };
+    listener->onTouchCancelled = [owner](Touch* t, Event* e) {
+        ScopedRetain keep(owner);
+        owner->onTouchCancelled(t, e);
+    };
+    return listener;
+}
+
 enum class KeyCode : int {
     None = 0,
     Back = 6,       // Android back, desktop Escape

@@ -16,13 +16,7 @@ RefPtr<LoadingView> LoadingView::create() {
 }
 
 void LoadingView::onEnter() {
-    auto listener = TouchListener::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addListenerWithSceneGraphPriority(listener, this);
+    Director::getInstance()->getEventDispatcher()->addListenerWithSceneGraphPriority(makeTouchListenerFor(this), this);
     GridNode::onEnter();
 
     Size win = Director::getInstance()->getWinSize();

@@ -14,29 +14,9 @@ bool MivoBaseView::init() {
     return true;
 }
 
-RefPtr<TouchListener> MivoBaseView::makeTouchListener() {
-    auto listener = TouchListener::create();
-    listener->setSwallowTouches(true);
-    // A handler may remove its own view (a page that closes on touch end); keep the view alive
-    // until the handler returns, also for fixed-priority listeners that no node owns.
-    listener->onTouchBegan = [this](Touch* t, Event* e) {
-        RefPtr<Node> keep(this);
-        return onTouchBegan(t, e);
-    };
-    listener->onTouchMoved = [this](Touch* t, Event* e) {
-        RefPtr<Node> keep(this);
-        onTouchMoved(t, e);
-    };
-    listener->onTouchEnded = [this](Touch* t, Event* e) {
-        RefPtr<Node> keep(this);
-        onTouchEnded(t, e);
-    };
-    listener->onTouchCancelled = [this](Touch* t, Event* e) {
-        RefPtr<Node> keep(this);
-        onTouchCancelled(t, e);
-    };
-    return listener;
-}
+// A handler may remove its own view (a page that closes on touch end); the listener keeps the view
+// alive until the handler returns, also for fixed-priority listeners that no node owns.
+RefPtr<TouchListener> MivoBaseView::makeTouchListener() { return makeTouchListenerFor(this); }
 
 void MivoBaseView::onEnter() {
     Director::getInstance()->getEventDispatcher()->addListenerWithSceneGraphPriority(makeTouchListener(), this);

@@ -33,13 +33,7 @@ void MivoEffectLayer::resetInstance() { slot().reset(); }
 
 void MivoEffectLayer::onEnter() {
     schedule([this](float dt) { update(dt); }, "effect_update", 0.1f);
-    auto listener = TouchListener::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addListenerWithSceneGraphPriority(listener, this);
+    Director::getInstance()->getEventDispatcher()->addListenerWithSceneGraphPriority(makeTouchListenerFor(this), this);
     Layer::onEnter();
 }
 
