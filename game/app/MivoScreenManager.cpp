@@ -1,6 +1,5 @@
 #include "app/MivoScreenManager.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "app/LoadingView.h"
@@ -135,37 +134,4 @@ void MivoScreenManager::loadingCallBack() {
             break;
         default: break;
     }
-}
-
-float MivoScreenManager::getScreenBigScale(float w, float h) const {
-    Size win = Director::getInstance()->getWinSize();
-    return std::max(win.width / w, win.height / h);
-}
-
-float MivoScreenManager::getScreenSmallScale(float w, float h) const {
-    Size win = Director::getInstance()->getWinSize();
-    return std::min(win.width / w, win.height / h);
-}
-
-float MivoScreenManager::getScreenFullScaleX(float w) const { return Director::getInstance()->getWinSize().width / w; }
-
-float MivoScreenManager::getScreenFullScaleY(float h) const { return Director::getInstance()->getWinSize().height / h; }
-
-float MivoScreenManager::getScreenNodeScaleX(Node* node) const {
-    float s = 1.0f;
-    for (Node* n = node; n; n = n->getParent()) s *= n->getScaleX();
-    return s;
-}
-
-float MivoScreenManager::getScreenNodeScaleY(Node* node) const {
-    float s = 1.0f;
-    for (Node* n = node; n; n = n->getParent()) s *= n->getScaleY();
-    return s;
-}
-
-bool MivoScreenManager::getScreenNodeVisible(Node* node) const {
-    if (!node) return true;
-    for (Node* n = node->getParent(); n; n = n->getParent())
-        if (!n->isVisible()) return false;
-    return true;
 }

@@ -1,9 +1,9 @@
 #include "framework/MivoBaseView.h"
 
-#include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "framework/ScreenFit.h"
 #include "render/Sprite.h"
 
 using namespace petal;
@@ -35,7 +35,7 @@ void MivoBaseView::onTouchCancelled(Touch* touch, Event* event) { onTouchEnded(t
 namespace {
 bool hitGuards(Node* node) {
     if (!node || !node->isVisible() || node->getOpacity() == 0) return false;
-    return MivoScreenManager::getInstance()->getScreenNodeVisible(node);
+    return ScreenFit::getScreenNodeVisible(node);
 }
 Vec2 toParentSpace(Node* node, const Vec2& world) {
     Node* parent = node->getParent();

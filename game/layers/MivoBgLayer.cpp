@@ -1,7 +1,7 @@
 #include "layers/MivoBgLayer.h"
 
-#include "app/MivoScreenManager.h"
 #include "core/Director.h"
+#include "framework/ScreenFit.h"
 #include "promo/TuiChuView.h"
 #include "render/Sprite.h"
 
@@ -48,7 +48,7 @@ void MivoBgLayer::setBgPngUrl(const char* path) {
     auto bg = Sprite::create(path ? path : "");
     if (!bg) return;
     Size win = Director::getInstance()->getWinSize();
-    bg->setScale(MivoScreenManager::getInstance()->getScreenBigScale(768, 1280));
+    bg->setScale(ScreenFit::getScreenBigScale(kStageDesignSize));
     bg->setPosition(win.width * 0.5f, win.height * 0.5f);
     addChild(bg.get());
 }

@@ -5,6 +5,7 @@
 #include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
+#include "framework/ScreenFit.h"
 #include "layers/MivoEffectLayer.h"
 #include "promo/MoreGamesBtnView.h"
 #include "state/MivoSoundManager.h"
@@ -41,7 +42,7 @@ MivoButtonLayer* MivoButtonLayer::getInstance() {
 
 void MivoButtonLayer::resetInstance() { slot().reset(); }
 
-float MivoButtonLayer::smallScale() const { return MivoScreenManager::getInstance()->getScreenSmallScale(768, 1280); }
+float MivoButtonLayer::smallScale() const { return ScreenFit::getScreenSmallScale(kStageDesignSize); }
 
 float MivoButtonLayer::getSlotHeight() const { return (pictureSize(setOnBtn).height + margin) * smallScale(); }
 float MivoButtonLayer::getSlotWidth() const { return (pictureSize(setOnBtn).width + margin) * smallScale(); }

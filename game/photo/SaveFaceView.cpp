@@ -1,7 +1,7 @@
 #include "photo/SaveFaceView.h"
 
-#include "app/MivoScreenManager.h"
 #include "core/Director.h"
+#include "framework/ScreenFit.h"
 #include "render/RenderTexture.h"
 #include "state/MivoData.h"
 
@@ -25,9 +25,8 @@ void SaveFaceView::onSaveFace() {
 
     Vec2 world = face->getParent() ? face->getParent()->convertToWorldSpace(face->getPosition()) : face->getPosition();
     texture->getSprite()->setAnchorPoint(Vec2(world.x / win.width, world.y / win.height));
-    MivoScreenManager* screen = MivoScreenManager::getInstance();
     Size size = face->getContentSize();
-    texture->setContentSize(Size(size.width * screen->getScreenNodeScaleX(face), size.height * screen->getScreenNodeScaleY(face)));
+    texture->setContentSize(Size(size.width * ScreenFit::getScreenNodeScaleX(face), size.height * ScreenFit::getScreenNodeScaleY(face)));
     addChild(texture.get());
 }
 

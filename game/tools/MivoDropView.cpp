@@ -1,7 +1,7 @@
 #include "tools/MivoDropView.h"
 
-#include "app/MivoScreenManager.h"
 #include "core/Action.h"
+#include "framework/ScreenFit.h"
 #include "layers/MivoEffectLayer.h"
 #include "render/Sprite.h"
 
@@ -53,7 +53,7 @@ void MivoDropView::onDropBegin(Touch*, const std::string& name, bool keepVisible
     MivoEffectLayer* effects = MivoEffectLayer::getInstance();
     effects->addChild(copy.get());
     copy->setTag(kDropTag);
-    copy->setScale(MivoScreenManager::getInstance()->getScreenSmallScale(768, 1280));
+    copy->setScale(ScreenFit::getScreenSmallScale(kStageDesignSize));
     copy->setPosition(dropNodeInEffectSpace());
     dropingView = copy;
 }

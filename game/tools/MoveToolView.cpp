@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
+#include "framework/ScreenFit.h"
 #include "render/Sprite.h"
 
 using namespace petal;
@@ -107,7 +107,7 @@ void MoveToolView::onInitPage(bool animated) {
         pageDots = dots.get();
     }
     pageDots->removeAllChildren();
-    float s = MivoScreenManager::getInstance()->getScreenSmallScale(768, 1280);
+    float s = ScreenFit::getScreenSmallScale(kStageDesignSize);
     float win = Director::getInstance()->getWinSize().width;
     for (int32_t i = 1; i <= maxPage; ++i) {
         auto dot = Sprite::create(i == currentPage ? "common/page_c.png" : "common/page_n.png");

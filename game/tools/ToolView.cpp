@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/MivoScreenManager.h"
+#include "framework/ScreenFit.h"
 #include "state/MivoSoundManager.h"
 
 using namespace petal;
@@ -89,7 +89,7 @@ bool ToolView::onTouchBegan(Touch* touch, Event*) {
 void ToolView::onTouchMoved(Touch* touch, Event*) {
     if (Node* click = getClickNode()) {
         if (click->getName() == "bg") return;
-        float s = MivoScreenManager::getInstance()->getScreenSmallScale(768, 1280);
+        float s = ScreenFit::getScreenSmallScale(kStageDesignSize);
         // Only an upward pull out of the tray starts a drag.
         if (touch->getLocation().y - beginPosition.y >= 60.0f * s && onToolDropBegan(touch)) setClickNode(nullptr);
         // The move that picks the tool up is not also a move of the drag: the copy starts on the
