@@ -6,6 +6,7 @@
 #include "app/LogoView.h"
 #include "core/Action.h"
 #include "core/Director.h"
+#include "framework/MivoSingleton.h"
 #include "front/HomeView.h"
 #include "front/MapView.h"
 #include "front/PingFenManager.h"
@@ -24,13 +25,6 @@
 
 using namespace petal;
 
-namespace {
-std::unique_ptr<MivoScreenManager>& slot() {
-    static std::unique_ptr<MivoScreenManager> instance;
-    return instance;
-}
-}  // namespace
-
 const char* sceneName(CURRENTSCENE scene) {
     switch (scene) {
         case SCENE_LOGO: return "SCENE_LOGO";
@@ -44,13 +38,9 @@ const char* sceneName(CURRENTSCENE scene) {
     }
 }
 
-MivoScreenManager* MivoScreenManager::getInstance() {
-    auto& s = slot();
-    if (!s) s = std::make_unique<MivoScreenManager>();
-    return s.get();
-}
+MivoScreenManager* MivoScreenManager::getInstance() { return MivoSingleton<MivoScreenManager>::get(); }
 
-void MivoScreenManager::resetInstance() { slot().reset(); }
+void MivoScreenManager::resetInstance() { MivoSingleton<MivoScreenManager>::reset(); }
 
 void MivoScreenManager::changeScene(CURRENTSCENE scene) {
     if (currentScene == SCENE_MAKEUP) {

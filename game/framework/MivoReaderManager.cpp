@@ -5,19 +5,21 @@
 #include "core/Director.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "framework/MivoSingleton.h"
 #include "framework/ScreenFit.h"
 #include "ui/LayoutReader.h"
 
 using namespace petal;
 
 namespace {
-std::set<std::string>& reported() {
-    static std::set<std::string> paths;
-    return paths;
-}
+// The paths already reported as unloadable; a singleton, so resetting the module forgets them too.
+struct ReportedLayouts {
+    std::set<std::string> paths;
+};
+std::set<std::string>& reported() { return MivoSingleton<ReportedLayouts>::get()->paths; }
 }  // namespace
 
-void MivoReaderManager::resetReported() { reported().clear(); }
+void MivoReaderManager::resetReported() { MivoSingleton<ReportedLayouts>::reset(); }
 
 void MivoReaderManager::fitNode(Node* node, ALIGNTYPE align, SCALETYPE scale, float w, float h) {
     if (!node) return;

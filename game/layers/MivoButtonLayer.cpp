@@ -5,6 +5,7 @@
 #include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
+#include "framework/MivoSingleton.h"
 #include "framework/ScreenFit.h"
 #include "layers/MivoEffectLayer.h"
 #include "promo/MoreGamesBtnView.h"
@@ -13,11 +14,6 @@
 using namespace petal;
 
 namespace {
-RefPtr<MivoButtonLayer>& slot() {
-    static RefPtr<MivoButtonLayer> instance;
-    return instance;
-}
-
 void click() { MivoSoundManager::getInstance()->onPlayEffect("click_btn.mp3"); }
 
 // The breathing pulse of the corner buttons.
@@ -31,16 +27,15 @@ Size pictureSize(Node* button) { return button ? button->getContentSize() : Size
 }  // namespace
 
 MivoButtonLayer* MivoButtonLayer::getInstance() {
-    auto& s = slot();
-    if (!s) {
-        s = makeRef<MivoButtonLayer>();
-        s->init();
-        s->onRun();
-    }
-    return s.get();
+    return MivoSingleton<MivoButtonLayer>::get([] {
+        auto layer = makeRef<MivoButtonLayer>();
+        layer->init();
+        layer->onRun();
+        return layer;
+    });
 }
 
-void MivoButtonLayer::resetInstance() { slot().reset(); }
+void MivoButtonLayer::resetInstance() { MivoSingleton<MivoButtonLayer>::reset(); }
 
 float MivoButtonLayer::smallScale() const { return ScreenFit::getScreenSmallScale(kStageDesignSize); }
 

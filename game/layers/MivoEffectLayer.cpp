@@ -5,6 +5,7 @@
 #include "core/Action.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "framework/MivoSingleton.h"
 #include "framework/ScreenFit.h"
 #include "particles/ParticleSystem.h"
 #include "photo/PrintScreenView.h"
@@ -13,23 +14,9 @@
 
 using namespace petal;
 
-namespace {
-RefPtr<MivoEffectLayer>& slot() {
-    static RefPtr<MivoEffectLayer> instance;
-    return instance;
-}
-}  // namespace
+MivoEffectLayer* MivoEffectLayer::getInstance() { return MivoSingleton<MivoEffectLayer>::get(); }
 
-MivoEffectLayer* MivoEffectLayer::getInstance() {
-    auto& s = slot();
-    if (!s) {
-        s = makeRef<MivoEffectLayer>();
-        s->init();
-    }
-    return s.get();
-}
-
-void MivoEffectLayer::resetInstance() { slot().reset(); }
+void MivoEffectLayer::resetInstance() { MivoSingleton<MivoEffectLayer>::reset(); }
 
 void MivoEffectLayer::onEnter() {
     schedule([this](float dt) { update(dt); }, "effect_update", 0.1f);
