@@ -12,15 +12,11 @@ void SaveFaceView::onSaveFace() {
     Node* face = ui ? ui->getChildByName("face") : nullptr;
     if (!face) return;
     MivoData* data = MivoData::getInstance();
-    if (RenderTexture* old = data->getSaveFace()) {
-        data->setSaveFace(nullptr);
-        old->release();
-    }
+    data->setSaveFace(nullptr);
     Size win = Director::getInstance()->getWinSize();
     auto texture = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
     if (!texture) return;
-    texture->retain();  // the reference MivoData holds
-    data->setSaveFace(texture.get());
+    data->setSaveFace(texture);
     texture->renderNode(face);
 
     Vec2 world = face->getParent() ? face->getParent()->convertToWorldSpace(face->getPosition()) : face->getPosition();

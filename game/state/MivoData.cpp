@@ -15,9 +15,9 @@ MivoData* MivoData::getInstance() {
 
 void MivoData::resetInstance() { MivoSingleton<MivoData>::reset(); }
 
-MivoData::~MivoData() {
-    if (SaveFace) SaveFace->release();
-}
+MivoData::~MivoData() = default;
+
+void MivoData::setSaveFace(petal::RefPtr<petal::RenderTexture> v) { SaveFace = std::move(v); }
 
 std::vector<std::string> MivoData::getStringVector(const std::string& text, const std::string& separator) const {
     std::vector<std::string> out;
