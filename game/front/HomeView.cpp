@@ -18,8 +18,6 @@
 
 using namespace petal;
 
-Node* HomeView::part(const char* name) const { return uiNode ? uiNode->getChildByName(name) : nullptr; }
-
 void HomeView::onRun() {
     if (auto bg = MivoReaderManager::getNodeFromLayvo("Scene1_bg.csb", ALIGN_CENTER, SCALE_BIG, kStageDesignSize)) {
         setUIBgNode(bg.get());

@@ -39,8 +39,6 @@ const Stage* stageOf(const std::string& button) {
 bool isOpen(const Stage& stage) { return !stage.isOpen || (MivoData::getInstance()->*stage.isOpen)(); }
 }  // namespace
 
-Node* MapView::part(const char* name) const { return uiNode ? uiNode->getChildByName(name) : nullptr; }
-
 void MapView::onRun() {
     if (auto bg = MivoReaderManager::getNodeFromLayvo("Scene2_BG.csb", ALIGN_CENTER, SCALE_BIG, kStageDesignSize)) {
         setUIBgNode(bg.get());

@@ -8,8 +8,7 @@
 using namespace petal;
 
 void SaveFaceView::onSaveFace() {
-    Node* ui = getUINode();
-    Node* face = ui ? ui->getChildByName("face") : nullptr;
+    Node* face = part("face");
     if (!face) return;
     MivoData* data = MivoData::getInstance();
     data->setSaveFace(nullptr);
@@ -29,8 +28,7 @@ void SaveFaceView::onSaveFace() {
 void SaveFaceView::addSaveFace() {
     RenderTexture* texture = MivoData::getInstance()->getSaveFace();
     if (!texture) return;
-    Node* ui = getUINode();
-    Node* girl = ui ? ui->getChildByName("girl") : nullptr;
+    Node* girl = part("girl");
     Node* face = girl ? girl->getChildByName("face") : nullptr;
     if (!face) return;
     face->removeAllChildren();

@@ -21,7 +21,7 @@ void MivoDropView::onDropEndCallBack(Touch*) {}
 
 void MivoDropView::setShadowsVisible(Node* node, bool visible) {
     if (!node || !uiNode) return;
-    Node* tool = uiNode->getChildByName("tool");
+    Node* tool = part("tool");
     if (!tool) return;
     for (const auto& page : tool->getChildren())
         for (const auto& child : page->getChildren())
@@ -83,7 +83,7 @@ void MivoDropView::onDropEndViewFlyEffect(bool stayHidden) {
 void MivoDropView::onRemoveDropView(bool show) {
     if (show) setShadowsVisible(dropNode, true);
     if (dropNode && dropNode->getName() == "haimian_0001_1_1" && uiNode) {
-        Node* tool = uiNode->getChildByName("tool");
+        Node* tool = part("tool");
         Node* page = tool ? tool->getChildByName("tool4") : nullptr;
         if (Node* sponge = page ? page->getChildByName("haimian_0001_1_1") : nullptr) sponge->setOpacity(255);
     }

@@ -12,7 +12,7 @@ namespace {
 const char* const kSoundTick = "tool_effect_tick";
 }
 
-Node* ToolView::getToolNode() const { return uiNode ? uiNode->getChildByName("tool") : nullptr; }
+Node* ToolView::getToolNode() const { return part("tool"); }
 
 void ToolView::updateEffect(float) {
     if (effectCount < 1000000) ++effectCount;  // only "at least 10" matters; never wrap
@@ -60,7 +60,7 @@ bool ToolView::onTouchBegan(Touch* touch, Event*) {
     setClickNode(nullptr);
     if (!uiNode) return false;
     Vec2 at = touch->getLocation();
-    if (Node* up = uiNode->getChildByName("Up_Button"); up && getIsClickNode(up, at)) {
+    if (Node* up = part("Up_Button"); up && getIsClickNode(up, at)) {
         setClickNode(up);
         return true;
     }
