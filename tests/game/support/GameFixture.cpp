@@ -17,7 +17,7 @@
 #include "core/Settings.h"
 #include "framework/MivoSingleton.h"
 #include "host/HostChannel.h"
-#include "net/FakeTransport.h"
+#include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
