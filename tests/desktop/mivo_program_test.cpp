@@ -173,6 +173,15 @@ TEST_F(MivoProgram, WithoutADisplayTheWindowModeSaysHowToRunHeadless) {
     EXPECT_NE(o.err.find("--headless --script FILE --out DIR"), std::string::npos) << o.err;
 }
 
+TEST_F(MivoProgram, WithoutALoginSessionOnlyOurOwnLinesArePrinted) {
+    Outcome o = run({"--offline", "--data-dir", (dir_ / "data").string()},
+                    {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err,
+              "mivo: no display to open a window on (only a driver without windows is available).\n"
+              "To run without a window: mivo --headless --script FILE --out DIR [other options]\n");
+}
+
 TEST_F(MivoProgram, OfflineRunsAreReproducibleFrameByFrame) {
     // The run passes the consent dialog when the game has one; a missing node only ends it early.
     fs::path script = writeScript("again.scn", "wait 0.7\nscreenshot a.png\ntap 254 462\nwait 2.4\nscreenshot b.png\n");
