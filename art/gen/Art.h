@@ -10,6 +10,9 @@ void addFacePictures(Registry& reg);
 void addToolPictures(Registry& reg);
 void addDressPictures(Registry& reg);
 void addUiPictures(Registry& reg);
+// Fits every tool, item and icon picture inside its box with a clear border, holding each tool's
+// working point (and colour tip) where the game applies it. Runs after every picture is added.
+void fitCutoutPictures(Registry& reg);
 
 // Registers a picture of the box's size whose painter draws in the box's y-up root space.
 void addBoxPicture(Registry& reg, const std::string& name, const geo::Box& box, std::function<void(cairo_t*)> paint,

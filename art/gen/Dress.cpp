@@ -384,6 +384,8 @@ void addDressPictures(Registry& reg) {
             Box view = cat == 3 ? Box{292, 748, 64, 84} : box;
             reg.add(c.icon(i), 120, 120, [cat, i, view](cairo_t* cr, int w, int h) {
                 shaded(cr, [&](cairo_t* k) { roundRect(k, 6, 6, w - 12.0, h - 12.0, 26); }, hex(0xfff4f8), 5, 3);
+                roundRect(cr, 6, 6, w - 12.0, h - 12.0, 26);  // what lies beyond the plate stays hidden
+                cairo_clip(cr);
                 double s = std::fmin(96 / view.w, 96 / view.h);
                 rootSpace(cr, view.cx, view.cy, w, h, s);
                 if (cat == 3 || cat == 6 || cat == 2) {
@@ -402,6 +404,8 @@ void addDressPictures(Registry& reg) {
         reg.add("5/btn_" + c.button + ".png", 130, 130, [cat, box](cairo_t* cr, int w, int h) {
             shaded(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h / 2.0, 60, 60); }, pal(cat * 3 + 1), 7, 4);
             flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h / 2.0, 48, 48); }, kWhite, 0.85);
+            ellipse(cr, w / 2.0, h / 2.0, 62, 62);
+            cairo_clip(cr);
             double s = std::fmin(96 / box.w, 96 / box.h) * (cat == 3 || cat == 2 ? 1.25 : 1.0);
             rootSpace(cr, box.cx, box.cy, w, h, s);
             paintWorn(cr, cat, cat == 2 ? 0 : 1);
