@@ -26,7 +26,7 @@ constexpr Box kMask{kMidX, 652, 500, 640};
 constexpr Box kUnderEye{kMidX, 574, 440, 90};
 constexpr Box kDarkCircles{kMidX, 580, 420, 60};
 constexpr Box kDirt{kMidX, 600, 460, 520};
-constexpr Box kHairBack{kMidX, 690, 700, 760};
+constexpr Box kHairBack{kMidX, 560, 700, 1000};  // long hair, its ends hidden behind the bust
 constexpr Box kHairFront{kMidX, 905, 640, 300};
 constexpr Box kBust{kMidX, 250, 700, 300};
 
@@ -40,8 +40,11 @@ constexpr Box kNeck{210, 668, 140, 100};
 constexpr Box kEarring{210, 745, 220, 90};
 constexpr Box kHair{210, 820, 320, 360};
 constexpr Box kHeadwear{210, 940, 220, 120};
-constexpr Box kHand{340, 430, 150, 200};
-constexpr Box kHairBack0{210, 700, 300, 420};
+// Her hands rest at her hips, kHandDX either side of the centre line; the held item is centred
+// beside the right hand.
+constexpr double kHandDX = 104, kHandY = 478;
+constexpr Box kHand{210 + kHandDX + 13, kHandY + 10, 150, 200};
+constexpr Box kHairBack0{210, 695, 320, 470};
 constexpr Box kHairBack8{210, 760, 280, 260};
 
 }  // namespace mivo::artgen::geo
