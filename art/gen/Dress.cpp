@@ -332,6 +332,7 @@ void addDressPictures(Registry& reg) {
                 cairo_clip(cr);
                 double s = std::fmin(96 / view.w, 96 / view.h);
                 rootSpace(cr, view.cx, view.cy, w, h, s);
+                if (cat == 6 && i == 0) paintHairBack(cr, 0);  // her own long hair, shown whole
                 if (cat == 3 || cat == 6 || cat == 2) {
                     // Items worn on the head are shown on a little head so their shape reads.
                     flat(cr, [](cairo_t* k) { ellipse(k, 210, 800, 76, 94); }, kSkin, cat == 6 ? 1.0 : 0.0);

@@ -26,7 +26,7 @@ constexpr Box kMask{kMidX, 652, 500, 640};
 constexpr Box kUnderEye{kMidX, 574, 440, 90};
 constexpr Box kDarkCircles{kMidX, 580, 420, 60};
 constexpr Box kDirt{kMidX, 600, 460, 520};
-constexpr Box kHairBack{kMidX, 560, 700, 1000};  // long hair, its ends hidden behind the bust
+constexpr Box kHairBack{kMidX, 585, 700, 950};  // long hair, cut off behind the bust
 constexpr Box kHairFront{kMidX, 905, 640, 300};
 constexpr Box kBust{kMidX, 250, 700, 300};
 
