@@ -6,7 +6,6 @@
 
 #include "core/Director.h"
 #include "core/Scheduler.h"
-#include "net/curl/CurlTransport.h"
 
 namespace petal {
 
@@ -72,7 +71,7 @@ HttpResponse makeHttpResponse(const std::string& url, const std::string& tag, Ht
 HttpClient::HttpClient(std::unique_ptr<HttpTransport> transport, Poster poster)
     : shared_(std::make_shared<Shared>()), transport_(std::move(transport)) {
     shared_->poster = poster ? std::move(poster) : defaultPoster();
-    if (!transport_) transport_ = makeCurlTransport();
+    if (!transport_) transport_ = makePlatformTransport();
 }
 
 HttpClient::~HttpClient() {

@@ -1,11 +1,12 @@
 // The transport interface of the HTTP client: the limits of one request, the raw outcome of a
 // transfer, and the transport that performs transfers. Backends live beside this header: libcurl in
-// curl/, a scripted fake for tests in fake/.
+// curl/, the browser's fetch in fetch/, a scripted fake for tests in fake/.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,9 @@ public:
     virtual void start(const std::string& url, const std::string& tag, const HttpLimits& limits,
                        std::function<void(HttpTransfer)> done) = 0;
 };
+
+// The network transport of this build: libcurl natively, the browser's fetch in the WebAssembly
+// build (one of the two backends is compiled in).
+std::unique_ptr<HttpTransport> makePlatformTransport();
 
 }  // namespace petal

@@ -138,7 +138,7 @@ bool Session::prepare(bool window, std::string& error) {
     events.bannerClose = [] { MivoSDKManager::onBannerClose(); };
     events.interstitialSuccess = [] { MivoSDKManager::onInterstitialSuccess(); };
     events.interstitialCloseComplete = [] { MivoSDKManager::onInterstitialCloseComplete(); };
-    auto host = std::make_unique<DesktopHost>(config, events);
+    auto host = std::make_unique<DesktopHost>(config, events, linkOpener_);
     host_ = host.get();
     HostChannel::install(std::move(host));
 

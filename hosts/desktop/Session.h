@@ -26,6 +26,8 @@ public:
     bool prepare(bool window, std::string& error);
     // What the game asks of the GL context (valid after prepare).
     petal::GLContextAttrs glContextAttrs() const;
+    // How links are opened in a window (before prepare); the default runs the desktop's browser.
+    void setLinkOpener(DesktopHost::LinkOpener opener) { linkOpener_ = std::move(opener); }
     // Reports the installed packages and tells the game it has launched.
     bool launch(std::string& error);
 
@@ -45,6 +47,7 @@ private:
     Options options_;
     DesktopHost* host_ = nullptr;  // owned by the installed host channel
     bool started_ = false;
+    DesktopHost::LinkOpener linkOpener_;
 };
 
 // The first file that the game's first screens need and the art pack in `dir` lacks ("" when it

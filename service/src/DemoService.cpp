@@ -12,6 +12,7 @@
 
 #include "Catalogue.h"
 #include "Routes.h"
+#include "WebPage.h"
 #include "service/BuildConfig.h"
 
 namespace mivo {
@@ -28,7 +29,14 @@ void notFound(httplib::Response& res) {
 void addServiceRoutes(httplib::Server& server, const Catalogue& catalogue, std::function<std::string()> baseUrl,
                       std::function<bool(httplib::Response&)> prepare) {
     server.set_payload_max_length(64 * 1024);
-    server.set_default_headers({{"Cache-Control", "no-store"}});
+    // Any origin may read the answers (they are public), so a page served elsewhere can use them.
+    server.set_default_headers({{"Cache-Control", "no-store"}, {"Access-Control-Allow-Origin", "*"}});
+    server.Options(".*", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, HEAD, OPTIONS");
+        res.set_header("Access-Control-Allow-Headers", "*");
+        res.set_header("Access-Control-Max-Age", "86400");
+    });
     server.Get("/port/api/appList", [&catalogue, baseUrl, prepare](const httplib::Request& req, httplib::Response& res) {
         if (!prepare(res)) return;
         auto body = catalogue.appList(req.get_param_value("type"), baseUrl());
@@ -112,6 +120,8 @@ struct DemoService::Impl {
         server.set_read_timeout(10, 0);
         server.set_write_timeout(10, 0);
 
+        if (!options.webDir.empty())
+            addWebPageRoutes(server, options.webDir, [this](httplib::Response& res) { return prepare(res); });
         addServiceRoutes(server, *catalogue, [this] { return baseUrl(); },
                          [this](httplib::Response& res) { return prepare(res); });
     }
@@ -137,6 +147,10 @@ bool DemoService::start(const DemoServiceOptions& options, std::string* error) {
         return fail("port out of range: " + std::to_string(impl->options.port));
     if (!(impl->options.failRate >= 0.0 && impl->options.failRate <= 1.0))
         return fail("fail rate must lie between 0 and 1");
+    if (!impl->options.webDir.empty() &&
+        !std::filesystem::is_regular_file(std::filesystem::path(impl->options.webDir) / kWebPageFile, ec))
+        return fail("no " + std::string(kWebPageFile) + " in the web folder " + impl->options.webDir +
+                    " (build it with scripts/web)");
     impl->catalogue = std::make_unique<Catalogue>(impl->options.catalogueDir);
     impl->routes();
 

@@ -1,4 +1,4 @@
-// mivo-service [--data DIR] [--port N] [--delay-ms N] [--fail-rate P]
+// mivo-service [--data DIR] [--port N] [--delay-ms N] [--fail-rate P] [--web DIR]
 // Serves a catalogue folder on 127.0.0.1 until interrupted.
 #include <cerrno>
 #include <csignal>
@@ -15,12 +15,13 @@ namespace {
 
 void usage(FILE* to) {
     std::fprintf(to,
-                 "usage: mivo-service [--data DIR] [--port N] [--delay-ms N] [--fail-rate P]\n"
+                 "usage: mivo-service [--data DIR] [--port N] [--delay-ms N] [--fail-rate P] [--web DIR]\n"
                  "  (each option may also be written --option=VALUE)\n"
                  "  --data DIR      catalogue folder (default: %s)\n"
                  "  --port N        port on 127.0.0.1 (default 0: a free port)\n"
                  "  --delay-ms N    wait N milliseconds before every answer\n"
-                 "  --fail-rate P   fail this share of requests (0..1): a 500 or a dropped connection\n",
+                 "  --fail-rate P   fail this share of requests (0..1): a 500 or a dropped connection\n"
+                 "  --web DIR       also serve the browser page of DIR (build-web) at /\n",
                  mivo::defaultCatalogueDir().c_str());
 }
 
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
             usage(stdout);
             return 0;
         }
-        if (arg != "--data" && arg != "--port" && arg != "--delay-ms" && arg != "--fail-rate") {
+        if (arg != "--data" && arg != "--port" && arg != "--delay-ms" && arg != "--fail-rate" &&
+            arg != "--web") {
             std::fprintf(stderr, "mivo-service: unknown option %s\n", argv[i]);
             usage(stderr);
             return 2;
@@ -80,6 +82,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.catalogueDir = value;
+        } else if (arg == "--web") {
+            if (value.empty()) {
+                std::fprintf(stderr, "mivo-service: --web needs a folder\n");
+                return 2;
+            }
+            options.webDir = value;
         } else if (arg == "--port") {
             if (!parseLong(value.c_str(), 0, 65535, &n)) {
                 std::fprintf(stderr, "mivo-service: --port wants 0..65535, got %s\n", value.c_str());
@@ -116,6 +124,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("listening on %s\n", service.baseUrl().c_str());
+    if (!options.webDir.empty()) std::printf("the game in a browser: open %s/\n", service.baseUrl().c_str());
     std::fflush(stdout);
 
     int sig = 0;

@@ -178,5 +178,6 @@ private:
 }  // namespace
 
 std::unique_ptr<HttpTransport> makeCurlTransport() { return std::make_unique<CurlTransport>(); }
+std::unique_ptr<HttpTransport> makePlatformTransport() { return makeCurlTransport(); }
 
 }  // namespace petal

@@ -13,6 +13,7 @@ struct DemoServiceOptions {
     int port = 0;               // 0: a free port chosen by the system
     int delayMs = 0;            // every answer waits this long first
     double failRate = 0.0;      // share of requests that fail: alternately a 500 or a dropped connection
+    std::string webDir;         // non-empty: the browser page's folder (build-web), served at "/"
 };
 
 class DemoService {

@@ -1,0 +1,107 @@
+// The page side of the web host (run before the program): the command line from the page's
+// address, the canvas size in device pixels, the data folder kept in IndexedDB, the browser's
+// back button, screenshots offered as downloads, and the status line.
+//
+// Address options: ?size=WxH (game size in pixels; default: the window's 9:16 part in device
+// pixels), ?service=URL (default: this page's origin), ?offline, ?safe-top=N.
+var Module = typeof Module !== "undefined" ? Module : {};
+(function () {
+  const query = new URLSearchParams(location.search);
+  const canvas = document.getElementById("canvas");
+  const statusLine = document.getElementById("status");
+  const dpr = window.devicePixelRatio || 1;
+
+  function fitSize() {
+    const w = Math.max(64, window.innerWidth), h = Math.max(64, window.innerHeight);
+    const cssW = Math.min(w, h * 9 / 16), cssH = cssW * 16 / 9;
+    let pw = Math.round(cssW * dpr), ph = Math.round(cssH * dpr);
+    const cap = Math.min(1, 1080 / pw, 1920 / ph);
+    return [Math.max(64, Math.round(pw * cap)), Math.max(64, Math.round(ph * cap))];
+  }
+  let size = fitSize();
+  const asked = /^(\d+)x(\d+)$/.exec(query.get("size") || "");
+  if (asked) size = [Number(asked[1]), Number(asked[2])];
+
+  // The canvas keeps the game's pixels; CSS scales it to the window, keeping its shape.
+  function placeCanvas() {
+    const s = Math.min(window.innerWidth / size[0], window.innerHeight / size[1]);
+    canvas.style.width = Math.floor(size[0] * s) + "px";
+    canvas.style.height = Math.floor(size[1] * s) + "px";
+  }
+  window.addEventListener("resize", placeCanvas);
+  placeCanvas();
+
+  const args = ["--size", size[0] + "x" + size[1], "--data-dir", "/data", "--assets", "/assets",
+                "--pictures-dir", "/pictures"];
+  if (query.has("offline")) args.push("--offline");
+  else if (query.get("service")) args.push("--service-url", query.get("service"));
+  else if (/^https?:$/.test(location.protocol)) args.push("--service-url", location.origin);
+  else args.push("--offline");
+  if (/^\d+$/.test(query.get("safe-top") || "")) args.push("--safe-top", query.get("safe-top"));
+  Module.arguments = args;
+  Module.canvas = canvas;
+
+  // The data folder lives in IndexedDB: loaded before the program starts, written back a second
+  // after the last write check, and when the page is hidden or left.
+  let syncing = false, again = false, lastSync = 0;
+  function persist() {
+    if (typeof IDBFS === "undefined") return;
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.warn("mivo: saving the data folder failed", err);
+      if (again) { again = false; persist(); }
+    });
+  }
+  Module.preRun = (Module.preRun || []).concat([function () {
+    FS.mkdir("/data");
+    FS.mkdir("/pictures");
+    FS.mount(IDBFS, {}, "/data");
+    addRunDependency("mivo-data");
+    FS.syncfs(true, function (err) {
+      if (err) console.warn("mivo: the saved data folder could not be read", err);
+      removeRunDependency("mivo-data");
+    });
+  }]);
+  document.addEventListener("visibilitychange", function () { if (document.hidden) persist(); });
+  window.addEventListener("pagehide", persist);
+
+  // The browser's back button is the game's back key; the page stays where it is.
+  history.pushState({ mivo: true }, "");
+  window.addEventListener("popstate", function () {
+    history.pushState({ mivo: true }, "");
+    if (Module._mivoBack) Module._mivoBack();
+  });
+
+  // Frame rate over the last second, for the page and its tests.
+  let frames = 0, since = 0;
+  Module.mivoPage = {
+    fps: 0,
+    frames: 0,
+    status: function (text) {
+      statusLine.textContent = text;
+      statusLine.style.display = text ? "block" : "none";
+    },
+    download: function (path) {
+      const data = FS.readFile(path);
+      const url = URL.createObjectURL(new Blob([data], { type: "image/png" }));
+      const a = document.createElement("a");
+      a.href = url;
+      a.download = path.split("/").pop();
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+    },
+    frame: function (now) {
+      ++frames;
+      ++Module.mivoPage.frames;
+      if (now - since >= 1) { Module.mivoPage.fps = frames / (now - since); frames = 0; since = now; }
+      if (now - lastSync >= 1) { lastSync = now; persist(); }
+    },
+    scene: function () { return Module._mivoScene ? UTF8ToString(Module._mivoScene()) : "SCENE_NONE"; },
+  };
+  Module.printErr = function (text) { console.warn(text); };
+  Module.onAbort = function (what) { Module.mivoPage.status("The game stopped: " + what); };
+})();

@@ -1,0 +1,27 @@
+// The browser page served beside the catalogue (`mivo-service --web DIR`): the page at "/" and the
+// files of DIR by their plain names, so the page talks to the service at its own origin.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <httplib.h>
+
+namespace mivo {
+
+// The page every web folder must have.
+constexpr const char* kWebPageFile = "mivo.html";
+
+// Serves "/" (the page) and "/NAME" for the regular files directly in `dir` (no sub-folders, no
+// hidden files), ahead of the catalogue's routes. `prepare` as for the service routes.
+void addWebPageRoutes(httplib::Server& server, const std::string& dir,
+                      std::function<bool(httplib::Response&)> prepare);
+
+// The content type of a page file by its extension (application/wasm for the program, which
+// browsers insist on for streaming compilation).
+std::string webContentType(const std::string& name);
+
+// True for a name that may be served from the web folder.
+bool isWebFileName(const std::string& name);
+
+}  // namespace mivo
