@@ -29,6 +29,7 @@
 #include "net/HttpClient.h"
 #include "promo/AppManager.h"
 #include "render/Image.h"
+#include "photo/MivoPrintScreenManager.h"
 #include "render/Renderer.h"
 #include "render/null/NullRenderer.h"
 #include "state/MivoData.h"
@@ -57,6 +58,7 @@ void resetGameModule() {
     YinSiZhengCeManager::resetInstance();
     PingFenManager::resetInstance();
     AppManager::resetInstance();
+    MivoPrintScreenManager::resetInstance();
     MivoReaderManager::resetReported();
     MivoConfig::setServiceUrl("");
     HostChannel::install(nullptr);
