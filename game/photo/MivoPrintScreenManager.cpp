@@ -1,11 +1,11 @@
 #include "photo/MivoPrintScreenManager.h"
 
-#include <memory>
 #include <string>
 
 #include "core/Action.h"
 #include "core/Director.h"
 #include "core/Log.h"
+#include "framework/MivoSingleton.h"
 #include "host/MivoSDKManager.h"
 #include "layers/MivoBgLayer.h"
 #include "layers/MivoEffectLayer.h"
@@ -13,20 +13,9 @@
 
 using namespace petal;
 
-namespace {
-std::unique_ptr<MivoPrintScreenManager>& slot() {
-    static std::unique_ptr<MivoPrintScreenManager> instance;
-    return instance;
-}
-}  // namespace
+MivoPrintScreenManager* MivoPrintScreenManager::getInstance() { return MivoSingleton<MivoPrintScreenManager>::get(); }
 
-MivoPrintScreenManager* MivoPrintScreenManager::getInstance() {
-    auto& s = slot();
-    if (!s) s = std::make_unique<MivoPrintScreenManager>();
-    return s.get();
-}
-
-void MivoPrintScreenManager::resetInstance() { slot().reset(); }
+void MivoPrintScreenManager::resetInstance() { MivoSingleton<MivoPrintScreenManager>::reset(); }
 
 RenderTexture* MivoPrintScreenManager::printScreen() {
     isSaved = false;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/MivoScreenManager.h"
 #include "core/Director.h"
 #include "framework/MivoReaderManager.h"
+#include "framework/ScreenFit.h"
 #include "host/MivoSDKManager.h"
 #include "photo/MivoPrintScreenManager.h"
 #include "render/RenderTexture.h"
@@ -26,18 +26,18 @@ void PrintScreenView::onRun() {
 
     Size win = Director::getInstance()->getWinSize();
     if (auto backdrop = Sprite::create("printscreen/printscreen_alpha_bg.png")) {
-        backdrop->setScale(MivoScreenManager::getInstance()->getScreenBigScale(768, 1280));
+        backdrop->setScale(ScreenFit::getScreenBigScale(kStageDesignSize));
         backdrop->setPosition(win.width * 0.5f, win.height * 0.5f);
         addChild(backdrop.get());
     }
-    auto ui = MivoReaderManager::getNodeFromLayvo("printscreen/printscreen.csb", ALIGN_CENTER, SCALE_SMALL, 768, 1280);
+    auto ui = MivoReaderManager::getNodeFromLayvo("printscreen/printscreen.csb", ALIGN_CENTER, SCALE_SMALL, kStageDesignSize);
     if (!ui) return;
     setUINode(ui.get());
     addChild(ui.get());
 
     // Taken before this pop-up is on screen, so the picture shows the stage without it.
     RenderTexture* picture = MivoPrintScreenManager::getInstance()->printScreen();
-    Node* core = ui->getChildByName("core");
+    Node* core = part("core");
     if (!picture || !core || win.width <= 0 || win.height <= 0) return;
     ui->addChild(picture);
     picture->setPosition(core->getPosition());
@@ -47,10 +47,8 @@ void PrintScreenView::onRun() {
 
 bool PrintScreenView::onTouchBegan(Touch* touch, Event*) {
     setClickNode(nullptr);
-    Node* ui = getUINode();
-    if (!ui) return true;
     for (const char* name : kButtons) {
-        Node* button = ui->getChildByName(name);
+        Node* button = part(name);
         if (button && getIsClickNode(button, touch->getLocation())) {
             setClickNode(button);
             break;
