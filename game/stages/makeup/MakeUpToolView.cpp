@@ -34,7 +34,9 @@ const StartTip kStartTips[] = {
 // The colour boxes, shown closed when the tray starts and on every page change.
 const char* const kBoxes[] = {"yanjinghe", "yanyinghe", "saihonghe"};
 
-// Tools whose tap opens (or closes) a swatch strip.
+// Tools whose tap opens (or closes) a swatch strip. The eyeliner opens its own strip too: without it
+// the eyeliner's twelve colours could never be chosen and it would paint with its default, which
+// is the clean picture itself.
 struct StripTool {
     const char* tool;
     MAKE_UP_LIST list;
@@ -43,6 +45,7 @@ const StripTool kStripTools[] = {
     {"bi1", MAKEUP_MEIMAO1},       {"bi2", MAKEUP_MEIMAO2},       {"bi3", MAKEUP_MEIMAO3},
     {"jiemaogao1", MAKEUP_JIEMAO1}, {"jiemaogao2", MAKEUP_JIEMAO2}, {"jiemaogao3", MAKEUP_JIEMAO3},
     {"yanyingshua", MAKEUP_YANYING}, {"saihongshua", MAKEUP_SAIHONG}, {"kouhong1", MAKEUP_KOUHONG},
+    {"yanxian", MAKEUP_YANXIAN},
 };
 
 // Colour boxes whose tap points at their brush (on page "tool2").
