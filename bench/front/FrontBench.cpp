@@ -7,6 +7,10 @@
 //  - BM_Frame/<scene>: one whole frame (timers, actions, drawing, waiting for the GPU) of a screen
 //    at rest; the home, dress-up and show screens run their screen stars (about 55 at a time).
 //    BM_Frame/<scene>/no_background: the same without the full-screen stage background.
+//  - BM_MakeUp/<case>: frames of the makeup stage at work: "strip" a frame while a strip of 12
+//    swatches slides in and scrolls from its end to its start (rebuilt every 0.5 s, the rebuild
+//    frames included); "paint" a frame with a painting tick on the lips (one finger move per frame);
+//    "capture" the frame in which the face is captured as the stage is left.
 //   ./front_bench                         (LP_NUM_THREADS=2 ./front_bench for two rendering threads)
 #include <benchmark/benchmark.h>
 
@@ -27,7 +31,12 @@
 #include "layers/MivoMainLayer.h"
 #include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
+#include "painting/MivoDrawManager.h"
+#include "render/RenderTexture.h"
 #include "render/sdl/SdlRenderer.h"
+#include "stages/makeup/MakeUpCatalogue.h"
+#include "stages/makeup/MakeUpView.h"
+#include "state/MivoData.h"
 
 using namespace petal;
 
@@ -127,6 +136,64 @@ void BM_Frame(benchmark::State& state, CURRENTSCENE scene, bool background) {
     state.counters["effect_nodes"] = static_cast<double>(effects) / static_cast<double>(state.iterations());
 }
 
+enum class MakeUpCase { Strip, Paint, Capture };
+
+void BM_MakeUp(benchmark::State& state, MakeUpCase which) {
+    Game* game = Game::get();
+    if (!game) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    state.SetLabel(game->renderer().getName());
+    game->show(SCENE_MAKEUP);
+    auto* stage = dynamic_cast<MakeUpView*>(MivoMainLayer::getInstance()->getUINode());
+    Node* face = stage && stage->getUINode() ? stage->getUINode()->getChildByName("face") : nullptr;
+    auto* lips = face ? dynamic_cast<Sprite*>(face->getChildByName("mouth")) : nullptr;
+    if (!lips) {
+        state.SkipWithError("no makeup stage");
+        return;
+    }
+    Director* d = Director::getInstance();
+    MivoDrawManager* painter = MivoDrawManager::getInstance();
+    Vec2 centre = lips->getParent()->convertToWorldSpace(lips->getPosition());
+    if (which == MakeUpCase::Paint) {
+        painter->addDrawImage(lips, "4/Z_00001_1.png", "4/Z_00004_1.png", DRAW_COPY, 25, true);
+        painter->onDrawBegan(centre);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        switch (which) {
+            case MakeUpCase::Strip:
+                // Two categories of 12 swatches in turn: each opening rebuilds, slides and scrolls.
+                if (frame % 30 == 0) stage->onAddList(frame % 60 == 0 ? MAKEUP_YANJING : MAKEUP_YANXIAN);
+                d->stepFrame(kFrame);
+                break;
+            case MakeUpCase::Paint: {
+                // A finger sweeping across the lips, one move per frame, and the tick that paints it.
+                float x = static_cast<float>((frame * 16) % 240) - 120.0f;
+                painter->onDrawMoved(centre + Vec2(x, (frame % 2) ? 20.0f : -20.0f));
+                painter->update(MivoDrawManager::kTickInterval);
+                d->stepFrame(kFrame);
+                break;
+            }
+            case MakeUpCase::Capture:
+                stage->onSaveFace();
+                d->stepFrame(kFrame);
+                break;
+        }
+        game->finish();
+        ++frame;
+        if (which == MakeUpCase::Capture) {
+            state.PauseTiming();
+            // The capture is a child of the stage view until the switch removes the view.
+            if (Node* capture = MivoData::getInstance()->getSaveFace()) capture->removeFromParent();
+            state.ResumeTiming();
+        }
+    }
+    if (which == MakeUpCase::Paint) painter->onDrawEnd();
+    game->run(0.6f);
+}
+
 struct Screen {
     const char* name;
     CURRENTSCENE scene;
@@ -145,6 +212,12 @@ const Screen kScreens[] = {{"home", SCENE_HOME}, {"map", SCENE_MAP},   {"facecar
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    const std::pair<const char*, MakeUpCase> makeup[] = {
+        {"strip", MakeUpCase::Strip}, {"paint", MakeUpCase::Paint}, {"capture", MakeUpCase::Capture}};
+    for (const auto& [name, which] : makeup)
+        benchmark::RegisterBenchmark((std::string("BM_MakeUp/") + name).c_str(), BM_MakeUp, which)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     for (const Screen& s : {kScreens[0], kScreens[1]})
         benchmark::RegisterBenchmark((std::string("BM_Frame/") + s.name + "/no_background").c_str(), BM_Frame, s.scene, false)
             ->Unit(benchmark::kMillisecond)
