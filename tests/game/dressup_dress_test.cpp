@@ -147,6 +147,7 @@ TEST_F(DressTest, TheTrayMakesRoomForDressAndShoesAndTheUpButtonBringsItBack) {
         EXPECT_FLOAT_EQ(tool->getPosition().y, -1000.0f);
         EXPECT_FLOAT_EQ(bg->getPosition().y, -1000.0f);
         EXPECT_TRUE(tray()->getIsAway());
+        EXPECT_FALSE(tray()->getPageDots()->isVisible());
         advance(0.5f);
         EXPECT_NEAR(up->getScaleX(), 1.0f, 0.02f);  // grown, now pulsing
         advance(1.5f);
@@ -160,6 +161,7 @@ TEST_F(DressTest, TheTrayMakesRoomForDressAndShoesAndTheUpButtonBringsItBack) {
         EXPECT_FLOAT_EQ(tool->getPosition().y, 0.0f);
         EXPECT_FLOAT_EQ(tool->getPosition().x, pageX);  // back on the page it left from
         EXPECT_EQ(tray()->getCurrentPage(), page);
+        EXPECT_TRUE(tray()->getPageDots()->isVisible());
         EXPECT_GT(up->getScaleX(), 0.0f);
         advance(0.55f);
         EXPECT_FLOAT_EQ(up->getScaleX(), 0.0f);

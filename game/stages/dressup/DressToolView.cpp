@@ -68,6 +68,8 @@ void DressToolView::onTouchEnded(Touch* touch, Event* event) {
 
 void DressToolView::onSlideAway() {
     isAway = true;
+    // The dots of the pages that left with the tray would sit under the up button.
+    if (pageDots) pageDots->setVisible(false);
     if (Node* bg = part("bg")) {
         bg->stopAllActions();
         bg->runAction(MoveTo::create(kSlide, Vec2(kBgX, kAwayY)));
@@ -106,8 +108,10 @@ void DressToolView::runToolSlide() {
                                               })}));
                                           })}));
     } else {
+        Node* dots = pageDots;
         tool->runAction(Sequence::create({Wait::create(kToolReturnDelay), MoveTo::create(kSlide, Vec2(pageX(), 0.0f)),
-                                          CallFunc::create([up] {
+                                          CallFunc::create([up, dots] {
+                                              if (dots) dots->setVisible(true);
                                               if (up) up->runAction(ScaleTo::create(kSlide, 0.0f));
                                           })}));
     }
