@@ -2,6 +2,8 @@
 // that makes room for the dress and the shoes, map progress and the captured face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "layers/MivoEffectLayer.h"
 #include "particles/ParticleSystem.h"
 #include "render/RenderTexture.h"
@@ -104,6 +106,12 @@ TEST_F(DressTest, ATouchedCellOfTheStripDressesTheGirl) {
     advance(1.0f);  // slid in and scrolled back to the first icon
     ASSERT_NE(icon(0), nullptr);
     ASSERT_NE(icon(0)->getParent(), nullptr);  // its cell is in the table
+    // Drawn at 0.8 while the icon (and so its cell) keeps the full picture size.
+    auto* picture = dynamic_cast<Sprite*>(icon(0)->getChildByTag(MivoListIconView::kPictureTag));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FLOAT_EQ(picture->getScaleX(), 0.8f);
+    EXPECT_EQ(icon(0)->getContentSize(), picture->getContentSize());
+    EXPECT_FLOAT_EQ(list()->getIconSize(0).height, std::max(100.0f, picture->getContentSize().height));
     tapWorld(worldCentre(icon(0)));
     EXPECT_EQ(MivoData::getInstance()->getErHuan(), 0);
     EXPECT_TRUE(wears("earring", "6/EH_0000_1.png"));
