@@ -16,15 +16,35 @@ foreach(line ${arg_lines})
   list(APPEND extra_args ${parsed})
 endforeach()
 
+# A script that continues another one's journey names it: "# after: other.scn" (in the same folder).
+# The two run as one script, ${WORK}/joined.scn (failures name its lines); the options come from this
+# script's own "# args:" lines, which must match what the first script was written for.
+set(run_script ${SCRIPT})
+file(STRINGS ${SCRIPT} after_lines REGEX "^#[ \t]*after:")
+if(after_lines)
+  list(GET after_lines 0 after)
+  string(REGEX REPLACE "^#[ \t]*after:[ \t]*" "" after "${after}")
+  string(STRIP "${after}" after)
+  get_filename_component(script_dir ${SCRIPT} DIRECTORY)
+  if(NOT EXISTS ${script_dir}/${after})
+    message(STATUS "SKIPPED: ${SCRIPT} continues ${after}, which is not in the tree")
+    return()
+  endif()
+  file(READ ${script_dir}/${after} first_part)
+  file(READ ${SCRIPT} second_part)
+  set(run_script ${WORK}/joined.scn)
+  file(WRITE ${run_script} "${first_part}\n# --- ${SCRIPT}\n${second_part}")
+endif()
+
 execute_process(
-  COMMAND ${MIVO} --headless --offline --data-dir ${WORK}/data --out ${WORK}/out ${extra_args} --script ${SCRIPT}
+  COMMAND ${MIVO} --headless --offline --data-dir ${WORK}/data --out ${WORK}/out ${extra_args} --script ${run_script}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err
   WORKING_DIRECTORY ${WORK})
 file(WRITE ${WORK}/output.log "${out}${err}")
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "mivo exited with ${status} on ${SCRIPT}\n--- stdout\n${out}\n--- stderr\n${err}")
+  message(FATAL_ERROR "mivo exited with ${status} on ${run_script}\n--- stdout\n${out}\n--- stderr\n${err}")
 endif()
 
 # Pictures the game saved: each a PNG (signature and IHDR) of the window's size.
