@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -77,6 +78,19 @@ TEST_F(FilesTest, SearchPathsInOrderThenTheRoot) {
     fu->addSearchPath("common");
     EXPECT_EQ(fu->readText("a.png").value_or(""), "sound");
     EXPECT_EQ(fu->readText(root + "/common/a.png").value_or(""), "common");  // absolute as is
+}
+
+TEST_F(FilesTest, RelativeRootGivesPathsThatResolveAgain) {
+    writeFile(root + "/common/a.png", "x");
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir("/tmp"), 0);
+    fu->setResourceRoot(root.substr(5));  // "petal-core-XXXXXX", relative to /tmp
+    fu->addSearchPath("common");
+    std::string full = fu->fullPathFor("a.png");
+    EXPECT_EQ(full, root + "/common/a.png");
+    EXPECT_EQ(fu->fullPathFor(full), full);  // a resolved path is not joined onto the root again
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(FilesTest, MissingFileGivesNothingAndOneLogLineNamingIt) {
