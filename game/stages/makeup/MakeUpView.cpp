@@ -43,8 +43,11 @@ void MakeUpView::onRun() {
 }
 
 void MakeUpView::showKeptPainting() {
+    // A later visit starts from what the player made: the painting the engine keeps and the eye
+    // colour chosen (the next capture carries them on).
     Node* face = part("face");
     if (face && makeUpToolView) makeUpToolView->showKeptPainting(face);
+    addYanJing(false);
 }
 
 void MakeUpView::addYanJing(bool withEffect) {

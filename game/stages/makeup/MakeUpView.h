@@ -32,7 +32,8 @@ public:
     petal::Node* facePart(const char* name) const;
 
 protected:
-    // Face parts whose picture the painting engine still holds from an earlier visit show it.
+    // Face parts whose picture the painting engine still holds from an earlier visit show it, and
+    // the eyes the chosen colour.
     void showKeptPainting();
 
     MakeUpListView* makeUpListView = nullptr;
