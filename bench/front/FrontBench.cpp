@@ -346,7 +346,7 @@ const Screen kScreens[] = {{"home", SCENE_HOME}, {"map", SCENE_MAP},   {"facecar
     benchmark::RegisterBenchmark("BM_Show/bursts", BM_ShowBursts)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_Photo/open", BM_Photo, PhotoCase::Open)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_Photo/save", BM_Photo, PhotoCase::Save)->Unit(benchmark::kMillisecond)->UseRealTime();
-    for (const Screen& s : {kScreens[0], kScreens[1]})
+    for (const Screen& s : {kScreens[0], kScreens[1], kScreens[3], kScreens[4], kScreens[5]})
         benchmark::RegisterBenchmark((std::string("BM_Frame/") + s.name + "/no_background").c_str(), BM_Frame, s.scene, false)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

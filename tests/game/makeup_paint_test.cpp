@@ -152,7 +152,8 @@ TEST_F(MakeUpPaintTest, ADragEndsWithTheCopyFlyingHomeAndTheToolBackOnlyAfterLan
     EXPECT_EQ(painter()->getTarget(), nullptr);
 }
 
-TEST_F(MakeUpPaintTest, TheNextVisitShowsTheKeptPainting) {
+TEST_F(MakeUpPaintTest, TheNextVisitShowsTheKeptPaintingAndEyeColour) {
+    MivoData::getInstance()->setYanJing(9);
     Vec2 at = pull("kouhong1");
     Vec2 lips = worldCentre(face("mouth"));
     for (int i = 0; i < 8; ++i) {
@@ -171,6 +172,7 @@ TEST_F(MakeUpPaintTest, TheNextVisitShowsTheKeptPainting) {
     EXPECT_FALSE(shows(mouth, "4/Z_00001_1.png"));  // not the clean file
     ASSERT_NE(mouth->getTexture(), nullptr);
     EXPECT_EQ(mouth->getTexture()->getWidth(), kept->getWidth());
+    EXPECT_TRUE(shows(face("eye"), "4/9.png"));
 }
 
 }  // namespace

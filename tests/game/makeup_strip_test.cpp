@@ -24,6 +24,19 @@ protected:
     }
 };
 
+TEST_F(MakeUpStripTest, EnteringTheStageOpensDressUpOnlyAfterFaceCare) {
+    MivoData* data = MivoData::getInstance();
+    EXPECT_FALSE(data->getMapMakeup());  // entered in SetUp before face care was finished
+    EXPECT_FALSE(data->getMapMakeupFirst());
+    data->finishFaceCare();
+    enterStage();
+    EXPECT_TRUE(data->getMapMakeup());
+    EXPECT_TRUE(data->getMapMakeupFirst());
+    data->setMapMakeupFirst(false);  // the map has shown the opening
+    enterStage();
+    EXPECT_FALSE(data->getMapMakeupFirst());
+}
+
 TEST_F(MakeUpStripTest, TrayTapsOpenReplaceAndCloseTheStrip) {
     struct Step {
         const char* tap;

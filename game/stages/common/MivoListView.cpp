@@ -6,7 +6,7 @@
 
 using namespace petal;
 
-Node* MivoListView::region() const { return uiNode ? uiNode->getChildByName("quyu") : nullptr; }
+Node* MivoListView::region() const { return part("quyu"); }
 
 void MivoListView::scrollViewDidScroll(ScrollView*) {}
 void MivoListView::scrollViewDidZoom(ScrollView*) {}
@@ -83,7 +83,7 @@ void MivoListView::onListVisible(bool visible) {
         changeGRAYNodeToWhite(uiNode);
         return;
     }
-    Node* bg = uiNode->getChildByName("bg");
+    Node* bg = part("bg");
     Size panel = bg ? bg->getContentSize() : Size();
     Vec2 target = isVertical() ? Vec2(homePosition.x + panel.width * uiNode->getScaleX(), homePosition.y)
                                : Vec2(homePosition.x, homePosition.y - panel.height * uiNode->getScaleY());

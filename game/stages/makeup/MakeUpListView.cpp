@@ -1,13 +1,14 @@
 #include "stages/makeup/MakeUpListView.h"
 
 #include "framework/MivoReaderManager.h"
+#include "framework/ScreenFit.h"
 #include "stages/makeup/MakeUpCatalogue.h"
 #include "stages/makeup/MakeUpListIconView.h"
 
 using namespace petal;
 
 void MakeUpListView::onRun() {
-    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene4_list.csb", ALIGN_RIGHT_BOTTOM, SCALE_FULL_Y, 768, 1280)) {
+    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene4_list.csb", ALIGN_RIGHT_BOTTOM, SCALE_FULL_Y, kStageDesignSize)) {
         setUINode(ui.get());
         addChild(ui.get());
     }

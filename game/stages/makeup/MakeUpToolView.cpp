@@ -2,6 +2,7 @@
 
 #include "core/Action.h"
 #include "framework/MivoReaderManager.h"
+#include "framework/ScreenFit.h"
 #include "painting/MivoDrawManager.h"
 #include "render/Sprite.h"
 #include "stages/makeup/MakeUpCatalogue.h"
@@ -72,9 +73,7 @@ MakeUpView* MakeUpToolView::stageView() const { return dynamic_cast<MakeUpView*>
 
 Node* MakeUpToolView::stagePart(const char* name) const {
     MakeUpView* stage = stageView();
-    Node* ui = stage ? stage->getUINode() : nullptr;
-    Node* face = ui ? ui->getChildByName("face") : nullptr;
-    return face ? face->getChildByName(name) : nullptr;
+    return stage ? stage->facePart(name) : nullptr;
 }
 
 Node* MakeUpToolView::pagePath(const char* page, const char* tool) const {
@@ -84,7 +83,7 @@ Node* MakeUpToolView::pagePath(const char* page, const char* tool) const {
 }
 
 void MakeUpToolView::onRun() {
-    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene4_tool.csb", ALIGN_CENTER_BOTTOM, SCALE_FULL_X, 768, 1280)) {
+    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene4_tool.csb", ALIGN_CENTER_BOTTOM, SCALE_FULL_X, kStageDesignSize)) {
         setUINode(ui.get());
         addChild(ui.get());
     }

@@ -1,6 +1,7 @@
 #include "stages/makeup/MakeUpView.h"
 
 #include "framework/MivoReaderManager.h"
+#include "framework/ScreenFit.h"
 #include "layers/MivoBgLayer.h"
 #include "layers/MivoEffectLayer.h"
 #include "render/Sprite.h"
@@ -15,16 +16,16 @@ const char* const kEyeBurst = "daxing.plist";
 }  // namespace
 
 Node* MakeUpView::facePart(const char* name) const {
-    Node* face = uiNode ? uiNode->getChildByName("face") : nullptr;
+    Node* face = part("face");
     return face ? face->getChildByName(name) : nullptr;
 }
 
 void MakeUpView::onRun() {
-    if (auto bg = MivoReaderManager::getNodeFromLayvo("Scene4_BG.csb", ALIGN_CENTER, SCALE_BIG, 768, 1280)) {
+    if (auto bg = MivoReaderManager::getNodeFromLayvo("Scene4_BG.csb", ALIGN_CENTER, SCALE_BIG, kStageDesignSize)) {
         setUIBgNode(bg.get());
         MivoBgLayer::getInstance()->setBgNode(bg.get());
     }
-    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene4.csb", ALIGN_CENTER_BOTTOM, SCALE_SMALL, 768, 1280)) {
+    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene4.csb", ALIGN_CENTER_BOTTOM, SCALE_SMALL, kStageDesignSize)) {
         setUINode(ui.get());
         addChild(ui.get());
     }
@@ -42,8 +43,11 @@ void MakeUpView::onRun() {
 }
 
 void MakeUpView::showKeptPainting() {
-    Node* face = uiNode ? uiNode->getChildByName("face") : nullptr;
+    // A later visit starts from what the player made: the painting the engine keeps and the eye
+    // colour chosen (the next capture carries them on).
+    Node* face = part("face");
     if (face && makeUpToolView) makeUpToolView->showKeptPainting(face);
+    addYanJing(false);
 }
 
 void MakeUpView::addYanJing(bool withEffect) {

@@ -28,11 +28,12 @@ public:
 
     MakeUpListView* getMakeUpListView() const { return makeUpListView; }
     MakeUpToolView* getMakeUpToolView() const { return makeUpToolView; }
+    // A part under "face" (what the tools paint), or null.
+    petal::Node* facePart(const char* name) const;
 
 protected:
-    // A part under "face", or null.
-    petal::Node* facePart(const char* name) const;
-    // Face parts whose picture the painting engine still holds from an earlier visit show it.
+    // Face parts whose picture the painting engine still holds from an earlier visit show it, and
+    // the eyes the chosen colour.
     void showKeptPainting();
 
     MakeUpListView* makeUpListView = nullptr;
