@@ -1,4 +1,5 @@
 # Runs one scenario script: cmake -DMIVO=... -DSCRIPT=... -DWORK=... -P RunScenario.cmake
+cmake_minimum_required(VERSION 3.20)  # policies of this century in script mode (IN_LIST, if() on constants)
 foreach(var MIVO SCRIPT WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "RunScenario.cmake needs -D${var}=...")
@@ -16,24 +17,38 @@ foreach(line ${arg_lines})
   list(APPEND extra_args ${parsed})
 endforeach()
 
-# A script that continues another one's journey names it: "# after: other.scn" (in the same folder).
-# The two run as one script, ${WORK}/joined.scn (failures name its lines); the options come from this
-# script's own "# args:" lines, which must match what the first script was written for.
+# A script that continues another one's journey names it: "# after: other.scn" (in the same folder;
+# that one may continue a third, and so on). They run as one script, ${WORK}/joined.scn (failures
+# name its lines); the options come from this script's own "# args:" lines, which must match what
+# the first script was written for.
 set(run_script ${SCRIPT})
-file(STRINGS ${SCRIPT} after_lines REGEX "^#[ \t]*after:")
-if(after_lines)
+get_filename_component(script_dir ${SCRIPT} DIRECTORY)
+file(READ ${SCRIPT} joined)
+set(current ${SCRIPT})
+set(chain "")
+foreach(depth RANGE 16)
+  file(STRINGS ${current} after_lines REGEX "^#[ \t]*after:")
+  if(NOT after_lines)
+    break()
+  endif()
   list(GET after_lines 0 after)
   string(REGEX REPLACE "^#[ \t]*after:[ \t]*" "" after "${after}")
   string(STRIP "${after}" after)
-  get_filename_component(script_dir ${SCRIPT} DIRECTORY)
+  if(after IN_LIST chain)
+    message(FATAL_ERROR "${SCRIPT}: the scripts it continues form a loop at ${after}")
+  endif()
+  list(APPEND chain ${after})
   if(NOT EXISTS ${script_dir}/${after})
     message(STATUS "SKIPPED: ${SCRIPT} continues ${after}, which is not in the tree")
     return()
   endif()
-  file(READ ${script_dir}/${after} first_part)
-  file(READ ${SCRIPT} second_part)
+  file(READ ${script_dir}/${after} before)
+  set(joined "${before}\n# --- ${current}\n${joined}")
+  set(current ${script_dir}/${after})
+endforeach()
+if(chain)
   set(run_script ${WORK}/joined.scn)
-  file(WRITE ${run_script} "${first_part}\n# --- ${SCRIPT}\n${second_part}")
+  file(WRITE ${run_script} "${joined}")
 endif()
 
 execute_process(
