@@ -189,6 +189,20 @@ TEST_F(ListTest, TheStripSlidesOutByThePanelWidthAfterAPauseAndAShowCancelsIt) {
     EXPECT_FLOAT_EQ(list->getUINode()->getPositionY(), home.y - 900 * 1.25f);
 }
 
+TEST_F(ListTest, AStripThatStartsHiddenSlidesInOnItsFirstOpening) {
+    auto hidden = TestList::create();
+    hidden->setVisible(false);
+    runningScene()->addChild(hidden.get());
+    Vec2 home = hidden->getHomePosition();
+    EXPECT_FLOAT_EQ(hidden->getUINode()->getPositionX(), home.x + 140 * 1.25f);
+    hidden->addIconView(many(3), LIST_VERTICAL);
+    hidden->onListVisible(true);
+    advance(0.25f);
+    EXPECT_GT(hidden->getUINode()->getPositionX(), home.x);  // on its way in
+    advance(0.3f);
+    EXPECT_EQ(hidden->getUINode()->getPosition(), home);
+}
+
 TEST_F(ListTest, TheStripStartsAtTheEndAndScrollsToTheFirstIcon) {
     list->addIconView(many(12), LIST_VERTICAL);
     TableView* table = list->getTableView();

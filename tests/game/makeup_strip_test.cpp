@@ -2,6 +2,8 @@
 // stores in the game state and what it shows at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "layers/MivoEffectLayer.h"
 #include "stages/makeup/MakeUpCatalogue.h"
 #include "stages/makeup/MakeUpListIconView.h"
@@ -111,6 +113,21 @@ TEST_F(MakeUpStripTest, TheThreePencilsShareTheirSwatchesButNotTheirChoice) {
     EXPECT_EQ(data->getMeiMao2(), 4);
     EXPECT_EQ(data->getMeiMao3(), 0);
     EXPECT_TRUE(shows(list()->getIcons()[0]->getChildByTag(MivoListIconView::kPictureTag), "4/_0012_1.png"));
+}
+
+TEST_F(MakeUpStripTest, AnEyelinerSwatchIsItsColourCentredOnAPlateThatSizesTheCell) {
+    stage()->onAddList(MAKEUP_YANXIAN);
+    const auto& icons = list()->getIcons();
+    ASSERT_EQ(icons.size(), 12u);
+    Node* plate = icons[3]->getChildByTag(MivoListIconView::kPictureTag);
+    EXPECT_TRUE(shows(plate, "4/_0081_1.png"));
+    ASSERT_EQ(plate->getChildren().size(), 1u);
+    EXPECT_TRUE(shows(plate->getChildren()[0].get(), "4/_0071_1.png"));
+    Size size = plate->getContentSize();
+    EXPECT_EQ(icons[3]->getContentSize(), size);
+    EXPECT_EQ(plate->getChildren()[0]->getPosition(), Vec2(size.width * 0.5f, size.height * 0.5f));
+    Size region = list()->getUINode()->getChildByName("quyu")->getContentSize();
+    EXPECT_EQ(list()->getIconSize(3), Size(region.width, std::max(size.height, 100.0f)));
 }
 
 TEST_F(MakeUpStripTest, AnEyeSwatchChangesTheEyesAtOnceWithABurstAndNoHint) {

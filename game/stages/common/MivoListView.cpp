@@ -83,12 +83,15 @@ void MivoListView::onListVisible(bool visible) {
         changeGRAYNodeToWhite(uiNode);
         return;
     }
+    uiNode->runAction(Sequence::create({Wait::create(kSlideOutDelay), MoveTo::create(kSlideDuration, slideOutPosition()),
+                                        CallFunc::create([this] { setVisible(false); })}));
+}
+
+Vec2 MivoListView::slideOutPosition() const {
     Node* bg = part("bg");
     Size panel = bg ? bg->getContentSize() : Size();
-    Vec2 target = isVertical() ? Vec2(homePosition.x + panel.width * uiNode->getScaleX(), homePosition.y)
-                               : Vec2(homePosition.x, homePosition.y - panel.height * uiNode->getScaleY());
-    uiNode->runAction(Sequence::create({Wait::create(kSlideOutDelay), MoveTo::create(kSlideDuration, target),
-                                        CallFunc::create([this] { setVisible(false); })}));
+    return isVertical() ? Vec2(homePosition.x + panel.width * uiNode->getScaleX(), homePosition.y)
+                        : Vec2(homePosition.x, homePosition.y - panel.height * uiNode->getScaleY());
 }
 
 void MivoListView::onRunEndSlideStart() {
@@ -102,7 +105,11 @@ void MivoListView::onRunEndSlideStart() {
 }
 
 void MivoListView::onEnter() {
-    if (uiNode) homePosition = uiNode->getPosition();
+    if (uiNode) {
+        homePosition = uiNode->getPosition();
+        // A strip that starts hidden waits out of the screen, so its first opening slides in too.
+        if (!isVisible()) uiNode->setPosition(slideOutPosition());
+    }
     MivoBaseView::onEnter();
 }
 

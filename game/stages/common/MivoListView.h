@@ -58,6 +58,9 @@ public:
 protected:
     petal::Node* region() const;  // "quyu"
     bool isVertical() const { return direction == LIST_VERTICAL; }
+    // Where the UI node goes when the strip slides out: the panel's width right (vertical) or its
+    // height down (horizontal) from homePosition.
+    petal::Vec2 slideOutPosition() const;
 
     petal::TableView* tableView = nullptr;  // a child of "quyu"
     LIST_DIRECTION direction = LIST_VERTICAL;  // of the last set shown
