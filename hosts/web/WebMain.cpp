@@ -21,6 +21,8 @@
 #include "audio/sdl/SdlAudioEngine.h"
 #include "core/Director.h"
 #include "core/Log.h"
+#include "core/Node.h"
+#include "harness/Harness.h"
 #include "render/sdl/SdlRenderer.h"
 #include "text/Label.h"
 
@@ -198,6 +200,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* mivoScene() {
     static std::string scene;
     scene = mivo::thePage ? mivo::thePage->session.currentScene() : "SCENE_NONE";
     return scene.c_str();
+}
+
+// The centre of the first visible node whose name path ends with `path`, as "X Y" in canvas pixels
+// from the top-left corner, or "" (for the page's tests).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* mivoNodeCenter(const char* path) {
+    static std::string answer;
+    answer.clear();
+    petal::Node* node = petal::findNodeByPath(petal::Director::getInstance()->getRunningScene(), path);
+    if (node) {
+        petal::Vec2 c = petal::nodeWorldCenter(node);
+        float h = petal::Director::getInstance()->getWinSize().height;
+        answer = std::to_string(c.x) + " " + std::to_string(h - c.y);
+    }
+    return answer.c_str();
 }
 
 int main(int argc, char** argv) {

@@ -100,6 +100,16 @@ var Module = typeof Module !== "undefined" ? Module : {};
       if (now - since >= 1) { Module.mivoPage.fps = frames / (now - since); frames = 0; since = now; }
       if (now - lastSync >= 1) { lastSync = now; persist(); }
     },
+    size: size,
+    // The centre of a visible node in canvas pixels from the top-left corner, or null.
+    node: function (path) {
+      if (!Module._mivoNodeCenter) return null;
+      const ptr = Module._malloc(lengthBytesUTF8(path) + 1);
+      stringToUTF8(path, ptr, lengthBytesUTF8(path) + 1);
+      const text = UTF8ToString(Module._mivoNodeCenter(ptr));
+      Module._free(ptr);
+      return text ? text.split(" ").map(Number) : null;
+    },
     scene: function () { return Module._mivoScene ? UTF8ToString(Module._mivoScene()) : "SCENE_NONE"; },
   };
   Module.printErr = function (text) { console.warn(text); };

@@ -2,6 +2,7 @@
 // life cycle and the choice of service address.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -229,3 +230,96 @@ TEST(ServiceAddress, OfflineIsALoopbackPortThatRefusesConnections) {
 }
 
 }  // namespace
+
+namespace {
+
+// A service with a web folder beside its catalogue: the page, its program file, a hidden file and a
+// sub-folder that must stay unserved, and a file outside the folder.
+class WebPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        web = catalogue.dir().parent_path() / "web";
+        writeFile(web / "mivo.html", "<!doctype html><p>page</p>");
+        writeFile(web / "mivo.wasm", std::string("\0asm\1\0\0\0", 8));
+        writeFile(web / "mivo.js", "var Module;");
+        writeFile(web / ".hidden", "secret");
+        writeFile(web / "pack/inner.txt", "secret");
+        mivo::DemoServiceOptions options;
+        options.catalogueDir = catalogue.dir().string();
+        options.webDir = web.string();
+        std::string error;
+        ASSERT_TRUE(service.start(options, &error)) << error;
+        client = std::make_unique<httplib::Client>("127.0.0.1", service.port());
+    }
+    TempCatalogue catalogue;
+    fs::path web;
+    mivo::DemoService service;
+    std::unique_ptr<httplib::Client> client;
+};
+
+}  // namespace
+
+TEST_F(WebPageTest, ServesThePageAtTheRootAndItsFilesWithTheirTypesBesideTheCatalogue) {
+    struct Case {
+        const char* path;
+        const char* type;
+        const char* start;
+    } cases[] = {
+        {"/", "text/html; charset=utf-8", "<!doctype html>"},
+        {"/mivo.html", "text/html; charset=utf-8", "<!doctype html>"},
+        {"/mivo.wasm", "application/wasm", "\0asm"},
+        {"/mivo.js", "text/javascript; charset=utf-8", "var Module"},
+        {"/policy-1.html", "text/html; charset=utf-8", "<p>Hi"},  // the catalogue's, still served
+        {"/icons/a.png", "image/png", "\x89PNG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto res = client->Get(c.path);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
+        // "\0asm" has its length only as a literal of four bytes.
+        size_t n = std::strlen(c.start) ? std::strlen(c.start) : 4;
+        EXPECT_EQ(res->body.substr(0, n), std::string(c.start, n));
+    }
+    auto list = client->Get("/port/api/appList?type=1");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->status, 200);
+}
+
+TEST_F(WebPageTest, ServesNothingHiddenNestedOrOutsideTheWebFolder) {
+    for (const char* p : {"/.hidden", "/pack/inner.txt", "/pack", "/../cat/policy-1.html", "/%2e%2e/web/mivo.html",
+                          "/mivo.html/", "/missing.js"}) {
+        SCOPED_TRACE(p);
+        auto res = client->Get(p);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 404);
+        EXPECT_EQ(res->body.find("secret"), std::string::npos);
+    }
+}
+
+TEST_F(WebPageTest, EveryAnswerAllowsOtherOriginsAndPreflightsAreAnswered) {
+    for (const char* p : {"/", "/port/api/appList?type=1", "/missing"}) {
+        SCOPED_TRACE(p);
+        auto res = client->Get(p, {{"Origin", "http://other.example"}});
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*");
+    }
+    auto pre = client->Options("/port/api/appList?type=1",
+                               {{"Origin", "http://other.example"}, {"Access-Control-Request-Method", "GET"}});
+    ASSERT_TRUE(pre);
+    EXPECT_EQ(pre->status, 204);
+    EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_NE(pre->get_header_value("Access-Control-Allow-Methods").find("GET"), std::string::npos);
+}
+
+TEST(WebPageFolder, AFolderWithoutThePageIsRefusedAtStart) {
+    TempCatalogue catalogue;
+    mivo::DemoServiceOptions options;
+    options.catalogueDir = catalogue.dir().string();
+    options.webDir = (catalogue.dir() / "icons").string();
+    mivo::DemoService service;
+    std::string error;
+    EXPECT_FALSE(service.start(options, &error));
+    EXPECT_NE(error.find("no mivo.html"), std::string::npos) << error;
+}
