@@ -34,7 +34,7 @@ using namespace petal;
 // clang-format off
 EM_JS(void, mivo_page_open_link, (const char* url), {
     const link = UTF8ToString(url);
-    if (/^https?:\/\//i.test(link)) window.open(link, "_blank", "noopener,noreferrer");
+    if (/^https?:[/][/]/i.test(link)) window.open(link, "_blank", "noopener,noreferrer");
 });
 EM_JS(void, mivo_page_download, (const char* path), {
     Module.mivoPage.download(UTF8ToString(path));

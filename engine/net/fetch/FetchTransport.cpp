@@ -41,11 +41,11 @@ EM_JS(void, mivo_fetch_start, (int id, const char* urlText, double connectMs, do
     (async () => {
         let status = 0;
         try {
-            if (!/^https?:\/\//i.test(url)) throw new Error("only http and https are allowed");
+            if (!/^https?:[/][/]/i.test(url)) throw new Error("only http and https are allowed");
             const resp = await fetch(url, { signal: ctrl.signal, redirect: "follow", credentials: "omit",
                                              cache: "no-store" });
             clearTimeout(timer);
-            if (resp.url && !/^https?:\/\//i.test(resp.url)) throw new Error("redirected away from http(s)");
+            if (resp.url && !/^https?:[/][/]/i.test(resp.url)) throw new Error("redirected away from http(s)");
             status = resp.status;
             const chunks = [];
             let size = 0;
