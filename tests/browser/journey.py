@@ -21,8 +21,12 @@ import webdriver  # noqa: E402
 
 SIZE = (360, 640)
 LIMIT = 8.0
-# The screenshots the native script writes, in the order the browser takes its own.
-SHOTS = ["web_0_consent.png", "web_1_home.png", "web_2_map.png", "web_3_facecare.png", "web_4_map_again.png"]
+# The screenshots the native script writes, in the order the browser takes its own, and whether the
+# page's host shows its banner strip there (50 pixels of a 360-wide window at the bottom, which the
+# headless run does not draw: those rows are left out of the comparison).
+SHOTS = [("web_0_consent.png", False), ("web_1_home.png", False), ("web_2_map.png", True),
+         ("web_3_facecare.png", True), ("web_4_map_again.png", True)]
+BANNER_ROWS = 13  # of 160: 50 / 640, rounded up
 
 
 def start_service(binary, web):
@@ -86,17 +90,17 @@ def play_in_browser(url, out, log_dir):
         b.wait_for("return window.Module && Module.mivoPage && Module.mivoPage.frames > 10;", 60, "the first frames")
         p.node("di/agree")
         time.sleep(0.6)
-        p.shot(os.path.join(out, SHOTS[0]))
+        p.shot(os.path.join(out, SHOTS[0][0]))
         p.tap("di/agree")
         p.wait_scene("SCENE_HOME", 20)
         p.node("start")
         time.sleep(3.0)
-        p.shot(os.path.join(out, SHOTS[1]))
+        p.shot(os.path.join(out, SHOTS[1][0]))
         p.tap("start")
         p.wait_scene("SCENE_MAP")
         time.sleep(3.0)
         fps = b.run("return Module.mivoPage.fps;")
-        p.shot(os.path.join(out, SHOTS[2]))
+        p.shot(os.path.join(out, SHOTS[2][0]))
         p.tap("mask")
         p.wait_scene("SCENE_MASK")
         time.sleep(3.0)
@@ -104,11 +108,11 @@ def play_in_browser(url, out, log_dir):
             p.drag(*d)
             time.sleep(0.3)
         time.sleep(1.0)
-        p.shot(os.path.join(out, SHOTS[3]))
+        p.shot(os.path.join(out, SHOTS[3][0]))
         p.tap("nextBtn")
         p.wait_scene("SCENE_MAP")
         time.sleep(3.0)
-        p.shot(os.path.join(out, SHOTS[4]))
+        p.shot(os.path.join(out, SHOTS[4][0]))
         # The data folder is written back to IndexedDB within a second; then the page is reloaded.
         time.sleep(1.5)
         b.refresh()
@@ -153,9 +157,11 @@ def main():
     failures = []
     if not remembered:
         failures.append("after the reload the consent dialog showed again (the data folder was not kept)")
-    for name in SHOTS:
+    for name, banner in SHOTS:
         a = pictures.scaled(pictures.read_png(open(os.path.join(native, name), "rb").read()))
         b = pictures.scaled(pictures.read_png(open(os.path.join(web, name), "rb").read()))
+        if banner:
+            a, b = a[:-BANNER_ROWS], b[:-BANNER_ROWS]
         diff = pictures.mean_difference(a, b)
         print("%-24s mean difference R %.2f G %.2f B %.2f" % (name, *diff))
         if max(diff) > LIMIT:
