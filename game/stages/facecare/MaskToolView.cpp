@@ -158,8 +158,9 @@ void MaskToolView::onRun() {
 }
 
 void MaskToolView::onExit() {
-    // A drag cut short by leaving the stage must not leave the sprayer's loop sounding.
-    if (dropNode && dropNode->getName() == "pentou1" && getDropingView())
+    // A drag cut short by leaving the stage must not leave the sprayer's loop sounding (the switch
+    // has already cleared the copy off the effects layer by then).
+    if (dropNode && dropNode->getName() == "pentou1")
         MivoSoundManager::getInstance()->onStopLoopEffect(kSprayerSound);
     MivoDrawManager::getInstance()->clearDrawImage(kMaskPicture);
     MoveToolView::onExit();
