@@ -101,8 +101,12 @@ protected:
     }
     // One move of the finger (one frame).
     void moveTo(const petal::Vec2& world) {
-        touchMove(world);
+        moveOnly(world);
         frames(1);
+    }
+    // The move alone, before its frame runs (to see what the move itself did).
+    void moveOnly(const petal::Vec2& world) {
+        touchMove(world);
         last_ = world;
     }
     // Lifts the finger where it last was and lets the copy fly home.
