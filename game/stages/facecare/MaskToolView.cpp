@@ -6,6 +6,7 @@
 
 #include "core/Action.h"
 #include "framework/MivoReaderManager.h"
+#include "framework/ScreenFit.h"
 #include "painting/MivoDrawManager.h"
 #include "particles/ParticleSystem.h"
 #include "stages/facecare/MaskView.h"
@@ -129,7 +130,7 @@ Node* MaskToolView::trayPart(const char* page, const char* name) const {
 }
 
 void MaskToolView::onRun() {
-    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene3_tool.csb", ALIGN_CENTER_BOTTOM, SCALE_FULL_X, 768, 1280)) {
+    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene3_tool.csb", ALIGN_CENTER_BOTTOM, SCALE_FULL_X, kStageDesignSize)) {
         setUINode(ui.get());
         addChild(ui.get());
     }

@@ -1,6 +1,7 @@
 #include "stages/facecare/MaskView.h"
 
 #include "core/Action.h"
+#include "framework/ScreenFit.h"
 #include "framework/MivoReaderManager.h"
 #include "layers/MivoBgLayer.h"
 #include "stages/facecare/MaskToolView.h"
@@ -16,14 +17,14 @@ constexpr uint8_t kFaint = 1;
 constexpr float kDarkCirclesFade = 0.5f;
 }  // namespace
 
-Node* MaskView::getFacePart(const char* name) const { return uiNode ? uiNode->getChildByName(name) : nullptr; }
+Node* MaskView::getFacePart(const char* name) const { return part(name); }
 
 void MaskView::onRun() {
-    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene3.csb", ALIGN_CENTER_BOTTOM, SCALE_SMALL, 768, 1280)) {
+    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene3.csb", ALIGN_CENTER_BOTTOM, SCALE_SMALL, kStageDesignSize)) {
         setUINode(ui.get());
         addChild(ui.get());
     }
-    if (auto bg = MivoReaderManager::getNodeFromLayvo("Scene3_BG.csb", ALIGN_CENTER, SCALE_BIG, 768, 1280)) {
+    if (auto bg = MivoReaderManager::getNodeFromLayvo("Scene3_BG.csb", ALIGN_CENTER, SCALE_BIG, kStageDesignSize)) {
         setUIBgNode(bg.get());
         MivoBgLayer::getInstance()->setBgNode(bg.get());
     }
