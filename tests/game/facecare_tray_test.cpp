@@ -203,6 +203,23 @@ TEST_F(FaceCareTrayTest, AHintCutShortLeavesNoToolGray) {
     lift();
 }
 
+TEST_F(FaceCareTrayTest, AHintCutShortByADragKeepsTheDraggedToolsShadowHidden) {
+    showPage(1);
+    tapWorld(worldCentre(trayNode("tool1", "maojin")));
+    ASSERT_FALSE(shadowOf("maojin")->isVisible());
+    ASSERT_TRUE(pickUp("maojin"));
+    advance(0.6f);  // past the hint's own end
+    EXPECT_FALSE(shadowOf("maojin")->isVisible());
+    lift();
+    EXPECT_TRUE(shadowOf("maojin")->isVisible());
+    // A hint on another tool: its shadow comes back as soon as a drag starts.
+    tapWorld(worldCentre(trayNode("tool1", "mianmo")));
+    ASSERT_FALSE(shadowOf("mianmopu")->isVisible());
+    ASSERT_TRUE(pickUp("pentou1"));
+    EXPECT_TRUE(shadowOf("mianmopu")->isVisible());
+    lift();
+}
+
 TEST_F(FaceCareTrayTest, TheSpongePuzzleEndToEnd) {
     Node* dry = trayNode("tool4", "haimian");
     Node* wet = trayNode("tool4", "haimian_0001_1_1");

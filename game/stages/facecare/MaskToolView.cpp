@@ -80,6 +80,8 @@ constexpr float kHintTime = 0.5f;
 constexpr float kHintHeight = 50.0f;
 constexpr float kBrushAngle = -45.0f;
 constexpr float kSwabScale = 2.0f;
+// The tray's delayed steps that show a node hidden by a hint.
+constexpr int kHintShowTag = 0x517e;
 constexpr const char* kWetSponge = "haimian_0001_1_1";
 constexpr const char* kSprayerSound = "pentou.mp3";
 constexpr const char* kMaskPicture = "3/mianmotouming.png";
@@ -178,6 +180,10 @@ void MaskToolView::stopHints() {
         }
     }
     flashed.clear();
+    // A hint's shadow comes back now rather than later, in the middle of the next drag.
+    stopAllActionsByTag(kHintShowTag);
+    for (Node* node : hintHidden) node->setVisible(true);
+    hintHidden.clear();
 }
 
 bool MaskToolView::onToolDropBegan(Touch* touch) {
@@ -246,7 +252,14 @@ void MaskToolView::hint(Node* node, Node* page, int tag) {
         if (child->getTag() != tag) continue;
         Node* hidden = child.get();
         hidden->setVisible(false);
-        runAction(Sequence::create({Wait::create(kHintTime), CallFunc::create([hidden] { hidden->setVisible(true); })}));
+        hintHidden.push_back(hidden);
+        auto show = Sequence::create({Wait::create(kHintTime), CallFunc::create([this, hidden] {
+                                          hidden->setVisible(true);
+                                          hintHidden.erase(std::remove(hintHidden.begin(), hintHidden.end(), hidden),
+                                                           hintHidden.end());
+                                      })});
+        show->setTag(kHintShowTag);
+        runAction(show);
         return;
     }
 }

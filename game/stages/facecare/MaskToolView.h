@@ -52,7 +52,7 @@ private:
     petal::Node* face(const char* name) const;
     // A node of a tray page ("tool4" ...), or null.
     petal::Node* trayPart(const char* page, const char* name) const;
-    // Stops the hint jumps (tools back home) and ends any gray flash white.
+    // Stops the hint jumps (tools back home), ends any gray flash white and shows what a hint hid.
     void stopHints();
     // Jumps the node once on the spot and hides the first child of `page` tagged `tag` for 0.5 s.
     void hint(petal::Node* node, petal::Node* page, int tag);
@@ -104,6 +104,8 @@ private:
     int32_t dirtCount = 0;
     int32_t creamCount = 0;
     bool spongeWet = false;
-    // Nodes flashed from gray by a tap, whitened when the hints stop.
+    // Nodes flashed from gray by a tap, whitened when the hints stop; nodes a hint has hidden for a
+    // moment, shown again when the hints stop. All are nodes of the tray's own layout.
     std::vector<petal::Node*> flashed;
+    std::vector<petal::Node*> hintHidden;
 };
