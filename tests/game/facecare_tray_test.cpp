@@ -110,6 +110,9 @@ TEST_F(FaceCareTrayTest, PickingUpEveryToolMakesItsCopyArmsItsSurfaceAndMarksIts
             EXPECT_EQ(paint->getDrawType(), DRAW_CLEAR);
             EXPECT_EQ(paint->getRadius(), c.radius);
             EXPECT_EQ(paint->getIsAuto(), c.isAuto);
+            // The first dab lies at the touch that pulled the tool out (the stroke starts there).
+            Vec2 dab = layer(c.surface)->convertToNodeSpace(lastTouch());
+            EXPECT_EQ(paint->getLastPoint() == dab, c.dab);
         } else {
             EXPECT_EQ(paint->getTarget(), nullptr);  // the engine is left as it was
         }

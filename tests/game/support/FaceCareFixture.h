@@ -121,6 +121,8 @@ protected:
         for (const petal::Vec2& p : points) moveTo(p);
         lift(settle);
     }
+    // Where the finger last was (after pickUp: where it pulled the tool out of the tray).
+    const petal::Vec2& lastTouch() const { return last_; }
     // The finger position that puts a tool's working point at `target` (world), for the fixture's
     // copy size: the working points are fixed offsets on the copy.
     static petal::Vec2 fingerFor(const std::string& tool, const petal::Vec2& target);
