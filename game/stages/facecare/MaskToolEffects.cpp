@@ -223,11 +223,11 @@ void MaskToolView::dipSponge(const Effect&, const Vec2&, const Vec2& at) {
 
 void MaskToolView::endSponge() { MivoDrawManager::getInstance()->onDrawEnd(); }
 
-void MaskToolView::endSprayer() { MivoSoundManager::getInstance()->onStopLoopEffect("pentou.mp3"); }
+void MaskToolView::endSprayer() { MivoSoundManager::getInstance()->onStopLoopEffect(kSprayerSound); }
 
-void MaskToolView::endEyeCream() { fadeAndRestore(face("yanshuangtouming"), "3/3.png"); }
+void MaskToolView::endEyeCream() { fadeAndRestore(face("yanshuangtouming"), kBareEyeCream); }
 
-void MaskToolView::endSkincare() { fadeAndRestore(face("mianmo"), "3/mianmotouming.png"); }
+void MaskToolView::endSkincare() { fadeAndRestore(face("mianmo"), kBareMask); }
 
 // --- layer changes ----------------------------------------------------------------------------
 

@@ -37,9 +37,9 @@ struct Surface {
     const char* init;
 };
 const Surface kSurfaces[] = {
-    {"mianmo", "3/mianmotouming.png"},
+    {"mianmo", MaskToolView::kBareMask},
     {"mouth1", "3/_0089_1.png"},
-    {"yanshuangtouming", "3/3.png"},
+    {"yanshuangtouming", MaskToolView::kBareEyeCream},
 };
 const char* initOf(const char* layer) {
     for (const Surface& s : kSurfaces)
@@ -83,15 +83,13 @@ constexpr float kSwabScale = 2.0f;
 // The tray's delayed steps that show a node hidden by a hint.
 constexpr int kHintShowTag = 0x517e;
 constexpr const char* kWetSponge = "haimian_0001_1_1";
-constexpr const char* kSprayerSound = "pentou.mp3";
-constexpr const char* kMaskPicture = "3/mianmotouming.png";
 }  // namespace
 
 const MaskToolView::PickUp* MaskToolView::pickUpOf(const std::string& name) {
     using T = MaskToolView;
     static const PickUp kPickUps[] = {
         {"mianmopu", "3/mianmopu.png", false, nullptr, 0, "mianmo", "3/A_0000_1.png", 50, true, true},
-        {"pentou1", "3/_0066_1.png", false, &T::pickUpSprayer, 1, "mianmo", "3/mianmotouming.png", 50, false, true},
+        {"pentou1", "3/_0066_1.png", false, &T::pickUpSprayer, 1, "mianmo", kBareMask, 50, false, true},
         {"maojin", "3/_0065_1.png", false, nullptr, 2, nullptr, nullptr, 0, false, false},
         {"yanshuang", "3/_0056_1.png", false, &T::pickUpEyeCream, 3, "yanshuangtouming", "3/yanshuang.png", 50, false,
          false},
@@ -113,7 +111,7 @@ const MaskToolView::PickUp* MaskToolView::pickUpOf(const std::string& name) {
         {"hufu2", "3/hufushua2.png", true, &T::pickUpBrush, 12, "mianmo", "3/A_0002_1.png", 30, true, true},
         {"hufu3", "3/hufushua3.png", true, &T::pickUpBrush, 12, "mianmo", "3/A_0001_1.png", 30, true, true},
         {"hufu4", "3/hufushua4.png", true, &T::pickUpBrush, 12, "mianmo", "3/A_0000_1.png", 30, true, true},
-        {"haimian2", "3/_0014_1.png", false, nullptr, 13, "mianmo", "3/mianmotouming.png", 50, false, true},
+        {"haimian2", "3/_0014_1.png", false, nullptr, 13, "mianmo", kBareMask, 50, false, true},
     };
     for (const PickUp& row : kPickUps)
         if (name == row.name) return &row;
@@ -165,7 +163,7 @@ void MaskToolView::onExit() {
     // has already cleared the copy off the effects layer by then).
     if (dropNode && dropNode->getName() == "pentou1")
         MivoSoundManager::getInstance()->onStopLoopEffect(kSprayerSound);
-    MivoDrawManager::getInstance()->clearDrawImage(kMaskPicture);
+    MivoDrawManager::getInstance()->clearDrawImage(kBareMask);
     MoveToolView::onExit();
 }
 

@@ -25,6 +25,11 @@ public:
 
     // The tool groups whose first pick-up counts toward finishing the stage.
     static constexpr int kGroups = 14;
+    // The sprayer's loop sound, and the pictures of the bare mask and eye-cream layers (what a
+    // stroke's end or leaving the stage restores).
+    static constexpr const char* kSprayerSound = "pentou.mp3";
+    static constexpr const char* kBareMask = "3/mianmotouming.png";
+    static constexpr const char* kBareEyeCream = "3/3.png";
 
     void onRun() override;
     // Restores the face-mask picture for the next visit; a sprayer still sounding stops.
