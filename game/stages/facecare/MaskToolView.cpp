@@ -130,7 +130,7 @@ Node* MaskToolView::trayPart(const char* page, const char* name) const {
 }
 
 void MaskToolView::onRun() {
-    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene3_tool.csb", ALIGN_CENTER_BOTTOM, SCALE_FULL_X, kStageDesignSize)) {
+    if (auto ui = MivoReaderManager::getNodeFromLayvo(kLayout, ALIGN_CENTER_BOTTOM, SCALE_FULL_X, kStageDesignSize)) {
         setUINode(ui.get());
         addChild(ui.get());
     }

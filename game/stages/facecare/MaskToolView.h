@@ -23,6 +23,8 @@ class MaskToolView : public MoveToolView {
 public:
     MIVO_CREATE_FUNC(MaskToolView)
 
+    // The tray's layout file.
+    static constexpr const char* kLayout = "Scene3_tool.csb";
     // The tool groups whose first pick-up counts toward finishing the stage.
     static constexpr int kGroups = 14;
     // The sprayer's loop sound, and the pictures of the bare mask and eye-cream layers (what a

@@ -9,6 +9,8 @@
 using namespace petal;
 
 namespace {
+constexpr const char* kFaceLayout = "Scene3.csb";
+constexpr const char* kBackgroundLayout = "Scene3_BG.csb";
 // Layers that start invisible but hit-testable (opacity 1): the tools fade them up where they pass.
 const char* const kFaintLayers[] = {"mouth_shi", "shuiguo1", "shuiguo2"};
 // The eye patches, in the order a touch tests them.
@@ -20,11 +22,11 @@ constexpr float kDarkCirclesFade = 0.5f;
 Node* MaskView::getFacePart(const char* name) const { return part(name); }
 
 void MaskView::onRun() {
-    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene3.csb", ALIGN_CENTER_BOTTOM, SCALE_SMALL, kStageDesignSize)) {
+    if (auto ui = MivoReaderManager::getNodeFromLayvo(kFaceLayout, ALIGN_CENTER_BOTTOM, SCALE_SMALL, kStageDesignSize)) {
         setUINode(ui.get());
         addChild(ui.get());
     }
-    if (auto bg = MivoReaderManager::getNodeFromLayvo("Scene3_BG.csb", ALIGN_CENTER, SCALE_BIG, kStageDesignSize)) {
+    if (auto bg = MivoReaderManager::getNodeFromLayvo(kBackgroundLayout, ALIGN_CENTER, SCALE_BIG, kStageDesignSize)) {
         setUIBgNode(bg.get());
         MivoBgLayer::getInstance()->setBgNode(bg.get());
     }
