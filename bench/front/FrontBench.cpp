@@ -229,7 +229,7 @@ const Screen kScreens[] = {{"home", SCENE_HOME}, {"map", SCENE_MAP},   {"facecar
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    for (const Screen& s : {kScreens[0], kScreens[1]})
+    for (const Screen& s : {kScreens[0], kScreens[1], kScreens[2]})
         benchmark::RegisterBenchmark((std::string("BM_Frame/") + s.name + "/no_background").c_str(), BM_Frame, s.scene, false)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
