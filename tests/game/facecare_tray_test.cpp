@@ -246,9 +246,17 @@ TEST_F(FaceCareTrayTest, TheSpongePuzzleEndToEnd) {
     EXPECT_TRUE(jumping(wet));
     EXPECT_EQ(water->getOpacity(), 1);
     EXPECT_FALSE(jumping(water));
-    moveTo(worldCentre(wet) + Vec2(5, 0));  // resting over the basin changes nothing more
+    for (int i = 0; i < 10; ++i) moveTo(worldCentre(wet) + Vec2(i % 2 ? 5.0f : -5.0f, 0));  // resting over it
     moveTo(at(400, 700));
-    lift();
+    lift(0.0f);
+    // The wet sponge hops from its own place and comes back down to it, however long the finger rested.
+    float lowest = wet->getPositionY();
+    for (int i = 0; i < 36; ++i) {
+        frames(1);
+        lowest = std::min(lowest, wet->getPositionY());
+    }
+    EXPECT_NEAR(lowest, wetHome.y, 1.0f);
+    advance(0.6f);
     EXPECT_FALSE(dry->isVisible());
     EXPECT_FALSE(shadowOf("haimian")->isVisible());
     EXPECT_EQ(tray()->getDropNode(), nullptr);
