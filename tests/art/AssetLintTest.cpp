@@ -110,6 +110,9 @@ TEST(OurPack, ItemsOfACategoryAllLookDifferent) {
 TEST(OurPack, ToolItemAndIconPicturesHaveClearEdges) {
     const mivo::lint::Pack pack(MIVO_TEST_ASSETS);
     std::vector<std::string> names = mivo::art::cutoutPictures();
+    // The home girl, the map's path and stage buttons stand on their own over a background too.
+    for (const char* name : {"home/girl.png", "home/title.png", "map/path.png", "map/hui.png", "map/mask.png"})
+        names.push_back(name);
     for (const char* dir : {"3", "4", "5", "common"})
         for (const auto& e : fs::directory_iterator(fs::path(MIVO_TEST_ASSETS) / dir)) {
             const std::string file = e.path().filename().string();
