@@ -418,11 +418,16 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
     // Consent dialog and policy.
     {
         J r = root("yinsi_view_shu", kDialogW, kDialogH);
+        // The first screen a player sees: the dialog over the home background, dimmed (the view
+        // stretches "bg" to cover the window).
+        J bg = sprite("bg", "bg/home.png", 340, 512);
+        bg["color"] = {176, 150, 176};
+        add(r, bg);
         J di = sprite("di", "yinsizhengce_res/di.png", 340, 512);
         add(di, text("message",
                      "Welcome to Mivo! Before you play, please read our Privacy Policy. We use device information "
                      "only to show ads and to keep the game running well. Tap Agree to start playing.",
-                     300, 470, 30, 0x5a3a50, 520));
+                     300, 470, 32, 0x5a3a50, 530));
         add(di, sprite("yinsi_lianjie", "yinsizhengce_res/link.png", 300, 250));
         add(di, sprite("disagree", "yinsizhengce_res/disagree.png", 160, 110));
         add(di, sprite("agree", "yinsizhengce_res/agree.png", 440, 110));

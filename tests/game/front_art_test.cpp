@@ -8,6 +8,7 @@
 
 #include "app/MivoScreenManager.h"
 #include "core/FileUtils.h"
+#include "core/Settings.h"
 #include "framework/MivoBaseView.h"
 #include "host/MivoSDKManager.h"
 #include "layers/MivoMainLayer.h"
@@ -32,17 +33,22 @@ std::string shapeName(const Shape& s) {
 
 class FrontArtTest : public GameFixture {
 protected:
-    // Boots on the given window with consent and opens `target` (its cover gone).
-    bool bootInto(const Shape& shape, CURRENTSCENE target) {
+    // Boots on the given window; false without the art pack.
+    bool bootOn(const Shape& shape, bool consent) {
         resetGameModule();
         GameBootOptions o;
         o.width = shape.w;
         o.height = shape.h;
         o.safeTop = shape.safeTop;
-        o.consent = true;
+        o.consent = consent;
         setUpPlatform(o);  // each shape gets its own window
+        if (!consent) Settings::getInstance()->setBool("yinsi_agree", false);  // a first launch again
         boot(o);
-        if (!usingArtPack()) return false;
+        return usingArtPack();
+    }
+    // Boots with consent and opens `target` (its cover gone).
+    bool bootInto(const Shape& shape, CURRENTSCENE target) {
+        if (!bootOn(shape, true)) return false;
         advance(3.3f);
         if (target != SCENE_HOME) {
             MivoScreenManager::getInstance()->changeScene(target);
@@ -124,6 +130,34 @@ TEST_F(FrontArtTest, TheOpenSettingsColumnKeepsClearOfTheStageButtonsWithABanner
             }
         }
         EXPECT_EQ(checked, 16);
+    }
+}
+
+// The consent dialog is the first screen: it stands on a backdrop that fills the window, from the
+// first frame to the logo.
+TEST_F(FrontArtTest, TheConsentDialogStandsOnABackdropThatFillsTheWindow) {
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shapeName(shape));
+        if (!bootOn(shape, false)) GTEST_SKIP() << "no art pack";
+        frames(1);
+        Node* bg = find("yinsi_view_shu/bg");
+        Node* di = find("yinsi_view_shu/di");
+        ASSERT_NE(bg, nullptr);
+        ASSERT_NE(di, nullptr);
+        EXPECT_EQ(bg->getParent(), di->getParent());
+        EXPECT_EQ(bg->getParent()->getChildren().front().get(), bg) << "the backdrop is drawn under the dialog";
+        Rect box = bg->getWorldBoundingBox();
+        EXPECT_LE(box.getMinX(), 0.5f);
+        EXPECT_LE(box.getMinY(), 0.5f);
+        EXPECT_GE(box.getMaxX(), shape.w - 0.5f);
+        EXPECT_GE(box.getMaxY(), shape.h - 0.5f);
+        // Agreeing hides the dialog; the backdrop stays until the logo covers it.
+        advance(0.6f);
+        ASSERT_TRUE(tapNode("di/agree"));
+        advance(0.1f);
+        EXPECT_EQ(find("yinsi_view_shu/bg"), bg);
+        advance(0.2f);
+        EXPECT_EQ(scene(), "SCENE_LOGO");
     }
 }
 
