@@ -505,7 +505,7 @@ void addUiPictures(Registry& reg) {
         label(cr, "Read the Privacy Policy", w / 2.0, h / 2.0 - 3, 32, hex(0x3a7ad8), kWhite, 0);
         flat(cr, [&](cairo_t* k) { cairo_rectangle(k, 40, h - 10.0, w - 80.0, 3); }, hex(0x3a7ad8));
     });
-    reg.add("yinsizhengce/btn_policy.png", 210, 64, [](cairo_t* cr, int w, int h) { button(cr, w, h, kLav, "Privacy", 30); });
+    reg.add("yinsizhengce/btn_policy.png", 210, 64, [](cairo_t* cr, int w, int h) { button(cr, w, h, kLav, "Privacy", 34); });
     reg.add("yinsizhengcekuang/tiao.png", 680, 100, [](cairo_t* cr, int w, int h) {
         flat(cr, [&](cairo_t* k) { cairo_rectangle(k, 0, 0, w, h); }, kPink);
         label(cr, "Privacy Policy", w / 2.0, h / 2.0, 42, kWhite, dark(kPink, 0.4), 5);
@@ -520,7 +520,7 @@ void addUiPictures(Registry& reg) {
         panel(cr, w, h, hex(0xffb84a), "Enjoying Mivo?");
         for (int i = 0; i < 5; ++i)
             shaded(cr, [=](cairo_t* k) { starPath(k, 120 + i * 80, 200, 32, 14, 5); }, hex(0xffd84a), 4, 3);
-        label(cr, "Tell us with five stars!", w / 2.0, 270, 32, hex(0x8a5a7a), kWhite, 0);
+        label(cr, "Tell us with five stars!", w / 2.0, 272, 36, hex(0x8a5a7a), kWhite, 0);
     });
     reg.add("pingfen_res/queren.png", 220, 86, [](cairo_t* cr, int w, int h) { button(cr, w, h, kMint, "Rate now", 34); });
     reg.add("pingfen_res/quxiao.png", 220, 86, [](cairo_t* cr, int w, int h) { button(cr, w, h, kGray, "Later", 36); });
@@ -541,7 +541,7 @@ void addUiPictures(Registry& reg) {
         panel(cr, w, h, kSky, "Customer Service");
         label(cr, "Questions or ideas?", w / 2.0, 200, 34, hex(0x5a6a8a), kWhite, 0);
         label(cr, "support@mivo.example", w / 2.0, 270, 34, hex(0x3a7ad8), kWhite, 0);
-        label(cr, "We answer within two days.", w / 2.0, 340, 28, hex(0x8a8a9a), kWhite, 0);
+        label(cr, "We answer within two days.", w / 2.0, 340, 32, hex(0x7a7a8a), kWhite, 0);
     });
 
     // Screenshot popup.
