@@ -202,6 +202,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* mivoScene() {
     return scene.c_str();
 }
 
+// What the host shows over the game: 0 nothing, 1 an interstitial, 2 the splash (for the page's tests).
+extern "C" EMSCRIPTEN_KEEPALIVE int mivoOverlay() {
+    mivo::DesktopHost* host = mivo::thePage ? mivo::thePage->session.host() : nullptr;
+    if (!host) return 0;
+    switch (host->overlay()) {
+        case mivo::DesktopHost::Overlay::Interstitial: return 1;
+        case mivo::DesktopHost::Overlay::Splash: return 2;
+        default: return 0;
+    }
+}
+
 // The centre of the first visible node whose name path ends with `path`, as "X Y" in canvas pixels
 // from the top-left corner, or "" (for the page's tests).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* mivoNodeCenter(const char* path) {

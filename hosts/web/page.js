@@ -110,6 +110,7 @@ var Module = typeof Module !== "undefined" ? Module : {};
       Module._free(ptr);
       return text ? text.split(" ").map(Number) : null;
     },
+    overlay: function () { return Module._mivoOverlay ? Module._mivoOverlay() : 0; },
     scene: function () { return Module._mivoScene ? UTF8ToString(Module._mivoScene()) : "SCENE_NONE"; },
   };
   Module.printErr = function (text) { console.warn(text); };

@@ -65,21 +65,49 @@ class Page:
             "return [r.left + arguments[0] * r.width / Module.mivoPage.size[0],"
             "        r.top + arguments[1] * r.height / Module.mivoPage.size[1]];", x, y)
 
+    # Pointer steps slower than a frame of a slow software-rendered page, so no move is merged away.
     def tap(self, path):
-        self.b.pointer([self.node(path)])
+        self.b.pointer([self.node(path)], step_ms=60)
 
-    def drag(self, x1, y1, x2, y2, steps=12):
-        pts = [self.game_to_viewport(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps)
-               for i in range(steps + 1)]
-        self.b.pointer(pts)
+    def drag(self, points):
+        self.b.pointer([self.game_to_viewport(x, y) for (x, y) in points], step_ms=50)
 
     def shot(self, path):
         with open(path, "wb") as f:
             f.write(self.b.element_png("#canvas"))
 
 
-# The face-care drags, in game pixels of a 360 x 640 window (the same lines as the native script).
-DRAGS = [(60, 590, 180, 300), (300, 590, 170, 330), (180, 590, 190, 280)]
+# The face-care drags, polylines in game pixels of a 360 x 640 window: the sprayer over the
+# forehead and cheeks, the towel across the face, the bowl's mask over the chin. Both runs move
+# through the same points, one a frame.
+DRAGS = [[(61, 535), (61, 500), (110, 190), (250, 190), (250, 330), (110, 330)],
+         [(155, 525), (150, 450), (110, 240), (250, 240), (250, 360)],
+         [(265, 530), (260, 450), (140, 380), (220, 380)]]
+
+
+def dense(polyline, step=20.0):
+    """The polyline's points every `step` pixels or less."""
+    out = [polyline[0]]
+    for (x1, y1), (x2, y2) in zip(polyline, polyline[1:]):
+        n = max(1, int(((x2 - x1) ** 2 + (y2 - y1) ** 2) ** 0.5 // step))
+        out += [(round(x1 + (x2 - x1) * i / n), round(y1 + (y2 - y1) * i / n)) for i in range(1, n + 1)]
+    return out
+
+
+def native_script(template, out):
+    """The native script: the template with the drags written in at its "# DRAGS" line."""
+    lines = []
+    for line in open(template).read().splitlines():
+        if line.startswith("# DRAGS"):
+            for d in DRAGS:
+                pts = dense(d)
+                lines.append("down %d %d" % pts[0])
+                lines += ["move %d %d" % p for p in pts[1:]]
+                lines.append("up %d %d" % pts[-1])
+                lines.append("wait 0.3")
+        lines.append(line)
+    with open(out, "w") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 def play_in_browser(url, out, log_dir):
@@ -103,9 +131,15 @@ def play_in_browser(url, out, log_dir):
         p.shot(os.path.join(out, SHOTS[2][0]))
         p.tap("mask")
         p.wait_scene("SCENE_MASK")
-        time.sleep(3.0)
+        b.wait_for("return Module.mivoPage.overlay() === 1;", 5, "the interstitial on the way into face care")
+        b.wait_for("return Module.mivoPage.overlay() === 0;", 10, "the interstitial to close by itself")
+        time.sleep(0.3)
+        p.tap("yantie1")
+        time.sleep(0.8)
+        p.tap("yantie2")
+        time.sleep(0.6)
         for d in DRAGS:
-            p.drag(*d)
+            p.drag(dense(d))
             time.sleep(0.3)
         time.sleep(1.0)
         p.shot(os.path.join(out, SHOTS[3][0]))
@@ -142,8 +176,10 @@ def main():
     service, base = start_service(o.service, o.web)
     try:
         data = tempfile.mkdtemp(prefix="mivo-native-data-")
+        script = os.path.join(o.work, "journey.scn")
+        native_script(o.script, script)
         run = subprocess.run([o.mivo, "--headless", "--size", "%dx%d" % SIZE, "--data-dir", data,
-                              "--script", o.script, "--out", native, "--service-url", base],
+                              "--script", script, "--out", native, "--service-url", base],
                              capture_output=True, text=True)
         if run.returncode != 0:
             print(run.stdout + run.stderr)

@@ -91,7 +91,7 @@ class Browser:
                 raise WebDriverError("timed out after %g s waiting for %s" % (timeout, what))
             time.sleep(0.05)
 
-    def pointer(self, points, kind="touch", step_ms=16):
+    def pointer(self, points, kind=os.environ.get("MIVO_POINTER", "touch"), step_ms=16):
         """Presses at the first of `points` (viewport pixels), moves through the rest and lifts."""
         x, y = points[0]
         acts = [{"type": "pointerMove", "duration": 0, "x": int(x), "y": int(y), "origin": "viewport"},
