@@ -128,6 +128,8 @@ def play_in_browser(url, out, log_dir):
         p.wait_scene("SCENE_MAP")
         time.sleep(3.0)
         fps = b.run("return Module.mivoPage.fps;")
+        # The app lists and their icons came from the service at the page's origin through fetch.
+        fetched = b.run("return performance.getEntriesByType('resource').map(e => e.name);")
         p.shot(os.path.join(out, SHOTS[2][0]))
         p.tap("mask")
         p.wait_scene("SCENE_MASK")
@@ -154,7 +156,7 @@ def play_in_browser(url, out, log_dir):
                    "the first frames after the reload")
         p.wait_scene("SCENE_HOME", 20)
         remembered = not b.run("return !!Module.mivoPage.node('di/agree');")
-        return fps, remembered
+        return fps, remembered, fetched
     finally:
         b.close()
 
@@ -185,12 +187,15 @@ def main():
             print(run.stdout + run.stderr)
             raise SystemExit("the native run of the same steps failed")
         start = time.time()
-        fps, remembered = play_in_browser("%s/?size=%dx%d" % (base, SIZE[0], SIZE[1]), web, o.work)
+        fps, remembered, fetched = play_in_browser("%s/?size=%dx%d" % (base, SIZE[0], SIZE[1]), web, o.work)
         print("browser journey: %.1f s, %.1f frames/s on the map" % (time.time() - start, fps))
     finally:
         service.terminate()
         service.wait(10)
     failures = []
+    for what in ("/port/api/appList?type=", "/icons/"):
+        if not any(u.startswith(base + what) for u in fetched):
+            failures.append("the page fetched nothing under %s%s from its own origin" % (base, what))
     if not remembered:
         failures.append("after the reload the consent dialog showed again (the data folder was not kept)")
     for name, banner in SHOTS:
