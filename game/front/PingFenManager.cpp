@@ -2,6 +2,12 @@
 
 #include <memory>
 
+#include "core/Settings.h"
+#include "front/PingFenView.h"
+#include "layers/MivoUiLayer.h"
+
+using namespace petal;
+
 namespace {
 std::unique_ptr<PingFenManager>& slot() {
     static std::unique_ptr<PingFenManager> instance;
@@ -17,4 +23,12 @@ PingFenManager* PingFenManager::getInstance() {
 
 void PingFenManager::resetInstance() { slot().reset(); }
 
-bool PingFenManager::check_add_pingfen() { return false; }
+bool PingFenManager::check_add_pingfen() {
+    if (visitCount++ < 2) return false;
+    visitCount = 0;
+    if (Settings::getInstance()->getBool("has_pingfen", false)) return false;
+    auto prompt = PingFenView::create();
+    if (!prompt) return false;
+    MivoUiLayer::getInstance()->addChild(prompt.get());  // no opening animation
+    return true;
+}
