@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "render/Image.h"
 #include "render/null/NullRenderer.h"
@@ -116,6 +118,38 @@ TEST(LabelTest, DrawsThroughTheRendererAndMissingFontLogs) {
     EXPECT_EQ(bad->getTextHeight(), 0);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("/nonexistent/font.ttf"), std::string::npos);
+}
+
+
+// A text far taller than the largest picture (4096): every piece is there to be drawn, none is cut
+// off, and only the pieces on or near the target hold a picture.
+TEST(LabelTest, ATallTextIsDrawnInPiecesAndOnlyPiecesNearTheTargetHoldPictures) {
+    std::string text;
+    for (int i = 0; i < 1500; ++i) text += "第" + std::to_string(i) + "行 line\n";
+    auto l = Label::create(text, 24, 300);
+    l->setAnchorPoint(Vec2(0, 1));
+    ASSERT_GT(l->getTextHeight(), 4.0f * 4096);
+    NullRenderer r(Size(400, 400));
+    struct Case {
+        const char* where;
+        float scrolled;  // how far the text has moved up, pixels
+    } cases[] = {{"top", 0}, {"middle", l->getTextHeight() * 0.5f}, {"end", l->getTextHeight() - 400}};
+    for (const Case& c : cases) {
+        l->setPosition(0, 400 + c.scrolled);
+        r.beginFrame();
+        l->visit(r, AffineTransform::identity(), 0);
+        // The pieces drawn cover the whole window, edge to edge, without a gap.
+        float low = 1e9f, high = -1e9f;
+        for (const auto& call : r.getDrawCalls())
+            for (const Quad& q : call.quads) {
+                low = std::min(low, q.v[0].pos.y);
+                high = std::max(high, q.v[2].pos.y);
+            }
+        EXPECT_LE(low, 0.0f) << c.where;
+        EXPECT_GE(high, 400.0f) << c.where;
+        EXPECT_LE(r.getQuadCount(), 3u) << c.where;
+        EXPECT_LE(l->getRasterizedChunkCount(), 3u) << c.where;
+    }
 }
 
 }  // namespace
