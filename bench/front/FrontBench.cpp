@@ -25,7 +25,7 @@
 #include "layers/MivoBgLayer.h"
 #include "layers/MivoEffectLayer.h"
 #include "layers/MivoMainLayer.h"
-#include "net/FakeTransport.h"
+#include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
 #include "render/sdl/SdlRenderer.h"
 

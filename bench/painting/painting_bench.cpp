@@ -16,10 +16,8 @@
 #include "ReferencePainter.h"
 #include "painting/PaintKernels.h"
 
-#ifdef MIVO_BENCH_TEXTURE
 #include "render/Image.h"
 #include "render/Texture.h"
-#endif
 
 namespace {
 
@@ -124,7 +122,6 @@ MIVO_TICK_CASES(DRAW_COPY, Copy)
 MIVO_TICK_CASES(DRAW_COVER, Cover)
 MIVO_TICK_CASES(DRAW_CLEAR, Clear)
 
-#ifdef MIVO_BENCH_TEXTURE
 // The texture shown after a tick: refreshed in place against a new one made from the picture.
 void BM_TextureUpdate(benchmark::State& state) {
     auto image = petal::Image::create(kWidth, kHeight);
@@ -160,7 +157,6 @@ void BM_Memcpy_TextureUpdate(benchmark::State& state) {
                                                 benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Memcpy_TextureUpdate)->Unit(benchmark::kMicrosecond);
-#endif
 
 }  // namespace
 

@@ -7,19 +7,14 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Settings.h"
-#include "net/FakeTransport.h"
+#include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
-#include "TestScene.h"
 
-#ifdef MIVO_HAVE_GAME
 #include "app/AppDelegate.h"
 #include "app/MivoConfig.h"
 #include "host/HostChannel.h"
 #include "host/MivoSDKManager.h"
-#endif
-#ifdef MIVO_HAVE_SERVICE
 #include "service/ServiceAddress.h"
-#endif
 
 namespace mivo {
 
@@ -47,12 +42,8 @@ Session::Session(const Options& options) : options_(options) {}
 Session::~Session() {
     // Stop the network before the process ends: pending callbacks are dropped, worker joined.
     petal::HttpClient::setInstance(nullptr);
-#ifdef MIVO_HAVE_SERVICE
     stopEmbeddedService();
-#endif
-#ifdef MIVO_HAVE_GAME
     HostChannel::install(nullptr);
-#endif
     host_ = nullptr;
 }
 
@@ -88,15 +79,11 @@ bool Session::prepare(bool window, std::string& error) {
     director->setWinSize(petal::Size{w, h});
     director->setSafeArea(petal::Rect{petal::Vec2{0, 0}, petal::Size{w, h - static_cast<float>(o.safeTop)}});
 
-#ifdef MIVO_HAVE_SERVICE
     ServiceAddress address = resolveServiceUrl(o.serviceUrl, o.offline);
     if (!address.error.empty())
         petal::logWarn(kTag, "the demo service could not start (%s); playing offline", address.error.c_str());
     petal::logInfo(kTag, "web service: %s (%s)", address.url.c_str(), address.origin.c_str());
     std::string serviceUrl = address.url;
-#else
-    std::string serviceUrl = o.serviceUrl.value_or("");
-#endif
 
     if (!window && o.offline) {
         // Offline headless runs are reproducible frame by frame: every request fails without a
@@ -106,7 +93,6 @@ bool Session::prepare(bool window, std::string& error) {
         petal::HttpClient::setInstance(std::make_unique<petal::HttpClient>(std::move(transport)));
     }
 
-#ifdef MIVO_HAVE_GAME
     MivoConfig::setServiceUrl(serviceUrl);
 
     DesktopHostConfig config;
@@ -125,10 +111,6 @@ bool Session::prepare(bool window, std::string& error) {
     HostChannel::install(std::move(host));
 
     mivoAppInit();
-#else
-    (void)serviceUrl;
-    installTestScene();
-#endif
     if (!petal::Application::getInstance()) {
         error = "the game module registered no application";
         return false;
@@ -143,9 +125,7 @@ petal::GLContextAttrs Session::glContextAttrs() const {
 }
 
 bool Session::launch(std::string& error) {
-#ifdef MIVO_HAVE_GAME
     if (options_.installed) MivoSDKManager::setAppList(*options_.installed);
-#endif
     petal::Application* app = petal::Application::getInstance();
     petal::Director::getInstance()->startAnimation();
     if (!app || !app->applicationDidFinishLaunching()) {
@@ -157,16 +137,11 @@ bool Session::launch(std::string& error) {
 }
 
 std::string Session::currentScene() const {
-#ifdef MIVO_HAVE_GAME
     const char* name = mivoCurrentSceneName();
     return name ? name : "SCENE_NONE";
-#else
-    return "SCENE_NONE";
-#endif
 }
 
 void Session::hostEvent(scenario::HostEvent event, const std::string& text) {
-#ifdef MIVO_HAVE_GAME
     switch (event) {
         case scenario::HostEvent::BannerSuccess: MivoSDKManager::onBannerSuccess(); break;
         case scenario::HostEvent::BannerClose: MivoSDKManager::onBannerClose(); break;
@@ -174,10 +149,6 @@ void Session::hostEvent(scenario::HostEvent event, const std::string& text) {
         case scenario::HostEvent::InterstitialClose: MivoSDKManager::onInterstitialCloseComplete(); break;
         case scenario::HostEvent::AppList: MivoSDKManager::setAppList(text); break;
     }
-#else
-    petal::logInfo(kTag, "host %s: no game module to report it to", scenario::hostEventName(event));
-    (void)text;
-#endif
 }
 
 void Session::enterBackground() {

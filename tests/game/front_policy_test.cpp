@@ -14,11 +14,11 @@
 #include "front/YinSiZhengCeKuangView.h"
 #include "front/YinSiZhengCeManager.h"
 #include "front/YinSiZhengCeShuPingView.h"
-#include "front_fixture.h"
 #include "host/MivoSDKManager.h"
-#include "net/FakeTransport.h"
+#include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
 #include "text/Label.h"
+#include "support/FrontFixture.h"
 #include "ui/ScrollView.h"
 
 using namespace petal;

@@ -9,13 +9,9 @@
 
 #include "audio/null/NullAudioEngine.h"
 
-#ifdef PETAL_AUDIO_WITH_CORE
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #define AUDIO_WARN(...) ::petal::logPrint(::petal::LogLevel::Warn, "audio", __VA_ARGS__)
-#else
-#define AUDIO_WARN(...) (std::fprintf(stderr, "audio: " __VA_ARGS__), std::fputc('\n', stderr))
-#endif
 
 namespace petal {
 namespace {
@@ -24,11 +20,7 @@ constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 128;
 
 std::string resolve(const std::string& file) {
-#ifdef PETAL_AUDIO_WITH_CORE
     return FileUtils::getInstance()->fullPathFor(file);   // logs a missing name once
-#else
-    return file;
-#endif
 }
 
 }  // namespace

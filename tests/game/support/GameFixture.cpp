@@ -25,7 +25,7 @@
 #include "layers/MivoMainLayer.h"
 #include "layers/MivoUiLayer.h"
 #include "painting/MivoDrawManager.h"
-#include "net/FakeTransport.h"
+#include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
 #include "promo/AppManager.h"
 #include "render/Image.h"

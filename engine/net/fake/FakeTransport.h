@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "net/HttpClient.h"
+#include "net/HttpTransport.h"
 
 namespace petal {
 

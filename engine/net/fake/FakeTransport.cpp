@@ -1,13 +1,11 @@
-#include "net/FakeTransport.h"
+#include "net/fake/FakeTransport.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
-#ifdef PETAL_NET_WITH_CORE
 #include "core/Director.h"
 #include "core/Scheduler.h"
-#endif
 
 namespace petal {
 
@@ -19,17 +17,13 @@ std::string timerKey(const FakeTransport* t) {
 }  // namespace
 
 FakeTransport::~FakeTransport() {
-#ifdef PETAL_NET_WITH_CORE
     if (following_) Director::getInstance()->getScheduler()->unschedule(timerKey(this), nullptr);
-#endif
 }
 
 void FakeTransport::followDirectorClock() {
-#ifdef PETAL_NET_WITH_CORE
     following_ = true;
     Director::getInstance()->getScheduler()->schedule([this](float dt) { advance(dt); }, nullptr, timerKey(this), 0.0f,
                                                       Scheduler::kRepeatForever, 0.0f, false);
-#endif
 }
 
 void FakeTransport::clearAnswers() {

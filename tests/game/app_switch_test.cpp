@@ -16,7 +16,7 @@
 #include "layers/MivoEffectLayer.h"
 #include "layers/MivoMainLayer.h"
 #include "layers/MivoUiLayer.h"
-#include "net/FakeTransport.h"
+#include "net/fake/FakeTransport.h"
 #include "promo/TuiChuView.h"
 #include "render/RenderTexture.h"
 #include "stages/dressup/DressView.h"

@@ -4,7 +4,7 @@
 
 #include "app/LoadingView.h"
 #include "audio/recording/RecordingAudioEngine.h"
-#include "front_fixture.h"
+#include "support/FrontFixture.h"
 #include "photo/PrintScreenView.h"
 #include "promo/MoreGamesBtnView.h"
 #include "state/MivoSoundManager.h"

@@ -10,7 +10,7 @@
 
 #include <curl/curl.h>
 
-#include "net/HttpClient.h"
+#include "net/curl/CurlTransport.h"
 
 namespace petal {
 namespace {
