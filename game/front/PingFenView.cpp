@@ -27,7 +27,8 @@ void PingFenView::onRun() {
 bool PingFenView::onTouchBegan(Touch* touch, Event*) {
     setClickNode(nullptr);
     Node* bg = uiNode ? uiNode->getChildByName("bg") : nullptr;
-    if (bg)
+    // Once closing, a second tap on confirm would open the store page again.
+    if (bg && !getIsClose())
         for (const char* name : kButtons) {
             Node* button = bg->getChildByName(name);
             if (button && getIsClickNode(button, touch->getLocation())) {
