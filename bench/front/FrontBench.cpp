@@ -7,6 +7,9 @@
 //  - BM_Frame/<scene>: one whole frame (timers, actions, drawing, waiting for the GPU) of a screen
 //    at rest; the home, dress-up and show screens run their screen stars (about 55 at a time).
 //    BM_Frame/<scene>/no_background: the same without the full-screen stage background.
+//  - BM_PolicyPageScroll: one frame of the policy page over the home screen with the demo
+//    service's policy (about 19,000 characters, some 60 pictures of text in all) while it scrolls
+//    from top to bottom and back at 3000 pixels a second (a quick fling).
 //   ./front_bench                         (LP_NUM_THREADS=2 ./front_bench for two rendering threads)
 #include <benchmark/benchmark.h>
 
@@ -18,6 +21,9 @@
 #include "app/MivoMain.h"
 #include "app/MivoScreenManager.h"
 #include "core/Director.h"
+#include "front/YinSiZhengCeKuangView.h"
+#include "front/YinSiZhengCeManager.h"
+#include "host/MivoSDKManager.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "host/HostChannel.h"
@@ -28,6 +34,10 @@
 #include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
 #include "render/sdl/SdlRenderer.h"
+#include "ui/ScrollView.h"
+
+#include <fstream>
+#include <sstream>
 
 using namespace petal;
 
@@ -127,6 +137,48 @@ void BM_Frame(benchmark::State& state, CURRENTSCENE scene, bool background) {
     state.counters["effect_nodes"] = static_cast<double>(effects) / static_cast<double>(state.iterations());
 }
 
+void BM_PolicyPageScroll(benchmark::State& state) {
+    Game* game = Game::get();
+    if (!game) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    std::ifstream in(MIVO_BENCH_POLICY, std::ios::binary);
+    std::stringstream markup;
+    markup << in.rdbuf();
+    if (markup.str().empty()) {
+        state.SkipWithError("no demo policy");
+        return;
+    }
+    state.SetLabel(game->renderer().getName());
+    game->show(SCENE_HOME);
+    YinSiZhengCeManager::getInstance()->decodeNeiRong(markup.str());
+    MivoSDKManager::onYinSiZhengCe();
+    Node* scene = Director::getInstance()->getRunningScene();
+    ScrollView* scroll = nullptr;
+    for (const auto& child : scene->getChildren())
+        if (auto* page = dynamic_cast<YinSiZhengCeKuangView*>(child.get()))
+            scroll = dynamic_cast<ScrollView*>(page->getChildByName("scroll_view"));
+    if (!scroll) {
+        state.SkipWithError("no policy page");
+        return;
+    }
+    float low = scroll->minContainerOffset().y, high = scroll->maxContainerOffset().y;
+    float y = low, step = 3000.0f * kFrame;
+    for (auto _ : state) {
+        y += step;
+        if (y > high || y < low) {
+            step = -step;
+            y += 2 * step;
+        }
+        scroll->setContentOffset(Vec2(0, y));
+        Director::getInstance()->stepFrame(kFrame);
+        game->finish();
+    }
+    state.counters["content_px"] = high - low;
+    if (Node* parent = scroll->getParent()) parent->removeFromParent();
+}
+
 struct Screen {
     const char* name;
     CURRENTSCENE scene;
@@ -149,6 +201,7 @@ const Screen kScreens[] = {{"home", SCENE_HOME}, {"map", SCENE_MAP},   {"facecar
         benchmark::RegisterBenchmark((std::string("BM_Frame/") + s.name + "/no_background").c_str(), BM_Frame, s.scene, false)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_PolicyPageScroll", BM_PolicyPageScroll)->Unit(benchmark::kMillisecond)->UseRealTime();
     return true;
 }();
 

@@ -1,6 +1,8 @@
 #include "front/YinSiZhengCeManager.h"
 
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "app/MivoConfig.h"
 #include "core/Log.h"
@@ -28,24 +30,58 @@ std::string head(const std::string& text, size_t limit) {
     return text.substr(0, end) + "...";
 }
 
+// Calls `piece` for every piece of `text` between occurrences of `separator`: empty pieces
+// included, an empty rest after the last occurrence left out, and the whole (empty) text when
+// that leaves no piece at all.
+template <class F>
+void forEachPiece(std::string_view text, std::string_view separator, F&& piece) {
+    size_t p = 0;
+    bool any = false;
+    if (!separator.empty()) {
+        while (p < text.size()) {
+            size_t at = p;
+            // Separators back to back are common (and the worst case): test the spot first.
+            if (text.compare(p, separator.size(), separator) != 0) {
+                const void* hit = memmem(text.data() + p, text.size() - p, separator.data(), separator.size());
+                if (!hit) break;
+                at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+            }
+            piece(text.substr(p, at - p));
+            any = true;
+            p = at + separator.size();
+        }
+    }
+    if (p < text.size()) {
+        piece(text.substr(p));
+        any = true;
+    }
+    if (!any) piece(text);
+}
+
 // One pass of "erase from the first `open` through the first `close` after it, `replacement` in its
-// place, and again on the result". An erased span never leaves an `open` before the next one (the
-// text before it had none, the replacement is none), so the next span always starts after the last.
-std::string eraseSpans(const std::string& text, char open, char close, const char* replacement) {
-    std::string out;
-    out.reserve(text.size());
+// place, and again on the result", appended to `out`. An erased span never leaves an `open` before
+// the next one (the text before it had none, the replacement is none), so the next span always
+// starts after the last one.
+void appendErased(std::string& out, std::string_view text, char open, char close, std::string_view replacement) {
     size_t p = 0;
     while (p < text.size()) {
-        size_t begin = text.find(open, p);
-        if (begin == std::string::npos) break;
-        size_t end = text.find(close, begin + 1);
-        if (end == std::string::npos) break;  // no closing mark: the rest stays as it is
-        out.append(text, p, begin - p);
+        const void* begin = std::memchr(text.data() + p, open, text.size() - p);
+        if (!begin) break;
+        size_t b = static_cast<size_t>(static_cast<const char*>(begin) - text.data());
+        const void* end = std::memchr(text.data() + b + 1, close, text.size() - b - 1);
+        if (!end) break;  // no closing mark: the rest stays as it is
+        out.append(text.data() + p, b - p);
         out.append(replacement);
-        p = end + 1;
+        p = static_cast<size_t>(static_cast<const char*>(end) - text.data()) + 1;
     }
-    out.append(text, p, std::string::npos);
-    return out;
+    out.append(text.data() + p, text.size() - p);
+}
+
+// decodeNeiRongQu of `line`, appended to `out`; `scratch` holds the text between the two passes.
+void appendCleaned(std::string& out, std::string& scratch, std::string_view line) {
+    scratch.clear();
+    appendErased(scratch, line, '<', '>', "");
+    appendErased(out, scratch, '&', ';', " ");
 }
 }  // namespace
 
@@ -79,32 +115,25 @@ void YinSiZhengCeManager::onResponseCallback(const HttpResponse& response) {
 }
 
 void YinSiZhengCeManager::decodeNeiRong(const std::string& text) {
-    std::string output;
+    std::string output, scratch;
     output.reserve(text.size() + 1);
-    for (const std::string& paragraph : decodeNeiRongQie(text, "</p>"))
-        for (const std::string& line : decodeNeiRongQie(paragraph, "<br/>")) {
-            output += decodeNeiRongQu(line);
+    forEachPiece(text, "</p>", [&](std::string_view paragraph) {
+        forEachPiece(paragraph, "<br/>", [&](std::string_view line) {
+            appendCleaned(output, scratch, line);
             output += '\n';
-        }
+        });
+    });
     setYinSiNeiRong(output);
 }
 
 std::vector<std::string> YinSiZhengCeManager::decodeNeiRongQie(const std::string& text, const std::string& separator) {
     std::vector<std::string> pieces;
-    size_t p = 0;
-    if (!separator.empty()) {
-        while (p < text.size()) {
-            size_t at = text.find(separator, p);
-            if (at == std::string::npos) break;
-            pieces.emplace_back(text, p, at - p);
-            p = at + separator.size();
-        }
-    }
-    if (p < text.size()) pieces.emplace_back(text, p, std::string::npos);
-    if (pieces.empty()) pieces.push_back(text);
+    forEachPiece(text, separator, [&](std::string_view piece) { pieces.emplace_back(piece); });
     return pieces;
 }
 
 std::string YinSiZhengCeManager::decodeNeiRongQu(const std::string& line) {
-    return eraseSpans(eraseSpans(line, '<', '>', ""), '&', ';', " ");
+    std::string out, scratch;
+    appendCleaned(out, scratch, line);
+    return out;
 }
