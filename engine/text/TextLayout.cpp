@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "core/Log.h"
 #include "render/Image.h"
@@ -38,14 +39,41 @@ public:
         auto key = std::make_pair(path, size);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
-        TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+        TTF_Font* font = nullptr;
+        // The font file is read once and kept in memory: FreeType reads glyph outlines as it needs
+        // them, and from a file each of those reads is a seek and a read system call.
+        const std::vector<uint8_t>& bytes = fileBytes(path);
+        if (!bytes.empty()) {
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+            if (rw) font = TTF_OpenFontRW(rw, 1, size);
+        } else {
+            font = TTF_OpenFont(path.c_str(), size);  // unreadable: let SDL_ttf give the reason
+        }
         if (!font && failed_.insert(path).second) logError(kTag, "cannot open font %s: %s", path.c_str(), TTF_GetError());
         fonts_[key] = font;
         return font;
     }
 
 private:
+    // The bytes of a font file (empty when it cannot be read, or is too large to keep).
+    const std::vector<uint8_t>& fileBytes(const std::string& path) {
+        auto it = files_.find(path);
+        if (it != files_.end()) return it->second;
+        std::vector<uint8_t>& bytes = files_[path];
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        if (!rw) return bytes;
+        Sint64 size = SDL_RWsize(rw);
+        if (size > 0 && size <= kMaxFontBytes) {
+            bytes.resize(static_cast<size_t>(size));
+            if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) bytes.clear();
+        }
+        SDL_RWclose(rw);
+        return bytes;
+    }
+
+    static constexpr Sint64 kMaxFontBytes = 64 << 20;
     bool initialised_ = false;
+    std::map<std::string, std::vector<uint8_t>> files_;  // outlive the fonts opened from them
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failed_;
 };

@@ -62,7 +62,10 @@ void YinSiZhengCeKuangView::onRun() {
     unshownText = text;
     setUINode(text.get());  // replaced by the filled-in copy once the text is there
     closeNode = close.get();
-    if (bg) addChild(bg.get());
+    if (bg) {
+        addChild(bg.get());
+        setCoversBelow(true);  // the background fills the window: the screen below is not drawn
+    }
     if (close) addChild(close.get());
     addBuJu();
     Size win = Director::getInstance()->getWinSize();
