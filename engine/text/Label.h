@@ -1,6 +1,10 @@
 // Text labels: a string drawn in one font size and colour, optionally wrapped to a width
 // (at spaces, and between characters for Chinese), aligned left, centre or right. The content
 // size is (width, or the widest line when there is no width; the measured text height).
+// A text of any height is drawn in pieces of at most 2048 pixels (the largest picture is 4096): a
+// piece is made into a picture when it first meets the target it is drawn on, and gives its
+// picture back once it is more than one target height away, so a long text scrolled through a
+// view holds only the few pictures near the screen.
 #pragma once
 
 #include <string>
