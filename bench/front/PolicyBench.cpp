@@ -3,6 +3,9 @@
 //  - BM_DecodeAdversarial/<shape>: 4 MB of markup made to hurt a decoder that searches from the
 //    start again after every erase: unclosed tags, tags and entities back to back, nothing but
 //    separators, random tokens (goal: under 100 ms each).
+//  - BM_LayoutPolicy/<text>: wrapping the decoded text to the page's 640-pixel label, which the page
+//    does once when the text arrives: the 30,000-character policy, and 4 MB of Chinese text (the
+//    largest body the HTTP client accepts).
 //   ./policy_bench
 #include <benchmark/benchmark.h>
 
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "front/YinSiZhengCeManager.h"
+#include "text/Label.h"
 
 namespace {
 
@@ -66,6 +70,17 @@ void decode(benchmark::State& state, const std::string& markup) {
     state.counters["lines"] = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
 }
 
+void layout(benchmark::State& state, const std::string& text) {
+    auto label = petal::Label::create("", 28, 640);
+    for (auto _ : state) {
+        label->setString(text);
+        benchmark::DoNotOptimize(label->getTextHeight());
+        label->setString("");
+    }
+    label->setString(text);
+    state.counters["lines"] = static_cast<double>(label->getLineCount());
+}
+
 [[maybe_unused]] const bool registered = [] {
     static const std::string policy = policyOf(30000);
     benchmark::RegisterBenchmark("BM_DecodePolicy", [](benchmark::State& s) {
@@ -90,6 +105,20 @@ void decode(benchmark::State& state, const std::string& markup) {
         benchmark::RegisterBenchmark((std::string("BM_DecodeAdversarial/") + shape.name).c_str(),
                                      [&shape](benchmark::State& s) { decode(s, shape.markup); })
             ->Unit(benchmark::kMillisecond);
+    static const std::string decodedPolicy = [] {
+        YinSiZhengCeManager::getInstance()->decodeNeiRong(policy);
+        return YinSiZhengCeManager::getInstance()->getYinSiNeiRong();
+    }();
+    static const std::string chinese = [] {
+        std::string one = decodedPolicy, s;
+        while (!one.empty() && s.size() < kAdversarialBytes) s += one;
+        return s;
+    }();
+    benchmark::RegisterBenchmark("BM_LayoutPolicy/policy_30k", [](benchmark::State& s) { layout(s, decodedPolicy); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LayoutPolicy/chinese_4mb", [](benchmark::State& s) { layout(s, chinese); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     return true;
 }();
 

@@ -154,39 +154,94 @@ std::vector<std::string> breakUnits(const std::string& para) {
     return units;
 }
 
+// Sums of glyph advances: a quick upper estimate of a text's width (within one em: kerning and the
+// overhang of the last glyph are not in it). Wrapping measures exactly only near the line's end,
+// so the lines are the same as measuring every candidate, at a small part of the cost.
+class AdvanceCache {
+public:
+    explicit AdvanceCache(TTF_Font* font) : font_(font) {}
+    int of(const std::string& s) {
+        int w = 0;
+        for (size_t i = 0; i < s.size();) {
+            uint32_t cp;
+            i += utf8Next(s, i, cp);
+            w += advance(cp);
+        }
+        return w;
+    }
+
+private:
+    int advance(uint32_t cp) {
+        if (cp < 128 && ascii_[cp] >= 0) return ascii_[cp];
+        auto it = wide_.find(cp);
+        if (it != wide_.end()) return it->second;
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+        if (TTF_GlyphMetrics32(font_, cp, &minx, &maxx, &miny, &maxy, &adv) != 0) adv = 0;
+        adv = std::max(adv, maxx);  // a glyph drawn past its advance widens the text by that much
+        if (cp < 128)
+            ascii_[cp] = adv;
+        else
+            wide_[cp] = adv;
+        return adv;
+    }
+
+    TTF_Font* font_;
+    int ascii_[128] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::map<uint32_t, int> wide_;
+};
+
 void wrapParagraph(TTF_Font* font, const std::string& para, int maxWidth, std::vector<TextLine>& out) {
     if (maxWidth <= 0) {
         std::string t = rtrimSpaces(para);
         out.push_back(TextLine{para, measure(font, t)});
         return;
     }
+    AdvanceCache advances(font);
+    // Below this estimate a candidate surely fits: one em of room for kerning and overhang.
+    int sureFit = maxWidth - std::max(TTF_FontHeight(font), 1);
     std::string line;
+    int lineEstimate = 0;
+    auto fits = [&](const std::string& candidate, int estimate) {
+        return estimate <= sureFit || measure(font, rtrimSpaces(candidate)) <= maxWidth;
+    };
     auto flush = [&] {
         std::string t = rtrimSpaces(line);
         out.push_back(TextLine{t, measure(font, t)});
         line.clear();
+        lineEstimate = 0;
     };
     for (const std::string& unit : breakUnits(para)) {
+        int unitEstimate = advances.of(unit);
         std::string candidate = line + unit;
-        if (measure(font, rtrimSpaces(candidate)) <= maxWidth) {
+        if (fits(candidate, lineEstimate + unitEstimate)) {
             line = std::move(candidate);
+            lineEstimate += unitEstimate;
             continue;
         }
         if (!line.empty()) flush();
-        if (measure(font, rtrimSpaces(unit)) <= maxWidth) {
+        if (fits(unit, unitEstimate)) {
             line = unit;
+            lineEstimate = unitEstimate;
             continue;
         }
         // A word wider than the whole line is broken between characters.
         for (size_t i = 0; i < unit.size();) {
             uint32_t cp;
             size_t len = utf8Next(unit, i, cp);
-            std::string next = line + unit.substr(i, len);
-            if (!line.empty() && measure(font, rtrimSpaces(next)) > maxWidth) {
+            std::string piece = unit.substr(i, len);
+            int pieceEstimate = advances.of(piece);
+            std::string next = line + piece;
+            if (!line.empty() && !fits(next, lineEstimate + pieceEstimate)) {
                 flush();
-                next = unit.substr(i, len);
+                next = piece;
             }
             line = std::move(next);
+            lineEstimate += pieceEstimate;
             i += len;
         }
     }
