@@ -1,13 +1,14 @@
 #include "front/KeFuBtnView.h"
 
 #include "framework/MivoReaderManager.h"
+#include "framework/ScreenFit.h"
 #include "front/KeFuView.h"
 #include "layers/MivoUiLayer.h"
 
 using namespace petal;
 
 void KeFuBtnView::onRun() {
-    auto layout = MivoReaderManager::getNodeFromLayvo("kefu/kefu_shu_btn.csb", ALIGN_LEFT_TOP, SCALE_SMALL, 680, 1024);
+    auto layout = MivoReaderManager::getNodeFromLayvo("kefu/kefu_shu_btn.csb", ALIGN_LEFT_TOP, SCALE_SMALL, kDialogDesignSize);
     if (!layout) return;
     setUINode(layout.get());
     if (Node* kefu = layout->getChildByName("kefu")) kefu->setScale(0.7f);
@@ -16,7 +17,7 @@ void KeFuBtnView::onRun() {
 
 bool KeFuBtnView::onTouchBegan(Touch* touch, Event*) {
     setClickNode(nullptr);
-    Node* kefu = uiNode ? uiNode->getChildByName("kefu") : nullptr;
+    Node* kefu = part("kefu");
     if (!kefu || !getIsClickNode(kefu, touch->getLocation())) return false;
     setClickNode(kefu);
     return true;

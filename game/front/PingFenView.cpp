@@ -1,8 +1,8 @@
 #include "front/PingFenView.h"
 
-#include "app/MivoScreenManager.h"
 #include "core/Director.h"
 #include "core/Settings.h"
+#include "framework/ScreenFit.h"
 #include "host/MivoSDKManager.h"
 #include "layers/MivoUiLayer.h"
 #include "ui/LayoutReader.h"
@@ -17,7 +17,7 @@ void PingFenView::onRun() {
     addGrayLayer();
     auto layout = LayoutReader::load("pingfen_res/PingFen_node.csb");
     if (!layout) return;
-    layout->setScale(MivoScreenManager::getInstance()->getScreenSmallScale(768, 1280));
+    layout->setScale(ScreenFit::getScreenSmallScale(kStageDesignSize));
     setUINode(layout.get());
     addChild(layout.get());
     Size win = Director::getInstance()->getWinSize();
@@ -26,7 +26,7 @@ void PingFenView::onRun() {
 
 bool PingFenView::onTouchBegan(Touch* touch, Event*) {
     setClickNode(nullptr);
-    Node* bg = uiNode ? uiNode->getChildByName("bg") : nullptr;
+    Node* bg = part("bg");
     // Once closing, a second tap on confirm would open the store page again.
     if (bg && !getIsClose())
         for (const char* name : kButtons) {

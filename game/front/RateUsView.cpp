@@ -1,13 +1,14 @@
 #include "front/RateUsView.h"
 
 #include "framework/MivoReaderManager.h"
+#include "framework/ScreenFit.h"
 #include "host/MivoSDKManager.h"
 #include "render/Sprite.h"
 
 using namespace petal;
 
 void RateUsView::onRun() {
-    auto layout = MivoReaderManager::getNodeFromLayvo("rateus/rateus_shu.csb", ALIGN_RIGHT_BOTTOM, SCALE_FULL_X, 680, 1024);
+    auto layout = MivoReaderManager::getNodeFromLayvo("rateus/rateus_shu.csb", ALIGN_RIGHT_BOTTOM, SCALE_FULL_X, kDialogDesignSize);
     if (!layout) return;
     setUINode(layout.get());
     addChild(layout.get());
@@ -16,7 +17,7 @@ void RateUsView::onRun() {
 
 bool RateUsView::onTouchBegan(Touch* touch, Event*) {
     setClickNode(nullptr);
-    Node* common = uiNode ? uiNode->getChildByName("common") : nullptr;
+    Node* common = part("common");
     if (!common || !getIsClickNode(common, touch->getLocation())) return false;
     setClickNode(common);
     return true;

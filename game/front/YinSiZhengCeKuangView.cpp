@@ -6,6 +6,7 @@
 #include "core/Action.h"
 #include "core/Director.h"
 #include "framework/MivoReaderManager.h"
+#include "framework/ScreenFit.h"
 #include "front/YinSiZhengCeManager.h"
 #include "host/MivoSDKManager.h"
 #include "render/Sprite.h"
@@ -30,7 +31,7 @@ bool bannerScene() {
 }
 
 RefPtr<Node> loadTextLayout() {
-    return MivoReaderManager::getNodeFromLayvo(kTextLayout, ALIGN_CENTER_TOP, SCALE_SMALL, 680, 1024);
+    return MivoReaderManager::getNodeFromLayvo(kTextLayout, ALIGN_CENTER_TOP, SCALE_SMALL, kDialogDesignSize);
 }
 }  // namespace
 
@@ -54,10 +55,10 @@ float YinSiZhengCeKuangView::topInset() const {
 
 void YinSiZhengCeKuangView::onRun() {
     auto bg = MivoReaderManager::getNodeFromLayvo("yinsizhengcekuang/yinsizhengcekuang_shu_bj.csb", ALIGN_CENTER,
-                                                  SCALE_BIG, 680, 1024);
+                                                  SCALE_BIG, kDialogDesignSize);
     auto text = loadTextLayout();
     auto close = MivoReaderManager::getNodeFromLayvo("yinsizhengcekuang/yinsizhengcekuang_shu_close.csb",
-                                                     ALIGN_CENTER_TOP, SCALE_FULL_X, 680, 1024);
+                                                     ALIGN_CENTER_TOP, SCALE_FULL_X, kDialogDesignSize);
     setUIBgNode(bg.get());
     unshownText = text;
     setUINode(text.get());  // replaced by the filled-in copy once the text is there
@@ -71,7 +72,7 @@ void YinSiZhengCeKuangView::onRun() {
     Size win = Director::getInstance()->getWinSize();
     if (YinSiZhengCeManager::getInstance()->getYinSiNeiRong().empty()) {
         if (auto spinner = Sprite::create("yinsizhengcekuang/video_loading.png")) {
-            spinner->setScale(MivoScreenManager::getInstance()->getScreenSmallScale(768, 1280));
+            spinner->setScale(ScreenFit::getScreenSmallScale(kStageDesignSize));
             spinner->setPosition(win.width * 0.5f, win.height * 0.5f);
             spinner->runAction(RepeatForever::create(RotateBy::create(kSpinnerTurnSeconds, 360.0f)));
             addChild(spinner.get(), 0, kSpinnerName);

@@ -6,6 +6,7 @@
 
 #include "app/MivoConfig.h"
 #include "core/Log.h"
+#include "framework/MivoSingleton.h"
 #include "json/JsonValue.h"
 #include "net/HttpClient.h"
 
@@ -16,11 +17,6 @@ constexpr const char* kPolicyTag = "http_yinsizhengce";
 // The raw text is logged for diagnosis; a body of megabytes would flood the log, so the line
 // carries its start only.
 constexpr size_t kLoggedBytes = 1024;
-
-std::unique_ptr<YinSiZhengCeManager>& slot() {
-    static std::unique_ptr<YinSiZhengCeManager> instance;
-    return instance;
-}
 
 // The start of `text`, at most `limit` bytes, not cutting a UTF-8 sequence in two.
 std::string head(const std::string& text, size_t limit) {
@@ -85,13 +81,9 @@ void appendCleaned(std::string& out, std::string& scratch, std::string_view line
 }
 }  // namespace
 
-YinSiZhengCeManager* YinSiZhengCeManager::getInstance() {
-    auto& s = slot();
-    if (!s) s = std::make_unique<YinSiZhengCeManager>();
-    return s.get();
-}
+YinSiZhengCeManager* YinSiZhengCeManager::getInstance() { return MivoSingleton<YinSiZhengCeManager>::get(); }
 
-void YinSiZhengCeManager::resetInstance() { slot().reset(); }
+void YinSiZhengCeManager::resetInstance() { MivoSingleton<YinSiZhengCeManager>::reset(); }
 
 void YinSiZhengCeManager::addYinSiHttp() {
     HttpRequest request;

@@ -1,6 +1,7 @@
 #include "front/YinSiZhengCeShuPingView.h"
 
 #include "framework/MivoReaderManager.h"
+#include "framework/ScreenFit.h"
 #include "host/MivoSDKManager.h"
 #include "state/MivoSoundManager.h"
 
@@ -10,11 +11,11 @@ namespace {
 constexpr int kShownTag = 1;
 }
 
-Node* YinSiZhengCeShuPingView::group() const { return uiNode ? uiNode->getChildByName("yinsizhengce") : nullptr; }
+Node* YinSiZhengCeShuPingView::group() const { return part("yinsizhengce"); }
 
 void YinSiZhengCeShuPingView::onRun() {
     auto layout = MivoReaderManager::getNodeFromLayvo("yinsizhengce/yinsizhengce_shuping.csb", ALIGN_CENTER_BOTTOM,
-                                                      SCALE_FULL_X, 680, 1024);
+                                                      SCALE_FULL_X, kDialogDesignSize);
     if (!layout) return;
     setUINode(layout.get());
     addChild(layout.get());

@@ -10,14 +10,12 @@
 #include "layers/MivoEffectLayer.h"
 #include "layers/MivoMainLayer.h"
 #include "particles/ParticleSystem.h"
-#include "render/TextureCache.h"
 #include "support/GameFixture.h"
 
 class FrontFixture : public GameFixture {
 protected:
     // Writes the fixture files and boots; the home screen is ready (cover gone) when it returns.
     void bootToHome(float safeTop = 0) {
-        petal::TextureCache::getInstance()->removeAll();  // pictures of the same name from other tests
         GameBootOptions o;
         o.useArtPack = false;
         o.consent = true;

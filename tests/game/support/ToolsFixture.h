@@ -11,7 +11,6 @@
 #include "framework/MivoReaderManager.h"
 #include "layers/MivoEffectLayer.h"
 #include "render/Sprite.h"
-#include "render/TextureCache.h"
 #include "support/GameFixture.h"
 #include "tools/MoveToolView.h"
 
@@ -58,7 +57,6 @@ protected:
 
     void SetUp() override {
         GameFixture::SetUp();
-        petal::TextureCache::getInstance()->removeAll();  // pictures of the same name from other tests
         GameBootOptions o;
         o.useArtPack = false;
         setUpPlatform(o);
