@@ -9,7 +9,9 @@
 //    BM_Frame/<scene>/no_background: the same without the full-screen stage background.
 //  - BM_PolicyPageScroll: one frame of the policy page over the home screen with the demo
 //    service's policy (about 19,000 characters, some 60 pictures of text in all) while it scrolls
-//    from top to bottom and back at 3000 pixels a second (a quick fling).
+//    from top to bottom and back at 3000 pixels a second (a quick fling). /process_cpu: the CPU
+//    time of the whole process per frame, llvmpipe's rendering threads included (a steadier
+//    figure than wall time on a busy machine).
 //   ./front_bench                         (LP_NUM_THREADS=2 ./front_bench for two rendering threads)
 #include <benchmark/benchmark.h>
 
@@ -202,6 +204,7 @@ const Screen kScreens[] = {{"home", SCENE_HOME}, {"map", SCENE_MAP},   {"facecar
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     benchmark::RegisterBenchmark("BM_PolicyPageScroll", BM_PolicyPageScroll)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_PolicyPageScroll/process_cpu", BM_PolicyPageScroll)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
     return true;
 }();
 
