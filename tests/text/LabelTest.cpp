@@ -121,6 +121,29 @@ TEST(LabelTest, DrawsThroughTheRendererAndMissingFontLogs) {
 }
 
 
+// Wrapping is greedy: every line fits, and the first character of the next line would not have.
+TEST(LabelTest, WrappingFillsEveryLineAsFarAsItFits) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += kChinese + "，" + kChinese.substr(0, 9 * (i % 4 + 1)) + "。";
+    auto l = Label::create(text, 28, 640);
+    const TextLayout& layout = l->getLayout();
+    ASSERT_GT(layout.lines.size(), 10u);
+    auto width = [](const std::string& s) { return Label::create(s, 28)->getTextWidth(); };
+    for (size_t i = 0; i + 1 < layout.lines.size(); ++i) {
+        const std::string& line = layout.lines[i].text;
+        EXPECT_LE(width(line), 640.0f) << i;
+        EXPECT_EQ(float(layout.lines[i].width), width(line)) << i;
+        const std::string& next = layout.lines[i + 1].text;
+        size_t first = 1;
+        while (first < next.size() && (static_cast<unsigned char>(next[first]) & 0xC0) == 0x80) ++first;
+        // Closing punctuation stays with the character before it: the unit that moved down holds it.
+        std::string unit = next.substr(0, first);
+        for (const char* mark : {"，", "。"})
+            if (next.compare(first, std::string(mark).size(), mark) == 0) unit += mark;
+        EXPECT_GT(width(line + unit), 640.0f) << i;
+    }
+}
+
 // A text far taller than the largest picture (4096): every piece is there to be drawn, none is cut
 // off, and only the pieces on or near the target hold a picture.
 TEST(LabelTest, ATallTextIsDrawnInPiecesAndOnlyPiecesNearTheTargetHoldPictures) {
