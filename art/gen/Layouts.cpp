@@ -220,6 +220,8 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
         add(r, sprite("face_skin", "common/face_skin.png", kFace.cx, kFace.cy));
         add(r, sprite("face_eyes", "4/5.png", kEyes.cx, kEyes.cy));
         add(r, sprite("heiyanquan", "3/heiyanquan.png", kDarkCircles.cx, kDarkCircles.cy));
+        // The mask paste lies under the dirt, the pimples and the lips, so they show through it.
+        add(r, sprite("mianmo", "3/mianmotouming.png", kMask.cx, kMask.cy));
         add(r, sprite("zangni", "3/zangni.png", kDirt.cx, kDirt.cy));
         J dd = node("doudou");
         const double pimples[5][2] = {{335, 790}, {468, 805}, {226, 500}, {574, 486}, {430, 372}};
@@ -237,7 +239,6 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
         add(r, ms);
         add(r, sprite("yanshuang", "3/yanshuang_blob.png", kMidX, 568));
         add(r, sprite("yanshuangtouming", "3/3.png", kUnderEye.cx, kUnderEye.cy));
-        add(r, sprite("mianmo", "3/mianmotouming.png", kMask.cx, kMask.cy));
         J shi = node("shi");
         const double wet[6][2] = {{250, 520}, {552, 530}, {400, 790}, {400, 368}, {190, 660}, {610, 670}};
         for (int i = 0; i < 6; ++i) {
