@@ -27,7 +27,42 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
+
+std::string missingArtPackFile(const std::string& dir) {
+    // The first screens cannot show without these: the consent layout, and the logo and loading
+    // pictures, which a pack may keep at its root or in one of the search-path folders.
+    static const char* const kLayouts[] = {"yinsizhengce_res/yinsi_view_shu.csb"};
+    static const char* const kPictures[] = {"logo.png", "logo_bj.png", "logo_cn.png"};
+    static const char* const kFolders[] = {"", "common/", "sound/", "particle/"};
+    for (const char* layout : kLayouts)
+        if (!isRegularFile(dir + "/" + layout)) return layout;
+    for (const char* picture : kPictures) {
+        bool found = false;
+        for (const char* folder : kFolders) found = found || isRegularFile(dir + "/" + folder + picture);
+        if (!found) return picture;
+    }
+    return "";
+}
+
+bool checkAssetsOption(const Options& o, std::string& error) {
+    if (o.assetsDir.empty()) return true;
+    if (!isDirectory(o.assetsDir)) {
+        error = "--assets: no such folder: " + o.assetsDir;
+        return false;
+    }
+    std::string missing = missingArtPackFile(o.assetsDir);
+    if (!missing.empty()) {
+        error = "--assets: " + o.assetsDir + " is not an art pack (it has no " + missing + ")";
+        return false;
+    }
+    return true;
+}
 
 std::string defaultAssetsDir() {
 #ifdef MIVO_DEFAULT_ASSETS_DIR
@@ -50,15 +85,11 @@ Session::~Session() {
 bool Session::prepare(bool window, std::string& error) {
     const Options& o = options_;
 
+    if (!checkAssetsOption(o, error)) return false;
     std::string assets = o.assetsDir.empty() ? defaultAssetsDir() : o.assetsDir;
-    if (!isDirectory(assets)) {
-        if (!o.assetsDir.empty()) {
-            error = "--assets: no such folder: " + assets;
-            return false;
-        }
+    if (!isDirectory(assets))
         petal::logWarn(kTag, "the art pack %s is missing (build the assets target); pictures will be absent",
                        assets.c_str());
-    }
     petal::FileUtils::getInstance()->setResourceRoot(assets);
 
     petal::Settings* settings = petal::Settings::getInstance();
@@ -90,6 +121,7 @@ bool Session::prepare(bool window, std::string& error) {
         // network round trip, and its failure is delivered at the start of the next frame.
         auto transport = std::make_unique<petal::FakeTransport>();
         transport->setFallback(petal::FakeReply::failure("connection refused (offline run)"));
+        transport->setRecording(false);  // the app lists are asked for again every frame
         petal::HttpClient::setInstance(std::make_unique<petal::HttpClient>(std::move(transport)));
     }
 

@@ -47,6 +47,14 @@ private:
     bool started_ = false;
 };
 
+// The first file that the game's first screens need and the art pack in `dir` lacks ("" when it
+// has them all): how a wrong --assets folder (the generator's sources, an empty folder) is told
+// from a real pack.
+std::string missingArtPackFile(const std::string& dir);
+
+// Checks the --assets folder before anything starts: it must exist and be an art pack. False with one line saying why.
+bool checkAssetsOption(const Options& options, std::string& error);
+
 // The assets folder used when --assets is not given.
 std::string defaultAssetsDir();
 

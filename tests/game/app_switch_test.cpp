@@ -285,7 +285,9 @@ TEST_F(SwitchTest, EachSceneBuildAsksForItsBannerAndStars) {
         EXPECT_EQ(MivoEffectLayer::getInstance()->getIsScreenStar(), c.stars) << sceneName(c.scene);
         EXPECT_TRUE(c.isView(hosted())) << sceneName(c.scene);
         // Only a covered switch clears the stage layer; the logo goes on top of what is there.
-        if (c.scene != SCENE_LOGO) EXPECT_EQ(MivoMainLayer::getInstance()->getChildrenCount(), 1u) << sceneName(c.scene);
+        if (c.scene != SCENE_LOGO) {
+            EXPECT_EQ(MivoMainLayer::getInstance()->getChildrenCount(), 1u) << sceneName(c.scene);
+        }
     }
 }
 
