@@ -11,13 +11,25 @@
 //    swatches slides in and scrolls from its end to its start (rebuilt every 0.5 s, the rebuild
 //    frames included); "paint" a frame with a painting tick on the lips (one finger move per frame);
 //    "capture" the frame in which the face is captured as the stage is left.
+//  - BM_Dress/tray: a frame of the dress-up stage while the shoe strip (12 icons) slides in and
+//    scrolls and the tray slides away, then comes back (a 1 s cycle, the rebuild frames included).
+//  - BM_Show/bursts: a frame of the show with its screen stars and a burst started every second
+//    (three times the stage's own rate, so bursts always overlap).
+//  - BM_Photo/open: the frame in which the screenshot pop-up opens and draws the screen into the
+//    screenshot texture; BM_Photo/save: the frame after a press of the photo button, in which the
+//    picture is read back and written as a PNG file.
 //   ./front_bench                         (LP_NUM_THREADS=2 ./front_bench for two rendering threads)
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "app/MivoMain.h"
 #include "app/MivoScreenManager.h"
@@ -34,6 +46,11 @@
 #include "painting/MivoDrawManager.h"
 #include "render/RenderTexture.h"
 #include "render/sdl/SdlRenderer.h"
+#include "photo/MivoPrintScreenManager.h"
+#include "photo/PrintScreenView.h"
+#include "stages/dressup/DressCatalogue.h"
+#include "stages/dressup/DressToolView.h"
+#include "stages/dressup/DressView.h"
 #include "stages/makeup/MakeUpCatalogue.h"
 #include "stages/makeup/MakeUpView.h"
 #include "state/MivoData.h"
@@ -194,6 +211,113 @@ void BM_MakeUp(benchmark::State& state, MakeUpCase which) {
     game->run(0.6f);
 }
 
+void BM_DressTray(benchmark::State& state) {
+    Game* game = Game::get();
+    if (!game) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    state.SetLabel(game->renderer().getName());
+    game->show(SCENE_DRESS);
+    auto* stage = dynamic_cast<DressView*>(MivoMainLayer::getInstance()->getUINode());
+    DressToolView* tray = stage ? stage->getDressToolView() : nullptr;
+    Node* ui = tray ? tray->getUINode() : nullptr;
+    Node* pages = ui ? ui->getChildByName("tool") : nullptr;
+    Node* shoe = pages && pages->getChildByName("tool2") ? pages->getChildByName("tool2")->getChildByName("shoe") : nullptr;
+    Node* up = ui ? ui->getChildByName("Up_Button") : nullptr;
+    if (!shoe || !up) {
+        state.SkipWithError("no dress-up tray");
+        return;
+    }
+    Director* d = Director::getInstance();
+    int frame = 0;
+    for (auto _ : state) {
+        // The taps as the tray receives them: the shoe button, then half a second later the up button.
+        if (frame % 60 == 0 || frame % 60 == 30) {
+            tray->setClickNode(frame % 60 == 0 ? shoe : up);
+            tray->onToolClick(nullptr);
+        }
+        d->stepFrame(kFrame);
+        game->finish();
+        ++frame;
+    }
+    game->run(1.6f);
+}
+
+void BM_ShowBursts(benchmark::State& state) {
+    Game* game = Game::get();
+    if (!game) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    state.SetLabel(game->renderer().getName());
+    game->show(SCENE_SHOW);
+    game->run(2.0f);  // the stars fill the screen
+    Director* d = Director::getInstance();
+    Size win = d->getWinSize();
+    int frame = 0;
+    size_t effects = 0;
+    for (auto _ : state) {
+        if (frame % 60 == 0)
+            MivoEffectLayer::getInstance()->addParticle(kDressBurst, Vec2(win.width * 0.3f + static_cast<float>(frame % 7) * 60.0f,
+                                                                          win.height * 0.5f), false);
+        d->stepFrame(kFrame);
+        game->finish();
+        effects += MivoEffectLayer::getInstance()->getChildrenCount();
+        ++frame;
+    }
+    state.counters["effect_nodes"] = static_cast<double>(effects) / static_cast<double>(state.iterations());
+}
+
+enum class PhotoCase { Open, Save };
+
+void BM_Photo(benchmark::State& state, PhotoCase which) {
+    Game* game = Game::get();
+    if (!game) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    state.SetLabel(game->renderer().getName());
+    auto* host = dynamic_cast<RecordingHostChannel*>(HostChannel::get());
+    char dir[] = "/tmp/mivo-photo-bench-XXXXXX";
+    if (!host || !mkdtemp(dir)) {
+        state.SkipWithError("no host or no folder for the pictures");
+        return;
+    }
+    std::string picture = std::string(dir) + "/shot.png";
+    host->setAnswer("getSDPictures", picture);
+    game->show(SCENE_DRESS);
+    game->run(2.0f);
+    Director* d = Director::getInstance();
+    MivoEffectLayer* effects = MivoEffectLayer::getInstance();
+    auto closePopups = [effects] {
+        std::vector<Node*> popups;
+        for (const auto& child : effects->getChildren())
+            if (dynamic_cast<PrintScreenView*>(child.get())) popups.push_back(child.get());
+        for (Node* popup : popups) popup->removeFromParent();
+    };
+    for (auto _ : state) {
+        if (which == PhotoCase::Save) {
+            state.PauseTiming();
+            effects->addPrintScreen();
+            d->stepFrame(kFrame);
+            game->finish();
+            state.ResumeTiming();
+            MivoPrintScreenManager::getInstance()->savePrintScreen();  // the write runs after this frame's drawing
+        } else {
+            effects->addPrintScreen();
+        }
+        d->stepFrame(kFrame);
+        game->finish();
+        state.PauseTiming();
+        closePopups();
+        state.ResumeTiming();
+    }
+    game->run(0.3f);  // the host calls
+    std::remove(picture.c_str());
+    rmdir(dir);
+}
+
 struct Screen {
     const char* name;
     CURRENTSCENE scene;
@@ -218,7 +342,11 @@ const Screen kScreens[] = {{"home", SCENE_HOME}, {"map", SCENE_MAP},   {"facecar
         benchmark::RegisterBenchmark((std::string("BM_MakeUp/") + name).c_str(), BM_MakeUp, which)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-    for (const Screen& s : {kScreens[0], kScreens[1], kScreens[3]})
+    benchmark::RegisterBenchmark("BM_Dress/tray", BM_DressTray)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Show/bursts", BM_ShowBursts)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Photo/open", BM_Photo, PhotoCase::Open)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Photo/save", BM_Photo, PhotoCase::Save)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const Screen& s : {kScreens[0], kScreens[1], kScreens[3], kScreens[4], kScreens[5]})
         benchmark::RegisterBenchmark((std::string("BM_Frame/") + s.name + "/no_background").c_str(), BM_Frame, s.scene, false)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
