@@ -126,8 +126,8 @@ EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void* a
 }
 
 int start(const Options& options) {
-    // Keys anywhere on the page reach the game (Escape as the back key), not only on a focused canvas.
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#window");
+    // Keys reach the game on the canvas, which the page keeps focused (Escape is the back key).
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "mivo: cannot start the video: %s\n", SDL_GetError());
         return 1;

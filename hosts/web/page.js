@@ -30,6 +30,9 @@ var Module = typeof Module !== "undefined" ? Module : {};
   }
   window.addEventListener("resize", placeCanvas);
   placeCanvas();
+  // The canvas takes the keys (Escape is the back key): focused at once and on every press.
+  canvas.focus();
+  canvas.addEventListener("pointerdown", function () { canvas.focus(); });
 
   const args = ["--size", size[0] + "x" + size[1], "--data-dir", "/data", "--assets", "/assets",
                 "--pictures-dir", "/pictures"];

@@ -149,11 +149,16 @@ def play_in_browser(url, out, log_dir):
         p.wait_scene("SCENE_MAP")
         time.sleep(3.0)
         p.shot(os.path.join(out, SHOTS[4][0]))
+        # The browser's back button is the back key: on the map it opens the exit wall.
+        b.back()
+        p.node("tuichu_view", 10)
         # The data folder is written back to IndexedDB within a second; then the page is reloaded.
         time.sleep(1.5)
         b.refresh()
         b.wait_for("return window.Module && Module.mivoPage && Module.mivoPage.frames > 10;", 60,
                    "the first frames after the reload")
+        if b.run("return location.href;") != url:
+            raise webdriver.WebDriverError("the back button left the page")
         p.wait_scene("SCENE_HOME", 20)
         remembered = not b.run("return !!Module.mivoPage.node('di/agree');")
         return fps, remembered, fetched

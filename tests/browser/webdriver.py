@@ -51,6 +51,7 @@ class Browser:
             args.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
         caps = {"capabilities": {"alwaysMatch": {
             "browserName": "chrome",
+            "goog:loggingPrefs": {"browser": "ALL"},
             "goog:chromeOptions": {"binary": binary, "args": args, "prefs": {
                 "download.default_directory": os.path.join(self.profile, "downloads")}},
         }}}
@@ -74,6 +75,9 @@ class Browser:
 
     def open(self, url):
         self._s("POST", "/url", {"url": url})
+
+    def back(self):
+        self._s("POST", "/back", {})
 
     def refresh(self):
         self._s("POST", "/refresh", {})
