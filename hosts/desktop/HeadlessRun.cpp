@@ -2,7 +2,9 @@
 // 1/60 s step, frames drawn only when a screenshot or a queued render step needs one.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "FrameRenderer.h"
 #include "Runs.h"
@@ -12,7 +14,9 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Node.h"
+#include "core/Scheduler.h"
 #include "harness/Harness.h"
+#include "net/HttpClient.h"
 #include "render/Image.h"
 #include "render/sdl/SdlRenderer.h"
 #include "scenario/Runner.h"
@@ -28,10 +32,11 @@ constexpr int kTouchId = 0;
 
 class HeadlessDriver : public scenario::Driver {
 public:
-    HeadlessDriver(Session& session, FrameRenderer& frame, int width, int height)
-        : session_(session), frame_(frame), width_(width), height_(height) {}
+    HeadlessDriver(Session& session, FrameRenderer& frame, int width, int height, bool liveNetwork)
+        : session_(session), frame_(frame), width_(width), height_(height), liveNetwork_(liveNetwork) {}
 
     void stepFrame() override {
+        waitForNetwork();
         Director* director = Director::getInstance();
         director->stepFrame(1.0f / static_cast<float>(scenario::kFramesPerSecond));
         // The game queued work for the next drawn frame (e.g. writing a render texture).
@@ -95,6 +100,19 @@ private:
     EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
     Vec2 world(float x, float y) const { return Vec2{x, static_cast<float>(height_) - y}; }
 
+    // With a live service the network runs in real time and the frames need not: a frame that
+    // starts with requests in flight and no response queued waits for one, for at most a frame's
+    // length of real time, so that a script's waits give the network the time they say.
+    void waitForNetwork() {
+        if (!liveNetwork_) return;
+        auto until = lastFrame_ + std::chrono::microseconds(1000000 / scenario::kFramesPerSecond);
+        HttpClient* http = HttpClient::getInstance();
+        Scheduler* tasks = Director::getInstance()->getScheduler();
+        while (http->getPendingCount() > 0 && tasks->pendingTasks() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+        lastFrame_ = std::chrono::steady_clock::now();
+    }
+
     void drawFrame() {
         frame_.setSkipping(false);
         Director::getInstance()->drawScene();
@@ -104,6 +122,8 @@ private:
     Session& session_;
     FrameRenderer& frame_;
     int width_, height_;
+    bool liveNetwork_;
+    std::chrono::steady_clock::time_point lastFrame_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
@@ -160,7 +180,7 @@ int runHeadless(const Options& options) {
             if (!session.launch(error)) {
                 std::fprintf(stderr, "mivo: %s\n", error.c_str());
             } else {
-                HeadlessDriver driver(session, frame, options.width, options.height);
+                HeadlessDriver driver(session, frame, options.width, options.height, !options.offline);
                 scenario::RunResult result = scenario::runScript(script, name, options.outDir, driver);
                 status = result.status;
                 if (status != 0) {
