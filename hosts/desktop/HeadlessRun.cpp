@@ -32,12 +32,12 @@ constexpr int kTouchId = 0;
 
 class HeadlessDriver : public scenario::Driver {
 public:
-    HeadlessDriver(Session& session, FrameRenderer& frame, int width, int height, bool liveNetwork)
-        : session_(session), frame_(frame), width_(width), height_(height), liveNetwork_(liveNetwork) {}
+    HeadlessDriver(Session& session, FrameRenderer& frame, int width, int height, bool live)
+        : session_(session), frame_(frame), width_(width), height_(height), live_(live) {}
 
     void stepFrame() override {
-        waitForNetwork();
         Director* director = Director::getInstance();
+        if (live_) waitForNetwork(director);
         director->stepFrame(1.0f / static_cast<float>(scenario::kFramesPerSecond));
         // The game queued work for the next drawn frame (e.g. writing a render texture).
         if (Renderer::pendingRenderSteps() > 0) drawFrame();
@@ -100,30 +100,29 @@ private:
     EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
     Vec2 world(float x, float y) const { return Vec2{x, static_cast<float>(height_) - y}; }
 
-    // With a live service the network runs in real time and the frames need not: a frame that
-    // starts with requests in flight and no response queued waits for one, for at most a frame's
-    // length of real time, so that a script's waits give the network the time they say.
-    void waitForNetwork() {
-        if (!liveNetwork_) return;
-        auto until = lastFrame_ + std::chrono::microseconds(1000000 / scenario::kFramesPerSecond);
-        HttpClient* http = HttpClient::getInstance();
-        Scheduler* tasks = Director::getInstance()->getScheduler();
-        while (http->getPendingCount() > 0 && tasks->pendingTasks() == 0 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::microseconds(250));
-        lastFrame_ = std::chrono::steady_clock::now();
-    }
-
     void drawFrame() {
         frame_.setSkipping(false);
         Director::getInstance()->drawScene();
         frame_.setSkipping(true);
     }
 
+    // A headless run steps frames far faster than real time, so with a live service a request
+    // would span hundreds of game frames where a device sees it answered within one or two. While a
+    // request is in flight and no answer is queued yet, a frame waits for one, up to kNetworkWait:
+    // answers then land about as many frames later as they would at 60 frames a second.
+    void waitForNetwork(Director* director) {
+        HttpClient* http = HttpClient::getInstance();
+        if (http->getPendingCount() == 0) return;
+        auto until = std::chrono::steady_clock::now() + kNetworkWait;
+        while (director->getScheduler()->pendingTasks() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    static constexpr std::chrono::milliseconds kNetworkWait{16};
+
     Session& session_;
     FrameRenderer& frame_;
     int width_, height_;
-    bool liveNetwork_;
-    std::chrono::steady_clock::time_point lastFrame_ = std::chrono::steady_clock::now();
+    bool live_;
 };
 
 }  // namespace
