@@ -55,7 +55,11 @@ started=$(now_ms)
 # ---- the certificate: self-signed, for the address the game is given ----
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 \
   -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1" \
-  -keyout "$work/tls/key.pem" -out "$work/tls/cert.pem" 2> "$work/tls/openssl.log"
+  -keyout "$work/tls/key.pem" -out "$work/tls/cert.pem" 2> "$work/tls/openssl.log" || {
+  cat "$work/tls/openssl.log" >&2
+  echo "FAIL: openssl could not make the certificate" >&2
+  exit 1
+}
 
 # ---- ports, publishing and nginx ----
 port_is_free() { ! (exec 3<> "/dev/tcp/127.0.0.1/$1") 2> /dev/null; }
