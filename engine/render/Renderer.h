@@ -82,6 +82,17 @@ public:
     // unless a picture is needed). endFrame calls it.
     void runRenderSteps();
 
+    // True while the frame being drawn will not be shown (a headless run between pictures: the
+    // render textures the game fills are drawn, the window is not). Off-screen work whose only use
+    // is this frame's picture can be left out.
+    virtual bool isFrameHidden() const { return false; }
+
+    // Hands every queued drawing call to the driver and waits until they are done, so that it can
+    // release the memory of textures deleted since (drivers may hold it until then). Frames do
+    // this when they are shown; the director calls it after purging cached data, for hosts that
+    // show no frame for a long time (a headless run).
+    virtual void finish() {}
+
     // Number of frames ended so far.
     uint64_t getFrameCount() const { return frames_; }
 

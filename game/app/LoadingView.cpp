@@ -12,6 +12,8 @@ using namespace petal;
 RefPtr<LoadingView> LoadingView::create() {
     auto view = makeRef<LoadingView>();
     if (!view->init()) return nullptr;
+    // The cover's pictures only change through their fade-in: its tiles show one copy per fade.
+    view->setContentCached(true);
     return view;
 }
 

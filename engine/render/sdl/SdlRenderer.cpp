@@ -87,6 +87,8 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
     out->premultiplied_ = probe && SDL_SetTextureBlendMode(probe, premultipliedBlend()) == 0 &&
                           SDL_SetTextureBlendMode(probe, premultipliedAdditive()) == 0;
     if (probe) SDL_DestroyTexture(probe);
+    if (out->name_.rfind("opengl", 0) == 0)
+        out->glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     logInfo(kTag, "SDL renderer \"%s\"%s", out->name_.c_str(), out->premultiplied_ ? "" : " (straight alpha)");
     return out;
 }
@@ -369,6 +371,11 @@ void SdlRenderer::clearTarget(const Color4F& c) {
     else
         SDL_SetRenderDrawColor(renderer_, toByte(c.r), toByte(c.g), toByte(c.b), toByte(a));
     SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::finish() {
+    SDL_RenderFlush(renderer_);
+    if (glFinish_) glFinish_();
 }
 
 RefPtr<Image> SdlRenderer::readPixels() {

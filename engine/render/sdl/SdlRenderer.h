@@ -36,6 +36,7 @@ public:
     void pushClip(const Rect& rect) override;
     void popClip() override;
     RefPtr<Image> readPixels() override;
+    void finish() override;
 
     // True when textures hold premultiplied alpha on the GPU (every OpenGL renderer).
     bool usesPremultipliedAlpha() const { return premultiplied_; }
@@ -72,6 +73,7 @@ private:
     std::vector<uint8_t> colors_;
     std::vector<int> indices_;
     std::vector<uint8_t> scratch_;
+    void (*glFinish_)() = nullptr;  // the GL context's glFinish, when the renderer is an OpenGL one
 };
 
 // A renderer for an existing window; the window stays the caller's. Prefers "opengl", then
