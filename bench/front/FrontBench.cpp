@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "app/MivoMain.h"
@@ -35,6 +36,13 @@ namespace {
 
 constexpr int kW = 1080, kH = 1920;
 constexpr float kFrame = 1.0f / 60.0f;
+
+// CPU time of every thread of the process (the renderer's threads included).
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The module's scene and layers on a headless OpenGL renderer, built once for every benchmark.
 class Game {
@@ -118,11 +126,14 @@ void BM_Frame(benchmark::State& state, CURRENTSCENE scene, bool background) {
     game->show(scene);
     MivoBgLayer::getInstance()->setVisible(background);
     size_t effects = 0;
+    const double cpu0 = processCpuSeconds();
     for (auto _ : state) {
         Director::getInstance()->stepFrame(kFrame);
         game->finish();
         effects += MivoEffectLayer::getInstance()->getChildrenCount();
     }
+    // The rendering threads' work too: steadier than wall time on a machine shared with others.
+    state.counters["process_cpu_ms"] = (processCpuSeconds() - cpu0) * 1e3 / static_cast<double>(state.iterations());
     MivoBgLayer::getInstance()->setVisible(true);
     state.counters["effect_nodes"] = static_cast<double>(effects) / static_cast<double>(state.iterations());
 }

@@ -21,7 +21,9 @@ namespace petal {
 class Image;
 class Texture;
 
-enum class BlendMode { Normal, Additive };
+// Normal: "over" with the backend's alpha convention; Additive: added; Opaque: the colour replaces
+// what lies below (what Normal gives for an opaque picture at full opacity, without reading it).
+enum class BlendMode { Normal, Additive, Opaque };
 
 struct TexVertex {
     Vec2 pos;

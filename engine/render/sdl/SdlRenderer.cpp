@@ -153,6 +153,7 @@ SdlRenderer::~SdlRenderer() {
 
 void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
     textures_.erase(texture);
+    if (copy_.source == texture) copy_.source = nullptr;  // another texture may come at this address
     if (handle) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
 }
 
@@ -171,12 +172,39 @@ void SdlRenderer::beginFrame() {
     clips_.assign(1, {});
     SDL_SetRenderTarget(renderer_, nullptr);
     applyClip();
+    // Left out when the first picture drawn is opaque and covers the whole window.
+    clearPending_ = true;
+}
+
+void SdlRenderer::flushClear() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    SDL_Texture* current = SDL_GetRenderTarget(renderer_);
+    if (current) SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    if (current) SDL_SetRenderTarget(renderer_, current);
+}
+
+bool SdlRenderer::coversWindow(const Quad* quads, size_t count) const {
+    if (!targets_.empty() || !clips_[0].empty()) return false;
+    Size out = getOutputSize();
+    for (size_t i = 0; i < count; ++i) {
+        const Quad& q = quads[i];
+        // An upright rectangle: corners bottom-left, bottom-right, top-right, top-left.
+        if (q.v[0].pos.y != q.v[1].pos.y || q.v[2].pos.y != q.v[3].pos.y || q.v[0].pos.x != q.v[3].pos.x ||
+            q.v[1].pos.x != q.v[2].pos.x)
+            continue;
+        float x0 = std::min(q.v[0].pos.x, q.v[1].pos.x), x1 = std::max(q.v[0].pos.x, q.v[1].pos.x);
+        float y0 = std::min(q.v[0].pos.y, q.v[3].pos.y), y1 = std::max(q.v[0].pos.y, q.v[3].pos.y);
+        if (x0 <= 0 && y0 <= 0 && x1 >= out.width && y1 >= out.height) return true;
+    }
+    return false;
 }
 
 void SdlRenderer::endFrame() {
+    flushClear();
     targets_.clear();
     clips_.assign(1, {});
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -238,13 +266,21 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
         }
         SDL_UpdateTexture(sdlTex, nullptr, src, texture->getWidth() * 4);
         slot.uploadedVersion = texture->getVersion();
+        slot.opaque = true;
+        for (size_t i = 3; i < px.size(); i += 4)
+            if (px[i] != 255) {
+                slot.opaque = false;
+                break;
+            }
     }
     return sdlTex;
 }
 
 bool SdlRenderer::setBlend(SDL_Texture* tex, BlendMode blend) {
     SDL_BlendMode mode;
-    if (premultiplied_)
+    if (blend == BlendMode::Opaque)
+        mode = SDL_BLENDMODE_NONE;
+    else if (premultiplied_)
         mode = blend == BlendMode::Additive ? premultipliedAdditive() : premultipliedBlend();
     else
         mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
@@ -259,7 +295,69 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
         if (!targets_.empty() && targets_.back() == texture) return;  // cannot sample the target being drawn
         tex = prepare(texture);
         if (!tex) return;
+        // An opaque picture drawn at full opacity over anything gives its own colour: blending
+        // (reading what lies below) changes nothing, with premultiplied or straight alpha.
+        if (blend == BlendMode::Normal && texture->backendSlot().opaque) {
+            bool solid = true;
+            for (size_t q = 0; q < count && solid; ++q) solid = quads[q].color.a >= 1.0f;
+            if (solid) blend = BlendMode::Opaque;
+        }
     }
+    bool covers = blend == BlendMode::Opaque && coversWindow(quads, count);
+    if (clearPending_ && !covers) flushClear();
+    clearPending_ = false;
+    if (covers && texture && count == 1 && drawWindowCopy(texture, tex, quads[0])) return;
+    submit(tex, quads, count, blend);
+}
+
+bool SdlRenderer::sameCopy(const Texture* texture, const Quad& quad) const {
+    if (copy_.source != texture || copy_.version != texture->getVersion() || !copy_.target) return false;
+    const Quad& c = copy_.quad;
+    for (int k = 0; k < 4; ++k)
+        if (c.v[k].pos.x != quad.v[k].pos.x || c.v[k].pos.y != quad.v[k].pos.y || c.v[k].uv.x != quad.v[k].uv.x ||
+            c.v[k].uv.y != quad.v[k].uv.y)
+            return false;
+    return c.color.r == quad.color.r && c.color.g == quad.color.g && c.color.b == quad.color.b &&
+           c.color.a == quad.color.a;
+}
+
+bool SdlRenderer::drawWindowCopy(Texture* texture, SDL_Texture* tex, const Quad& quad) {
+    // Only pictures that are resampled (drawn at another size) gain: a 1:1 copy is what they are.
+    if (!premultiplied_ || texture->getKind() != Texture::Kind::Picture) return false;
+    Size out = getOutputSize();
+    int w = int(out.width), h = int(out.height);
+    if (w <= 0 || h <= 0) return false;
+    if (!sameCopy(texture, quad)) {
+        if (!copy_.target || copy_.target->getWidth() != w || copy_.target->getHeight() != h) {
+            copy_ = WindowCopy{};
+            copy_.target = Texture::createTarget(w, h);
+        }
+        SDL_Texture* dst = copy_.target ? prepare(copy_.target.get()) : nullptr;
+        if (!dst) {
+            copy_ = WindowCopy{};
+            return false;
+        }
+        // Drawn into the copy exactly as onto the window: the same filter at the same pixels.
+        targets_.push_back(copy_.target.get());
+        applyTarget();
+        submit(tex, &quad, 1, BlendMode::Opaque);
+        targets_.pop_back();
+        applyTarget();
+        SDL_SetTextureScaleMode(dst, SDL_ScaleModeNearest);
+        copy_.source = texture;
+        copy_.version = texture->getVersion();
+        copy_.quad = quad;
+    }
+    Quad whole;
+    whole.v[0] = TexVertex{Vec2{0, 0}, Vec2{0, 1}};
+    whole.v[1] = TexVertex{Vec2{out.width, 0}, Vec2{1, 1}};
+    whole.v[2] = TexVertex{Vec2{out.width, out.height}, Vec2{1, 0}};
+    whole.v[3] = TexVertex{Vec2{0, out.height}, Vec2{0, 0}};
+    submit(static_cast<SDL_Texture*>(copy_.target->backendSlot().handle), &whole, 1, BlendMode::Opaque);
+    return true;
+}
+
+void SdlRenderer::submit(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend) {
     setBlend(tex, blend);
     float height = getTargetSize().height;
     xy_.resize(count * 8);
@@ -351,6 +449,7 @@ void SdlRenderer::popClip() {
 
 bool SdlRenderer::pushTarget(Texture* target) {
     if (!target || target->getKind() != Texture::Kind::Target) return false;
+    flushClear();
     if (!prepare(target)) return false;
     targets_.push_back(target);
     applyTarget();
@@ -364,6 +463,7 @@ void SdlRenderer::popTarget() {
 }
 
 void SdlRenderer::clearTarget(const Color4F& c) {
+    if (targets_.empty()) clearPending_ = false;  // this clear replaces the frame's own
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     float a = std::clamp(c.a, 0.0f, 1.0f);
     if (premultiplied_ || !targets_.empty())
@@ -374,11 +474,13 @@ void SdlRenderer::clearTarget(const Color4F& c) {
 }
 
 void SdlRenderer::finish() {
+    flushClear();
     SDL_RenderFlush(renderer_);
     if (glFinish_) glFinish_();
 }
 
 RefPtr<Image> SdlRenderer::readPixels() {
+    flushClear();
     Size s = getTargetSize();
     int w = int(s.width), h = int(s.height);
     auto img = Image::create(w, h);

@@ -53,6 +53,22 @@ private:
 
     void releaseTexture(Texture* texture, void* handle) override;
     void applyTarget();
+    // The window's clear of beginFrame, done before the first thing drawn that does not cover it.
+    void flushClear();
+    bool coversWindow(const Quad* quads, size_t count) const;
+    void submit(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend);
+    // An opaque picture covering the window (a screen's background) is drawn once into a copy of
+    // the window's size and then copied 1:1 with nearest sampling, which gives the same pixels at
+    // a fraction of the cost of filtering the picture again every frame.
+    bool drawWindowCopy(Texture* texture, SDL_Texture* tex, const Quad& quad);
+    bool sameCopy(const Texture* texture, const Quad& quad) const;
+    struct WindowCopy {
+        const Texture* source = nullptr;  // not owned: cleared when its GPU copy is released
+        uint64_t version = 0;
+        Quad quad;
+        RefPtr<Texture> target;
+    };
+    WindowCopy copy_;
     bool setBlend(SDL_Texture* tex, BlendMode blend);
 
     SDL_Window* window_ = nullptr;
@@ -61,6 +77,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::string name_;
     bool premultiplied_ = false;
+    bool clearPending_ = false;
     std::vector<Texture*> targets_;
     struct ClipRect {
         int x, y, w, h;  // SDL coordinates (top-left origin)
