@@ -7,6 +7,10 @@
 //  - BM_Frame/<scene>: one whole frame (timers, actions, drawing, waiting for the GPU) of a screen
 //    at rest; the home, dress-up and show screens run their screen stars (about 55 at a time).
 //    BM_Frame/<scene>/no_background: the same without the full-screen stage background.
+//    Every frame redraws the whole window: the renderer draws its kept copy of the draws that did
+//    not change (see SdlRenderer) and the changed draws over it.
+//    FRONT_BENCH_KEEP_DRAWS=0 turns the kept copy off (every draw drawn again every frame).
+//    process_cpu_ms: CPU time of all the process's threads (the rendering threads too) per frame.
 //   ./front_bench                         (LP_NUM_THREADS=2 ./front_bench for two rendering threads)
 #include <benchmark/benchmark.h>
 
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "app/MivoMain.h"
 #include "app/MivoScreenManager.h"
@@ -78,7 +83,10 @@ public:
 private:
     Game() {
         setLogLevel(LogLevel::Warn);
-        renderer_ = createHeadlessRenderer(kW, kH);
+        SdlRendererOptions options;
+        const char* keep = std::getenv("FRONT_BENCH_KEEP_DRAWS");
+        options.keepDraws = !(keep && std::string(keep) == "0");
+        renderer_ = createHeadlessRenderer(kW, kH, options);
         if (!renderer_) return;
         Director* d = Director::getInstance();
         d->setWinSize(Size(kW, kH));

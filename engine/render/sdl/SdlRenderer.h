@@ -18,6 +18,7 @@ namespace petal {
 struct SdlRendererOptions {
     bool forceSoftware = false;  // skip the OpenGL renderers (comparisons, last-resort checks)
     bool vsync = false;
+    bool keepDraws = true;  // keep unchanged draws in a copy of the window (see SdlRenderer); off for comparisons
 };
 
 class SdlRenderer : public Renderer, private Texture::BackendOwner {
@@ -57,18 +58,39 @@ private:
     void flushClear();
     bool coversWindow(const Quad* quads, size_t count) const;
     void submit(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend);
-    // An opaque picture covering the window (a screen's background) is drawn once into a copy of
-    // the window's size and then copied 1:1 with nearest sampling, which gives the same pixels at
-    // a fraction of the cost of filtering the picture again every frame.
-    bool drawWindowCopy(Texture* texture, SDL_Texture* tex, const Quad& quad);
-    bool sameCopy(const Texture* texture, const Quad& quad) const;
-    struct WindowCopy {
-        const Texture* source = nullptr;  // not owned: cleared when its GPU copy is released
-        uint64_t version = 0;
-        Quad quad;
-        RefPtr<Texture> target;
+
+    // Kept draws. The draws a frame starts with on the window, from an opaque picture covering it
+    // (a screen's background) to the first draw into a target, clip, clear or read-back, are held
+    // back until that point. Those that were the same in the last frame and lie clear of every
+    // earlier draw that is not kept are drawn once into a window-sized copy; while that still holds,
+    // a frame draws the copy 1:1 with nearest sampling (the same pixels) and over it only the draws
+    // that changed, which lie clear of every kept draw above them. Otherwise the held draws are
+    // drawn as they are.
+    struct LeadingDraw {
+        const Texture* texture;  // not owned; forgotten when its GPU copy is released
+        uint64_t version;
+        SDL_Texture* handle;
+        BlendMode blend;
+        std::vector<Quad> quads;
+        int steady = 0;  // frames in a row before this one with the same draw at this place
     };
-    WindowCopy copy_;
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    static bool sameDraw(const LeadingDraw& a, const LeadingDraw& b);
+    static Box boundsOf(const LeadingDraw& d);
+    static bool overlaps(const Box& a, const Box& b);
+    // False when the draw is held back.
+    bool holdOrRecord(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend);
+    bool copyStillHolds() const;
+    void endLeading();
+    void keepLeadingDraws();
+    std::vector<LeadingDraw> last_, now_;
+    std::vector<bool> kept_;  // which of last_'s first draws copy_ holds (empty: none)
+    bool keepDraws_ = true;
+    bool leading_ = false;    // this frame's window draws are still its leading run
+    bool copyHeld_ = false;   // this frame drew copy_ in place of the kept draws
+    RefPtr<Texture> copy_;
     bool setBlend(SDL_Texture* tex, BlendMode blend);
 
     SDL_Window* window_ = nullptr;
