@@ -200,6 +200,39 @@ std::vector<RequiredFile> requiredFiles() {
     return f;
 }
 
+std::vector<std::string> cutoutPictures() {
+    std::vector<std::string> f;
+    std::set<std::string> seen;
+    auto pic = [&](const std::string& n) {
+        if (seen.insert(n).second) f.push_back(n);
+    };
+    for (const char* n : {"3/mianmopu.png", "3/_0066_1.png", "3/_0065_1.png", "3/_0056_1.png", "3/_0061_1.png",
+                          "3/_0063_1.png", "3/_0052_1.png", "3/_0051_1.png", "3/_0044_1.png", "3/_0043_1.png",
+                          "3/_0014_1.png", "mainbtn_set_on.png", "mainbtn_set_off.png", "mainbtn_home.png",
+                          "mainbtn_music_on.png", "mainbtn_music_off.png", "mainbtn_next.png", "mainbtn_last.png",
+                          "mainbtn_save.png", "mainbtn_map.png"})
+        pic(n);
+    for (int i = 1; i <= 4; ++i) {
+        pic("3/mianmoshua" + num(i) + ".png");
+        pic("3/hufushua" + num(i) + ".png");
+        pic("3/shuiguopian_" + num(i) + ".png");
+    }
+    for (const MakeupTool& t : makeupTools()) {
+        pic(t.copy);
+        if (t.tip)
+            for (int v : t.values) pic(t.tip(v));
+    }
+    for (const MakeupCategory& c : makeupCategories())
+        for (int i = 0; i < c.count; ++i) pic(c.icon(i));
+    for (int n = 1; n <= kEyeColours; ++n) pic(eyePicture(n));
+    for (const DressCategory& c : dressCategories())
+        for (int i = 0; i < c.count; ++i) {
+            pic(c.icon(i));
+            pic(c.worn(i));
+        }
+    return f;
+}
+
 const std::vector<LayoutSpec>& layoutSpecs() {
     static const std::vector<LayoutSpec> s = {
         {"Scene1_bg.csb", {}},

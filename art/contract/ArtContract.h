@@ -33,6 +33,10 @@ struct PaintRow {
 };
 std::vector<PaintRow> paintRows();
 
+// Pictures of tools, items and icons: cut-outs shown on their own over other art, so their outermost
+// pixel rows and columns must be clear (a drawing that runs past the picture looks cut flat).
+std::vector<std::string> cutoutPictures();
+
 // --- catalogues with generated names -------------------------------------------------------
 
 // Makeup tools and the pictures they use for every value their MivoData field can hold.

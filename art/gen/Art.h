@@ -10,6 +10,9 @@ void addFacePictures(Registry& reg);
 void addToolPictures(Registry& reg);
 void addDressPictures(Registry& reg);
 void addUiPictures(Registry& reg);
+// Fits every tool, item and icon picture inside its box with a clear border, holding each tool's
+// working point (and colour tip) where the game applies it. Runs after every picture is added.
+void fitCutoutPictures(Registry& reg);
 
 // Registers a picture of the box's size whose painter draws in the box's y-up root space.
 void addBoxPicture(Registry& reg, const std::string& name, const geo::Box& box, std::function<void(cairo_t*)> paint,
@@ -23,11 +26,19 @@ void paintNaturalLashes(cairo_t* cr);
 RGB eyeColour(int n);
 RGB lipColour(int k);
 
-// Dress-up painters, in the girl's own space (y up).
-void paintGirlBody(cairo_t* cr);
-void paintWorn(cairo_t* cr, int category, int item);
-void paintHairBack(cairo_t* cr, int which);
+// The girl (Girl.cpp), one drawing for every screen. Head painters work in the root space of the
+// face layouts (y up); `inHeadSpace` runs one on the head of the girl's own space.
+extern const RGB kHairBrown;
+void inHeadSpace(cairo_t* cr, const std::function<void(cairo_t*)>& paint);
+void paintDefaultHairBack(cairo_t* cr);   // her default hairstyle, behind the head
+void paintDefaultHairFront(cairo_t* cr);  // and its crown and fringe, over the forehead
+void paintEars(cairo_t* cr);
 void paintDefaultFace(cairo_t* cr);  // the face as the layout shows it before a capture exists
+
+// Whole-girl painters, in the girl's own space (y up).
+void paintGirlBody(cairo_t* cr);
+void paintHairBack(cairo_t* cr, int which);  // 0: the default hairstyle's back
+void paintWorn(cairo_t* cr, int category, int item);
 
 // Palette shared by the swatches and what they paint.
 RGB browColour(int i);

@@ -1,5 +1,6 @@
 #include "Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -150,6 +151,62 @@ void Registry::add(const std::string& name, int w, int h, std::function<void(cai
     }
     sizes_[name] = {w, h};
     jobs_.push_back({name, w, h, std::move(paint)});
+}
+
+void Registry::fitInside(const std::string& name, double ax, double ay, double margin) {
+    for (PictureJob& j : jobs_) {
+        if (j.name != name) continue;
+        auto paint = j.paint;
+        const int w = j.w, h = j.h;
+        // Where the drawing really lies: painted on a surface with room on every side.
+        const int pad = std::max(w, h);
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w + 2 * pad, h + 2 * pad);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+        cairo_translate(cr, pad, pad);
+        if (paint) paint(cr, w, h);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+        for (int y = 0; y < h + 2 * pad; ++y)
+            for (int x = 0; x < w + 2 * pad; ++x)
+                if (reinterpret_cast<const uint32_t*>(data + y * stride)[x] >> 24) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+                }
+        cairo_surface_destroy(s);
+        if (x1 < 0) return;
+        const double bx0 = x0 - pad, bx1 = x1 - pad, by0 = y0 - pad, by1 = y1 - pad;
+        if (bx0 >= margin && by0 >= margin && bx1 <= w - margin && by1 <= h - margin) return;  // already clear
+        // The least shrink that fits the drawing; the anchor stays where it is when a shrink about
+        // it fits nearly as well, else it moves just as far as the fit needs.
+        const double fit = std::min({1.0, (w - 2 * margin) / (bx1 - bx0), (h - 2 * margin) / (by1 - by0)});
+        double k = 1;
+        auto about = [&](double lo, double hi, double a, double size) {
+            if (a < margin || a > size - margin) k = 0;
+            if (lo < a) k = std::min(k, (a - margin) / (a - lo));
+            if (hi > a) k = std::min(k, (size - margin - a) / (hi - a));
+        };
+        about(bx0, bx1, ax, w);
+        about(by0, by1, ay, h);
+        double px = ax, py = ay;
+        if (k < 0.9 * fit) {
+            k = fit;
+            px = std::clamp(ax, margin + k * (ax - bx0), w - margin - k * (bx1 - ax));
+            py = std::clamp(ay, margin + k * (ay - by0), h - margin - k * (by1 - ay));
+        }
+        j.paint = [paint, ax, ay, px, py, k](cairo_t* c, int ww, int hh) {
+            cairo_save(c);
+            cairo_translate(c, px, py);
+            cairo_scale(c, k, k);
+            cairo_translate(c, -ax, -ay);
+            paint(c, ww, hh);
+            cairo_restore(c);
+        };
+        return;
+    }
 }
 
 int Registry::width(const std::string& name) const {

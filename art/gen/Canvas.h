@@ -54,6 +54,10 @@ struct PictureJob {
 class Registry {
 public:
     void add(const std::string& name, int w, int h, std::function<void(cairo_t*, int, int)> paint);
+    // Fits the picture's drawing inside its box with `margin` clear pixels on every side, scaling
+    // it about the point (ax, ay) (y-down pixels; pulled inside the margin if it lies on the edge).
+    // A drawing that already fits is left as it is.
+    void fitInside(const std::string& name, double ax, double ay, double margin = 3);
     bool has(const std::string& name) const { return sizes_.count(name) != 0; }
     int width(const std::string& name) const;
     int height(const std::string& name) const;

@@ -15,32 +15,6 @@ const uint32_t kPalette[8] = {0xff8ab8, 0x9ad0f8, 0xb8e8a0, 0xc8a8f0, 0xffc870, 
 RGB pal(int i) { return hex(kPalette[((i % 8) + 8) % 8]); }
 const uint32_t kHairColours[4] = {0x8a5236, 0x3a2a30, 0xf0c060, 0xd86a9a};
 
-void legs(cairo_t* cr) {
-    for (int s = -1; s <= 1; s += 2)
-        shaded(cr, [s](cairo_t* c) {
-            double x = 210 + s * 24;
-            cairo_move_to(c, x - 20, 350);
-            cairo_curve_to(c, x - 18, 250, x - 12, 150, x - 10, 56);
-            cairo_line_to(c, x + 10, 56);
-            cairo_curve_to(c, x + 12, 150, x + 18, 250, x + 20, 350);
-            cairo_close_path(c);
-        }, kSkin, 5, 3);
-}
-
-void arms(cairo_t* cr) {
-    for (int s = -1; s <= 1; s += 2)
-        shaded(cr, [s](cairo_t* c) {
-            double x = 210 + s * 78;
-            cairo_move_to(c, x - 14 * s, 650);
-            cairo_curve_to(c, x + 10 * s, 600, x + 24 * s, 520, x + 30 * s, 430);
-            cairo_line_to(c, x + 48 * s, 432);
-            cairo_curve_to(c, x + 46 * s, 520, x + 34 * s, 610, x + 14 * s, 660);
-            cairo_close_path(c);
-        }, kSkin, 5, 3);
-    for (int s = -1; s <= 1; s += 2)
-        shaded(cr, [s](cairo_t* c) { ellipse(c, 210 + s * 117, 420, 17, 20); }, kSkin, 4, 3);
-}
-
 void paintDressItem(cairo_t* cr, int i) {
     int style = i % 6, pattern = (i / 6) % 4;
     RGB c = pal(i + i / 8);
@@ -234,6 +208,10 @@ void paintNecklace(cairo_t* cr, int i) {
 }
 
 void paintHairFront(cairo_t* cr, int i) {
+    if (i == 0) {  // her own default hairstyle, as every screen shows it
+        inHeadSpace(cr, paintDefaultHairFront);
+        return;
+    }
     int style = i % 4;
     RGB c = hex(kHairColours[(i / 4) % 4]);
     double cx = 210;
@@ -266,37 +244,6 @@ void paintHairFront(cairo_t* cr, int i) {
 
 }  // namespace
 
-void paintHairBack(cairo_t* cr, int which) {
-    RGB c = hex(kHairColours[which == 0 ? 0 : 2]);
-    if (which == 0)
-        shaded(cr, [](cairo_t* k) {
-            cairo_move_to(k, 120, 880);
-            cairo_curve_to(k, 90, 760, 80, 600, 110, 500);
-            cairo_curve_to(k, 180, 520, 240, 520, 310, 500);
-            cairo_curve_to(k, 340, 600, 330, 760, 300, 880);
-            cairo_close_path(k);
-        }, c, 8, 3);
-    else
-        shaded(cr, [](cairo_t* k) { ellipse(k, 210, 770, 128, 120); }, c, 8, 3);
-}
-
-void paintGirlBody(cairo_t* cr) {
-    legs(cr);
-    arms(cr);
-    shaded(cr, [](cairo_t* c) { roundRect(c, 190, 640, 40, 90, 14); }, kSkin, 4, 3);
-    shaded(cr, [](cairo_t* c) {
-        cairo_move_to(c, 158, 656);
-        cairo_curve_to(c, 176, 668, 244, 668, 262, 656);
-        cairo_curve_to(c, 252, 560, 250, 420, 262, 340);
-        cairo_curve_to(c, 230, 330, 190, 330, 158, 340);
-        cairo_curve_to(c, 170, 420, 168, 560, 158, 656);
-        cairo_close_path(c);
-    }, hex(0xfff4f8), 8, 3);
-    for (int s = -1; s <= 1; s += 2)
-        shaded(cr, [s](cairo_t* c) { ellipse(c, 210 + s * 78, 795, 10, 16); }, kSkin, 3, 3);
-    shaded(cr, [](cairo_t* c) { ellipse(c, 210, 800, 76, 94); }, kSkin, 4, 0);
-}
-
 void paintWorn(cairo_t* cr, int category, int item) {
     switch (category) {
         case 1: paintShoes(cr, item); break;
@@ -306,6 +253,9 @@ void paintWorn(cairo_t* cr, int category, int item) {
         case 5: paintNecklace(cr, item); break;
         case 6: paintHairFront(cr, item); break;
         case 7: {
+            // Held items are drawn for a hand at (327, 420) and moved onto the hand.
+            cairo_save(cr);
+            cairo_translate(cr, kHand.cx - 340, kHand.cy - 430);
             RGB c = pal(item * 3);
             switch (item % 6) {
                 case 0:  // bouquet
@@ -353,16 +303,10 @@ void paintWorn(cairo_t* cr, int category, int item) {
                     }, hex(0xf0c070), 4, 3);
                     shaded(cr, [=](cairo_t* k) { ellipse(k, 340, 486, 28, 24); }, c, 5, 3);
             }
+            cairo_restore(cr);
             break;
         }
     }
-}
-
-void paintDefaultFace(cairo_t* cr) {
-    paintFaceSkin(cr);
-    paintEyes(cr, eyeColour(5));
-    paintNaturalLashes(cr);
-    paintLips(cr, lipColour(0), 0.2, false);
 }
 
 void addDressPictures(Registry& reg) {
@@ -384,8 +328,11 @@ void addDressPictures(Registry& reg) {
             Box view = cat == 3 ? Box{292, 748, 64, 84} : box;
             reg.add(c.icon(i), 120, 120, [cat, i, view](cairo_t* cr, int w, int h) {
                 shaded(cr, [&](cairo_t* k) { roundRect(k, 6, 6, w - 12.0, h - 12.0, 26); }, hex(0xfff4f8), 5, 3);
+                roundRect(cr, 6, 6, w - 12.0, h - 12.0, 26);  // what lies beyond the plate stays hidden
+                cairo_clip(cr);
                 double s = std::fmin(96 / view.w, 96 / view.h);
                 rootSpace(cr, view.cx, view.cy, w, h, s);
+                if (cat == 6 && i == 0) paintHairBack(cr, 0);  // her own long hair, shown whole
                 if (cat == 3 || cat == 6 || cat == 2) {
                     // Items worn on the head are shown on a little head so their shape reads.
                     flat(cr, [](cairo_t* k) { ellipse(k, 210, 800, 76, 94); }, kSkin, cat == 6 ? 1.0 : 0.0);
@@ -402,6 +349,8 @@ void addDressPictures(Registry& reg) {
         reg.add("5/btn_" + c.button + ".png", 130, 130, [cat, box](cairo_t* cr, int w, int h) {
             shaded(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h / 2.0, 60, 60); }, pal(cat * 3 + 1), 7, 4);
             flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h / 2.0, 48, 48); }, kWhite, 0.85);
+            ellipse(cr, w / 2.0, h / 2.0, 62, 62);
+            cairo_clip(cr);
             double s = std::fmin(96 / box.w, 96 / box.h) * (cat == 3 || cat == 2 ? 1.25 : 1.0);
             rootSpace(cr, box.cx, box.cy, w, h, s);
             paintWorn(cr, cat, cat == 2 ? 0 : 1);

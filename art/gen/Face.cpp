@@ -259,25 +259,31 @@ void paintEyes(cairo_t* cr, RGB iris) {
 
 void paintLips(cairo_t* cr, RGB colour, double gloss, bool dry) {
     double cx = kMouth.cx, cy = kMouth.cy;
+    // A closed smile: the corners turned up, the line between the lips curving down in the middle.
     auto upper = [=](cairo_t* c) {
-        cairo_move_to(c, cx - 70, cy + 2);
-        cairo_curve_to(c, cx - 50, cy + 20, cx - 32, cy + 26, cx - 20, cy + 24);
+        cairo_move_to(c, cx - 68, cy + 18);
+        cairo_curve_to(c, cx - 50, cy + 22, cx - 32, cy + 26, cx - 20, cy + 24);
         cairo_curve_to(c, cx - 10, cy + 22, cx - 4, cy + 16, cx, cy + 15);
         cairo_curve_to(c, cx + 4, cy + 16, cx + 10, cy + 22, cx + 20, cy + 24);
-        cairo_curve_to(c, cx + 32, cy + 26, cx + 50, cy + 20, cx + 70, cy + 2);
-        cairo_curve_to(c, cx + 40, cy - 2, cx - 40, cy - 2, cx - 70, cy + 2);
+        cairo_curve_to(c, cx + 32, cy + 26, cx + 50, cy + 22, cx + 68, cy + 18);
+        cairo_curve_to(c, cx + 40, cy - 6, cx - 40, cy - 6, cx - 68, cy + 18);
         cairo_close_path(c);
     };
     auto lower = [=](cairo_t* c) {
-        cairo_move_to(c, cx - 70, cy + 2);
-        cairo_curve_to(c, cx - 40, cy - 2, cx + 40, cy - 2, cx + 70, cy + 2);
-        cairo_curve_to(c, cx + 50, cy - 30, cx - 50, cy - 30, cx - 70, cy + 2);
+        cairo_move_to(c, cx - 68, cy + 18);
+        cairo_curve_to(c, cx - 40, cy - 6, cx + 40, cy - 6, cx + 68, cy + 18);
+        cairo_curve_to(c, cx + 56, cy - 28, cx - 56, cy - 28, cx - 68, cy + 18);
         cairo_close_path(c);
     };
     flat(cr, lower, colour);
     flat(cr, upper, dark(colour, 0.12));
     stroke(cr, lower, dark(colour, 0.45), 2.5);
     stroke(cr, upper, dark(colour, 0.45), 2.5);
+    for (int side = -1; side <= 1; side += 2)  // little dimples at the raised corners
+        stroke(cr, [=](cairo_t* c) {
+            cairo_move_to(c, cx + side * 64, cy + 26);
+            cairo_curve_to(c, cx + side * 72, cy + 22, cx + side * 76, cy + 16, cx + side * 74, cy + 10);
+        }, dark(colour, 0.45), 2.5);
     softBlob(cr, cx + 8, cy - 13, 26, 7, kWhite, 0.35 + gloss * 0.6);
     if (gloss > 0.5) {
         softBlob(cr, cx - 30, cy + 14, 12, 4, kWhite, 0.9);
@@ -307,16 +313,8 @@ void addBoxPicture(Registry& reg, const std::string& name, const Box& box, std::
 void addFacePictures(Registry& reg) {
     addBoxPicture(reg, "common/face_skin.png", kFace, [](cairo_t* cr) { paintFaceSkin(cr); });
     addBoxPicture(reg, "common/head_hair_back.png", kHairBack, [](cairo_t* cr) {
-        RGB hair = hex(0x8a5236);
-        shaded(cr, [](cairo_t* c) {
-            cairo_move_to(c, kMidX - 330, 330);
-            cairo_curve_to(c, kMidX - 360, 800, kMidX - 250, 1060, kMidX, 1066);
-            cairo_curve_to(c, kMidX + 250, 1060, kMidX + 360, 800, kMidX + 330, 330);
-            cairo_curve_to(c, kMidX + 200, 310, kMidX - 200, 310, kMidX - 330, 330);
-            cairo_close_path(c);
-        }, hair, 14, 3);
-        for (int s = -1; s <= 1; s += 2)
-            shaded(cr, [=](cairo_t* c) { ellipse(c, kMidX + s * 262, 610, 30, 46); }, kSkin, 5, 3);
+        paintDefaultHairBack(cr);
+        paintEars(cr);
     });
     addBoxPicture(reg, "common/head_bust.png", kBust, [](cairo_t* cr) {
         shaded(cr, [](cairo_t* c) { roundRect(c, kMidX - 62, 150, 124, 200, 30); }, dark(kSkin, 0.06), 8, 3);
@@ -345,21 +343,7 @@ void addFacePictures(Registry& reg) {
             }, dark(t, 0.15), 3);
         shaded(cr, [](cairo_t* c) { ellipse(c, kMidX + 180, 1000, 60, 42); }, light(t, 0.2), 6, 3);
     });
-    addBoxPicture(reg, "common/head_bangs.png", kHairFront, [](cairo_t* cr) {
-        RGB hair = hex(0x8a5236);
-        shaded(cr, [](cairo_t* c) {
-            cairo_move_to(c, kMidX - 290, 760);
-            cairo_curve_to(c, kMidX - 300, 1000, kMidX - 150, 1050, kMidX, 1052);
-            cairo_curve_to(c, kMidX + 150, 1050, kMidX + 300, 1000, kMidX + 290, 760);
-            cairo_curve_to(c, kMidX + 250, 820, kMidX + 200, 850, kMidX + 130, 860);
-            cairo_curve_to(c, kMidX + 100, 820, kMidX + 60, 800, kMidX + 40, 790);
-            cairo_curve_to(c, kMidX + 20, 830, kMidX - 20, 850, kMidX - 60, 855);
-            cairo_curve_to(c, kMidX - 100, 830, kMidX - 130, 810, kMidX - 150, 790);
-            cairo_curve_to(c, kMidX - 190, 840, kMidX - 240, 820, kMidX - 290, 760);
-            cairo_close_path(c);
-        }, hair, 12, 3);
-        flat(cr, [](cairo_t* c) { heartPath(c, kMidX + 200, 990, 22); }, hex(0xff8ab8));
-    });
+    addBoxPicture(reg, "common/head_bangs.png", kHairFront, [](cairo_t* cr) { paintDefaultHairFront(cr); });
 
     // Face care layers.
     addBoxPicture(reg, "3/mianmotouming.png", kMask, [](cairo_t*) {});

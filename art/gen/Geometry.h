@@ -26,22 +26,26 @@ constexpr Box kMask{kMidX, 652, 500, 640};
 constexpr Box kUnderEye{kMidX, 574, 440, 90};
 constexpr Box kDarkCircles{kMidX, 580, 420, 60};
 constexpr Box kDirt{kMidX, 600, 460, 520};
-constexpr Box kHairBack{kMidX, 690, 700, 760};
+constexpr Box kHairBack{kMidX, 585, 700, 950};  // long hair, cut off behind the bust
 constexpr Box kHairFront{kMidX, 905, 640, 300};
 constexpr Box kBust{kMidX, 250, 700, 300};
 
-// Dress-up girl, in the space of the node "girl" (420 x 960, anchor 0.5, 0.5).
+// Dress-up girl, in the space of the node "girl" (420 x 960, anchor 0.5, 0.5). Each item box holds
+// every worn picture of its category whole, with a clear border.
 constexpr double kGirlW = 420, kGirlH = 960;
 constexpr double kFaceScale = 160.0 / 540.0;
 constexpr Box kGirlFace{210, 800, 160, 680 * kFaceScale};
-constexpr Box kShoe{210, 48, 210, 96};
-constexpr Box kDress{210, 468, 300, 440};
+constexpr Box kShoe{210, 64, 210, 130};
+constexpr Box kDress{210, 463, 300, 450};
 constexpr Box kNeck{210, 668, 140, 100};
 constexpr Box kEarring{210, 745, 220, 90};
-constexpr Box kHair{210, 820, 320, 360};
-constexpr Box kHeadwear{210, 940, 220, 120};
-constexpr Box kHand{340, 430, 150, 200};
-constexpr Box kHairBack0{210, 700, 300, 420};
+constexpr Box kHair{210, 830, 320, 384};
+constexpr Box kHeadwear{210, 946, 240, 134};
+// Her hands rest at her hips, kHandDX either side of the centre line; the held item is centred
+// beside the right hand.
+constexpr double kHandDX = 104, kHandY = 478;
+constexpr Box kHand{210 + kHandDX + 13, kHandY + 10, 150, 220};
+constexpr Box kHairBack0{210, 695, 320, 470};
 constexpr Box kHairBack8{210, 760, 280, 260};
 
 }  // namespace mivo::artgen::geo

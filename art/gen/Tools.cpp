@@ -2,6 +2,7 @@
 // the tray furniture (basin, boxes, lens case, shadows). Every tool's working end is drawn where
 // the game's code applies it (see art-direction.md).
 #include <cmath>
+#include <map>
 
 #include "Art.h"
 #include "ArtContract.h"
@@ -465,6 +466,40 @@ void addToolPictures(Registry& reg) {
             flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h / 2.0, 9, 9); }, dark(eyeColour(n), 0.5));
             flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0 - 8, h / 2.0 - 9, 5, 4); }, kWhite, 0.9);
         });
+}
+
+void fitCutoutPictures(Registry& reg) {
+    // Working points in y-down pixels of the picture; everything else is scaled about its centre.
+    std::map<std::string, std::pair<double, double>> hold = {
+        {"3/_0061_1.png", {0, 0}},   {"3/_0063_1.png", {0, 0}},   {"3/_0044_1.png", {0, 70}},
+        {"3/_0043_1.png", {0, 70}},  {"3/_0066_1.png", {0, 110}}, {"3/_0065_1.png", {0, 30}},
+        {"3/_0014_1.png", {50, 80}}, {"3/_0056_1.png", {0, 0}},
+    };
+    for (int i = 1; i <= 4; ++i) {
+        hold["3/mianmoshua" + num(i) + ".png"] = {0, 50};
+        hold["3/hufushua" + num(i) + ".png"] = {50, 120};
+    }
+    for (const art::MakeupTool& t : art::makeupTools()) {
+        // Tools with a colour tip hold the tip's point; the others their top-left corner.
+        if (t.tip || t.tipX || t.tipY)
+            hold[t.copy] = {t.tipX, reg.height(t.copy) - t.tipY};
+        else
+            hold[t.copy] = {0, 0};
+    }
+    for (const std::string& name : art::cutoutPictures()) {
+        if (!reg.has(name)) continue;
+        auto it = hold.find(name);
+        if (it != hold.end())
+            reg.fitInside(name, it->second.first, it->second.second);
+        else
+            reg.fitInside(name, reg.width(name) / 2.0, reg.height(name) / 2.0);
+    }
+    for (const auto& j : std::vector<PictureJob>(reg.jobs())) {
+        const std::string file = j.name.substr(j.name.rfind('/') + 1);
+        if ((file.rfind("tray_", 0) == 0 && file != "tray_bg.png") || file.rfind("lens_", 0) == 0 ||
+            file.rfind("btn_", 0) == 0)
+            reg.fitInside(j.name, j.w / 2.0, j.h / 2.0);
+    }
 }
 
 }  // namespace mivo::artgen

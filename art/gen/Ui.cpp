@@ -428,20 +428,12 @@ void addUiPictures(Registry& reg) {
     });
     reg.add("home/girl.png", 294, 672, [](cairo_t* cr, int w, int h) {
         rootSpace(cr, geo::kGirlW / 2, geo::kGirlH / 2, w, h, w / geo::kGirlW);
-        cairo_save(cr);
-        cairo_translate(cr, 0, 0);
         paintHairBack(cr, 0);
-        cairo_restore(cr);
         paintGirlBody(cr);
         paintWorn(cr, 1, 1);
         paintWorn(cr, 4, 1);
         paintWorn(cr, 5, 1);
-        cairo_save(cr);
-        cairo_translate(cr, geo::kGirlFace.cx, geo::kGirlFace.cy);
-        cairo_scale(cr, geo::kFaceScale, geo::kFaceScale);
-        cairo_translate(cr, -geo::kFace.cx, -geo::kFace.cy);
-        paintDefaultFace(cr);
-        cairo_restore(cr);
+        inHeadSpace(cr, paintDefaultFace);
         paintWorn(cr, 3, 1);
         paintWorn(cr, 6, 0);
         paintWorn(cr, 2, 1);

@@ -31,7 +31,7 @@
 #include "layers/MivoBgLayer.h"
 #include "layers/MivoEffectLayer.h"
 #include "layers/MivoMainLayer.h"
-#include "net/FakeTransport.h"
+#include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
 #include "render/sdl/SdlRenderer.h"
 

@@ -20,10 +20,8 @@
 #include "ReferencePainter.h"
 #include "painting/PaintKernels.h"
 
-#ifdef MIVO_BENCH_TEXTURE
 #include "render/Image.h"
 #include "render/Texture.h"
-#endif
 
 namespace {
 
@@ -150,7 +148,6 @@ MIVO_TICK_CASES(DRAW_COPY, Copy)
 MIVO_TICK_CASES(DRAW_COVER, Cover)
 MIVO_TICK_CASES(DRAW_CLEAR, Clear)
 
-#ifdef MIVO_BENCH_TEXTURE
 // The texture shown after a tick, refreshed in place from the painted picture: a copy of the
 // picture's bytes, so memcpy of as many bytes is what it is measured against.
 void BM_TextureUpdate(benchmark::State& state) {
@@ -167,7 +164,6 @@ void BM_TextureUpdate(benchmark::State& state) {
     state.counters["gbps"] = benchmark::Counter(bytes * double(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TextureUpdate)->Unit(benchmark::kMicrosecond);
-#endif
 
 }  // namespace
 

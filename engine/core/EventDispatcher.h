@@ -85,12 +85,13 @@ private:
 };
 using EventListenerTouchOneByOne = TouchListener;
 
-// A swallowing listener bound to owner's onTouchBegan/Moved/Ended/Cancelled(Touch*, Event*).
-// The owner is kept alive for the length of each call, so a handler may remove its own node.
+// A listener bound to owner's onTouchBegan/Moved/Ended/Cancelled(Touch*, Event*), swallowing the
+// touches it claims unless `swallow` is false. The owner is kept alive for the length of each call,
+// so a handler may remove its own node.
 template <class T>
-RefPtr<TouchListener> makeTouchListenerFor(T* owner) {
+RefPtr<TouchListener> makeTouchListenerFor(T* owner, bool swallow = true) {
     auto listener = TouchListener::create();
-    listener->setSwallowTouches(true);
+    listener->setSwallowTouches(swallow);
     listener->onTouchBegan = [owner](Touch* t, Event* e) {
         ScopedRetain keep(owner);
         return owner->onTouchBegan(t, e);

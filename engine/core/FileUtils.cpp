@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -41,6 +43,10 @@ FileUtils* FileUtils::getInstance() {
 }
 
 void FileUtils::setResourceRoot(std::string root) {
+    if (!root.empty() && root[0] != '/') {
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd)) root = join(cwd, root);
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     root_ = std::move(root);
 }

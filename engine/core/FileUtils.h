@@ -18,6 +18,8 @@ class FileUtils {
 public:
     static FileUtils* getInstance();
 
+    // A relative root is taken against the current folder once, here, so every path this
+    // returns is absolute and can be handed back in (or to another library) unchanged.
     void setResourceRoot(std::string root);
     const std::string& getResourceRoot() const { return root_; }
     // Relative to the root (or absolute). Adding a path twice keeps the first.

@@ -1,7 +1,13 @@
 #include "core/Settings.h"
 
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -32,6 +38,38 @@ std::optional<std::string> readWhole(const std::string& path, bool& bad) {
     if (std::ferror(f)) bad = true;
     std::fclose(f);
     return s;
+}
+
+// The process id in a temporary file name "settings.json.tmp<PID>" (see
+// FileUtils::writeFileAtomically), or 0 when the name is not one.
+pid_t tempFilePid(const char* name) {
+    static const std::string prefix = std::string(kFileName) + ".tmp";
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return 0;
+    const char* digits = name + prefix.size();
+    if (*digits == '\0' || *digits == '0' || std::strlen(digits) > 9) return 0;
+    long pid = 0;
+    for (const char* p = digits; *p; ++p) {
+        if (*p < '0' || *p > '9') return 0;
+        pid = pid * 10 + (*p - '0');
+    }
+    return static_cast<pid_t>(pid);
+}
+
+// A writer killed between writing its temporary file and renaming it leaves the file behind for
+// good; remove those whose process is gone. A running writer's file (another instance of the
+// program on the same folder) is left alone, and the store file itself was never touched.
+void removeStaleTempFiles(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    int removed = 0;
+    while (dirent* e = ::readdir(d)) {
+        pid_t pid = tempFilePid(e->d_name);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // running, or not ours to judge
+        if (::unlink((dir + "/" + e->d_name).c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    if (removed > 0) logInfo("settings", "removed %d temporary file(s) left by killed writers in \"%s\"", removed, dir.c_str());
 }
 
 }  // namespace
@@ -79,6 +117,7 @@ void Settings::ensureLoaded() {
     loaded_ = true;
     values_.clear();
     fileNeedsRepair_ = false;
+    removeStaleTempFiles(getDataDir());
     const std::string path = getFilePath();
     bool bad = false;
     auto text = readWhole(path, bad);

@@ -4,7 +4,9 @@
 // Every set is durable: the whole store is written to a temporary file, flushed to disk and
 // renamed over the old file, so a crash leaves either the old or the new state. A missing or
 // corrupt file reads as defaults (a corrupt one is reported once) and is replaced by the next
-// write. A get of a key stored with another type gives the default.
+// write. A get of a key stored with another type gives the default. Opening the store removes the
+// temporary files of writers that were killed before their rename (only those of processes that
+// are no longer running).
 // Data folder: setDataDir(dir) if called; else $XDG_DATA_HOME/<app name>, or
 // ~/.local/share/<app name>.
 #pragma once

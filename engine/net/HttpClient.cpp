@@ -4,11 +4,9 @@
 #include <cctype>
 #include <utility>
 
-#ifdef PETAL_NET_WITH_CORE
 #include "core/Director.h"
 #include "core/Scheduler.h"
-#define PETAL_NET_HAVE_DIRECTOR 1
-#endif
+#include "net/curl/CurlTransport.h"
 
 namespace petal {
 
@@ -21,11 +19,7 @@ struct HttpClient::Shared {
 namespace {
 
 HttpClient::Poster defaultPoster() {
-#ifdef PETAL_NET_HAVE_DIRECTOR
     return [](std::function<void()> task) { Director::getInstance()->getScheduler()->post(std::move(task)); };
-#else
-    return {};
-#endif
 }
 
 bool startsWithNoCase(const std::string& s, const char* prefix) {

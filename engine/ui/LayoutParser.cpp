@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -92,6 +93,18 @@ bool toPair(const json& v, float out[2]) {
     out[0] = a;
     out[1] = b;
     return true;
+}
+
+// The value a table gives to `name`; false (and `out` untouched) when the table has no such name.
+template <class E, size_t N>
+bool byName(const std::pair<const char*, E> (&table)[N], const std::string& name, E& out) {
+    for (const auto& [key, value] : table) {
+        if (name == key) {
+            out = value;
+            return true;
+        }
+    }
+    return false;
 }
 
 const json* member(const json& obj, const char* key) {
@@ -195,15 +208,13 @@ bool Parser::parseNode(const json& j, const std::string& path, int depth, Layout
         return false;
     }
     const auto& k = kind->get_ref<const std::string&>();
-    if (k == "node") {
-        out.kind = LayoutNodeKind::Node;
-    } else if (k == "sprite") {
-        out.kind = LayoutNodeKind::Sprite;
-    } else if (k == "text") {
-        out.kind = LayoutNodeKind::Text;
-    } else if (k == "particle") {
-        out.kind = LayoutNodeKind::Particle;
-    } else {
+    static const std::pair<const char*, LayoutNodeKind> kKinds[] = {
+        {"node", LayoutNodeKind::Node},
+        {"sprite", LayoutNodeKind::Sprite},
+        {"text", LayoutNodeKind::Text},
+        {"particle", LayoutNodeKind::Particle},
+    };
+    if (!byName(kKinds, k, out.kind)) {
         nodeError(path, "unknown kind \"" + k + "\"; node left out with its children");
         return false;
     }
@@ -313,17 +324,13 @@ bool Parser::parseTrack(const json& j, size_t index, TimelineTrackDesc& out) {
     const json* prop = member(j, "property");
     if (!prop || !prop->is_string()) return trackError("\"property\" must be a string");
     const auto& p = prop->get_ref<const std::string&>();
-    if (p == "position") {
-        out.property = TimelineProperty::Position;
-    } else if (p == "scale") {
-        out.property = TimelineProperty::Scale;
-    } else if (p == "rotation") {
-        out.property = TimelineProperty::Rotation;
-    } else if (p == "opacity") {
-        out.property = TimelineProperty::Opacity;
-    } else {
-        return trackError("unknown property \"" + p + "\"");
-    }
+    static const std::pair<const char*, TimelineProperty> kProperties[] = {
+        {"position", TimelineProperty::Position},
+        {"scale", TimelineProperty::Scale},
+        {"rotation", TimelineProperty::Rotation},
+        {"opacity", TimelineProperty::Opacity},
+    };
+    if (!byName(kProperties, p, out.property)) return trackError("unknown property \"" + p + "\"");
 
     const json* keys = member(j, "keys");
     if (!keys || !keys->is_array() || keys->empty()) return trackError("\"keys\" must be a non-empty array");

@@ -148,12 +148,7 @@ void Menu::setEnabled(bool enabled) {
 void Menu::onEnter() {
     Node::onEnter();
     if (!listener_ || !listener_->isRegistered()) {
-        listener_ = TouchListener::create();
-        listener_->setSwallowTouches(true);
-        listener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-        listener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-        listener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-        listener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+        listener_ = makeTouchListenerFor(this);
         Director::getInstance()->getEventDispatcher()->addListenerWithSceneGraphPriority(listener_, this);
     }
 }

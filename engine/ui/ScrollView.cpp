@@ -242,12 +242,7 @@ void ScrollView::setTouchEnabled(bool enabled) {
 
 void ScrollView::registerListener() {
     if (listener_ && listener_->isRegistered()) return;
-    listener_ = TouchListener::create();
-    listener_->setSwallowTouches(swallowTouches_);
-    listener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    listener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    listener_ = makeTouchListenerFor(this, swallowTouches_);
     Director::getInstance()->getEventDispatcher()->addListenerWithSceneGraphPriority(listener_, this);
 }
 

@@ -1,4 +1,5 @@
-// Any bytes through the JSON reader: it must neither crash nor throw.
+// Any bytes as a body from the web service, through the JSON reader the game parses those bodies
+// with (the app lists and the policy answer): it must neither crash nor throw, whatever the shape.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)app.intOr("app_id", 0);
         (void)app.stringOr("app_name", "");
         (void)app["app_link"].asString();
+        for (const char* picture : {"app_image", "ac_image1", "ac_image2"}) (void)app[picture].asString();
     }
     (void)root["data"]["p_content"].asString();
     for (const auto& key : root.keys()) {

@@ -1,10 +1,9 @@
 #include "app/LoadingView.h"
 
-#include <algorithm>
-
 #include "core/Action.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "framework/ScreenFit.h"
 #include "render/Sprite.h"
 
 using namespace petal;
@@ -25,14 +24,14 @@ void LoadingView::onEnter() {
     Vec2 centre(win.width * 0.5f, win.height * 0.5f);
     if (auto bg = Sprite::create("logo_bj.png")) {
         bg->setPosition(centre);
-        bg->setScale(win.width / 680.0f, win.height / 1024.0f);
+        bg->setScale(ScreenFit::getScreenFullScaleX(kDialogDesignSize.width), ScreenFit::getScreenFullScaleY(kDialogDesignSize.height));
         bg->setOpacity(0);
         bg->runAction(FadeTo::create(0.5f, 255));
         addChild(bg.get());
     }
     if (auto mark = Sprite::create("logo_cn.png")) {
         mark->setPosition(centre);
-        mark->setScale(std::min(win.width / 680.0f, win.height / 1024.0f));
+        mark->setScale(ScreenFit::getScreenSmallScale(kDialogDesignSize));
         mark->setOpacity(0);
         mark->runAction(FadeTo::create(0.5f, 255));
         addChild(mark.get());

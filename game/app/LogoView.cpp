@@ -1,10 +1,9 @@
 #include "app/LogoView.h"
 
-#include <algorithm>
-
 #include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
+#include "framework/ScreenFit.h"
 #include "render/Sprite.h"
 
 using namespace petal;
@@ -12,7 +11,7 @@ using namespace petal;
 void LogoView::onRun() {
     Size win = Director::getInstance()->getWinSize();
     if (auto logo = Sprite::create("logo.png")) {
-        logo->setScale(std::max(win.width / 768.0f, win.height / 1280.0f));
+        logo->setScale(ScreenFit::getScreenBigScale(kStageDesignSize));
         logo->setPosition(win.width * 0.5f, win.height * 0.5f);
         addChild(logo.get());
     }

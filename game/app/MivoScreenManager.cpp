@@ -1,12 +1,12 @@
 #include "app/MivoScreenManager.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "app/LoadingView.h"
 #include "app/LogoView.h"
 #include "core/Action.h"
 #include "core/Director.h"
+#include "framework/MivoSingleton.h"
 #include "front/HomeView.h"
 #include "front/MapView.h"
 #include "front/PingFenManager.h"
@@ -25,13 +25,6 @@
 
 using namespace petal;
 
-namespace {
-std::unique_ptr<MivoScreenManager>& slot() {
-    static std::unique_ptr<MivoScreenManager> instance;
-    return instance;
-}
-}  // namespace
-
 const char* sceneName(CURRENTSCENE scene) {
     switch (scene) {
         case SCENE_LOGO: return "SCENE_LOGO";
@@ -45,13 +38,9 @@ const char* sceneName(CURRENTSCENE scene) {
     }
 }
 
-MivoScreenManager* MivoScreenManager::getInstance() {
-    auto& s = slot();
-    if (!s) s = std::make_unique<MivoScreenManager>();
-    return s.get();
-}
+MivoScreenManager* MivoScreenManager::getInstance() { return MivoSingleton<MivoScreenManager>::get(); }
 
-void MivoScreenManager::resetInstance() { slot().reset(); }
+void MivoScreenManager::resetInstance() { MivoSingleton<MivoScreenManager>::reset(); }
 
 void MivoScreenManager::changeScene(CURRENTSCENE scene) {
     if (currentScene == SCENE_MAKEUP) {
@@ -135,37 +124,4 @@ void MivoScreenManager::loadingCallBack() {
             break;
         default: break;
     }
-}
-
-float MivoScreenManager::getScreenBigScale(float w, float h) const {
-    Size win = Director::getInstance()->getWinSize();
-    return std::max(win.width / w, win.height / h);
-}
-
-float MivoScreenManager::getScreenSmallScale(float w, float h) const {
-    Size win = Director::getInstance()->getWinSize();
-    return std::min(win.width / w, win.height / h);
-}
-
-float MivoScreenManager::getScreenFullScaleX(float w) const { return Director::getInstance()->getWinSize().width / w; }
-
-float MivoScreenManager::getScreenFullScaleY(float h) const { return Director::getInstance()->getWinSize().height / h; }
-
-float MivoScreenManager::getScreenNodeScaleX(Node* node) const {
-    float s = 1.0f;
-    for (Node* n = node; n; n = n->getParent()) s *= n->getScaleX();
-    return s;
-}
-
-float MivoScreenManager::getScreenNodeScaleY(Node* node) const {
-    float s = 1.0f;
-    for (Node* n = node; n; n = n->getParent()) s *= n->getScaleY();
-    return s;
-}
-
-bool MivoScreenManager::getScreenNodeVisible(Node* node) const {
-    if (!node) return true;
-    for (Node* n = node->getParent(); n; n = n->getParent())
-        if (!n->isVisible()) return false;
-    return true;
 }

@@ -1,10 +1,11 @@
-// The current scene, the only way between screens (changeScene with its loading cover), building
-// the view of a scene, and the functions that fit art drawn for a design size onto the window.
+// The current scene, the only way between screens (changeScene with its loading cover) and building
+// the view of a scene. The screen-scale members forward to framework/ScreenFit.h.
 #pragma once
 
 #include <cstdint>
 
 #include "core/Node.h"
+#include "framework/ScreenFit.h"
 
 enum CURRENTSCENE : int32_t {
     SCENE_NONE = 0,
@@ -31,14 +32,14 @@ public:
 
     CURRENTSCENE getCurrentScene() const { return currentScene; }
 
-    float getScreenBigScale(float w, float h) const;
-    float getScreenSmallScale(float w, float h) const;
-    float getScreenFullScaleX(float w) const;
-    float getScreenFullScaleY(float h) const;
-    float getScreenNodeScaleX(petal::Node* node) const;
-    float getScreenNodeScaleY(petal::Node* node) const;
-    // False when any ancestor is invisible; the node's own visibility is not examined.
-    bool getScreenNodeVisible(petal::Node* node) const;
+    // The screen-scale functions live in framework/ScreenFit.h; these forward to them.
+    float getScreenBigScale(float w, float h) const { return ScreenFit::getScreenBigScale(w, h); }
+    float getScreenSmallScale(float w, float h) const { return ScreenFit::getScreenSmallScale(w, h); }
+    float getScreenFullScaleX(float w) const { return ScreenFit::getScreenFullScaleX(w); }
+    float getScreenFullScaleY(float h) const { return ScreenFit::getScreenFullScaleY(h); }
+    float getScreenNodeScaleX(petal::Node* node) const { return ScreenFit::getScreenNodeScaleX(node); }
+    float getScreenNodeScaleY(petal::Node* node) const { return ScreenFit::getScreenNodeScaleY(node); }
+    bool getScreenNodeVisible(petal::Node* node) const { return ScreenFit::getScreenNodeVisible(node); }
 
 private:
     CURRENTSCENE currentScene = SCENE_NONE;

@@ -1,9 +1,9 @@
 #include "framework/MivoBaseView.h"
 
-#include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "framework/ScreenFit.h"
 #include "render/Sprite.h"
 
 using namespace petal;
@@ -27,6 +27,11 @@ void MivoBaseView::onExit() { Node::onExit(); }
 
 void MivoBaseView::onRun() {}
 
+Node* MivoBaseView::part(const std::string& name) const {
+    Node* ui = getUINode();
+    return ui ? ui->getChildByName(name) : nullptr;
+}
+
 bool MivoBaseView::onTouchBegan(Touch*, Event*) { return false; }
 void MivoBaseView::onTouchMoved(Touch*, Event*) {}
 void MivoBaseView::onTouchEnded(Touch*, Event*) {}
@@ -35,7 +40,7 @@ void MivoBaseView::onTouchCancelled(Touch* touch, Event* event) { onTouchEnded(t
 namespace {
 bool hitGuards(Node* node) {
     if (!node || !node->isVisible() || node->getOpacity() == 0) return false;
-    return MivoScreenManager::getInstance()->getScreenNodeVisible(node);
+    return ScreenFit::getScreenNodeVisible(node);
 }
 Vec2 toParentSpace(Node* node, const Vec2& world) {
     Node* parent = node->getParent();
@@ -143,32 +148,25 @@ void MivoBaseView::removeSUINode(Node* node, ADD_UI_TYPE type, std::function<voi
     if (Node* gray = node->getChildByName("grayLayer")) gray->runAction(FadeTo::create(0.5f, 0));
 }
 
-void MivoUIView::onEnter() {
-    touchListener = makeTouchListener();
-    Director::getInstance()->getEventDispatcher()->addListenerWithFixedPriority(touchListener, -4);
+void MivoBaseView::enterModal(RefPtr<TouchListener>& listener) {
+    listener = makeTouchListener();
+    Director::getInstance()->getEventDispatcher()->addListenerWithFixedPriority(listener, kModalTouchPriority);
     Node::onEnter();
 }
 
-void MivoUIView::onExit() {
-    if (touchListener) Director::getInstance()->getEventDispatcher()->removeListener(touchListener.get());
+void MivoBaseView::exitModal(const RefPtr<TouchListener>& listener) {
+    if (listener) Director::getInstance()->getEventDispatcher()->removeListener(listener.get());
     Node::onExit();
 }
 
-void MivoUIView::clearEvent(bool clear) {
-    if (touchListener) touchListener->setEnabled(!clear);
+void MivoBaseView::clearModalEvent(TouchListener* listener, bool clear) {
+    if (listener) listener->setEnabled(!clear);
 }
 
-void SUIView::onEnter() {
-    touchListener = makeTouchListener();
-    Director::getInstance()->getEventDispatcher()->addListenerWithFixedPriority(touchListener, -4);
-    Node::onEnter();
-}
+void MivoUIView::onEnter() { enterModal(touchListener); }
+void MivoUIView::onExit() { exitModal(touchListener); }
+void MivoUIView::clearEvent(bool clear) { clearModalEvent(touchListener.get(), clear); }
 
-void SUIView::onExit() {
-    if (touchListener) Director::getInstance()->getEventDispatcher()->removeListener(touchListener.get());
-    Node::onExit();
-}
-
-void SUIView::clearEvent(bool clear) {
-    if (touchListener) touchListener->setEnabled(!clear);
-}
+void SUIView::onEnter() { enterModal(touchListener); }
+void SUIView::onExit() { exitModal(touchListener); }
+void SUIView::clearEvent(bool clear) { clearModalEvent(touchListener.get(), clear); }

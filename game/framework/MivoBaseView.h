@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "core/Node.h"
 #include "core/EventDispatcher.h"
@@ -68,6 +69,18 @@ protected:
 
     // Binds a one-by-one swallowing listener to the four virtual handlers.
     petal::RefPtr<petal::TouchListener> makeTouchListener();
+
+    // A direct child of the UI node by name; null when there is no UI node or no such child.
+    petal::Node* part(const std::string& name) const;
+
+    // The modal dialogs' enter and exit (MivoUIView, SUIView): instead of the scene-graph listener,
+    // `listener` is bound to the four handlers and registered with the fixed priority
+    // kModalTouchPriority, so the dialog sees every touch before any ordinary view.
+    void enterModal(petal::RefPtr<petal::TouchListener>& listener);
+    void exitModal(const petal::RefPtr<petal::TouchListener>& listener);
+    // clearEvent of the modal dialogs: disables the listener (true) or enables it again (false).
+    static void clearModalEvent(petal::TouchListener* listener, bool clear);
+    static constexpr int kModalTouchPriority = -4;
 };
 
 // Modal dialog bases: their listener has the fixed priority -4, so they see every touch before any

@@ -2,32 +2,33 @@
 
 #include <set>
 
-#include "app/MivoScreenManager.h"
 #include "core/Director.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "framework/MivoSingleton.h"
+#include "framework/ScreenFit.h"
 #include "ui/LayoutReader.h"
 
 using namespace petal;
 
 namespace {
-std::set<std::string>& reported() {
-    static std::set<std::string> paths;
-    return paths;
-}
+// The paths already reported as unloadable; a singleton, so resetting the module forgets them too.
+struct ReportedLayouts {
+    std::set<std::string> paths;
+};
+std::set<std::string>& reported() { return MivoSingleton<ReportedLayouts>::get()->paths; }
 }  // namespace
 
-void MivoReaderManager::resetReported() { reported().clear(); }
+void MivoReaderManager::resetReported() { MivoSingleton<ReportedLayouts>::reset(); }
 
 void MivoReaderManager::fitNode(Node* node, ALIGNTYPE align, SCALETYPE scale, float w, float h) {
     if (!node) return;
-    MivoScreenManager* screen = MivoScreenManager::getInstance();
     switch (scale) {
-        case SCALE_BIG: node->setScale(screen->getScreenBigScale(w, h)); break;
-        case SCALE_SMALL: node->setScale(screen->getScreenSmallScale(w, h)); break;
-        case SCALE_FULL: node->setScale(screen->getScreenFullScaleX(w), screen->getScreenFullScaleY(h)); break;
-        case SCALE_FULL_X: node->setScale(screen->getScreenFullScaleX(w)); break;
-        case SCALE_FULL_Y: node->setScale(screen->getScreenFullScaleY(h)); break;
+        case SCALE_BIG: node->setScale(ScreenFit::getScreenBigScale(w, h)); break;
+        case SCALE_SMALL: node->setScale(ScreenFit::getScreenSmallScale(w, h)); break;
+        case SCALE_FULL: node->setScale(ScreenFit::getScreenFullScaleX(w), ScreenFit::getScreenFullScaleY(h)); break;
+        case SCALE_FULL_X: node->setScale(ScreenFit::getScreenFullScaleX(w)); break;
+        case SCALE_FULL_Y: node->setScale(ScreenFit::getScreenFullScaleY(h)); break;
         default: break;
     }
     float sx = node->getScaleX(), sy = node->getScaleY();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Node.h"
+#include "framework/ScreenFit.h"
 
 enum ALIGNTYPE : int32_t {
     ALIGN_NONE = 1,
@@ -34,6 +35,11 @@ public:
     // then build the view without that part.
     static petal::RefPtr<petal::Node> getNodeFromLayvo(const std::string& path, ALIGNTYPE align, SCALETYPE scale,
                                                        float w, float h);
+    // The same for one of the named design sizes (kStageDesignSize, kDialogDesignSize).
+    static petal::RefPtr<petal::Node> getNodeFromLayvo(const std::string& path, ALIGNTYPE align, SCALETYPE scale,
+                                                       const petal::Size& design) {
+        return getNodeFromLayvo(path, align, scale, design.width, design.height);
+    }
     // Applies the scaling and placement steps to an already loaded node.
     static void fitNode(petal::Node* node, ALIGNTYPE align, SCALETYPE scale, float w, float h);
     // Tests only: forget which paths have been reported.

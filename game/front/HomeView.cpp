@@ -18,14 +18,12 @@
 
 using namespace petal;
 
-Node* HomeView::part(const char* name) const { return uiNode ? uiNode->getChildByName(name) : nullptr; }
-
 void HomeView::onRun() {
-    if (auto bg = MivoReaderManager::getNodeFromLayvo("Scene1_bg.csb", ALIGN_CENTER, SCALE_BIG, 768, 1280)) {
+    if (auto bg = MivoReaderManager::getNodeFromLayvo("Scene1_bg.csb", ALIGN_CENTER, SCALE_BIG, kStageDesignSize)) {
         setUIBgNode(bg.get());
         MivoBgLayer::getInstance()->setBgNode(bg.get());
     }
-    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene1.csb", ALIGN_CENTER_BOTTOM, SCALE_SMALL, 768, 1280)) {
+    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene1.csb", ALIGN_CENTER_BOTTOM, SCALE_SMALL, kStageDesignSize)) {
         setUINode(ui.get());
         addChild(ui.get());
     }
@@ -55,7 +53,7 @@ void HomeView::onRun() {
     if (auto policy = YinSiZhengCeShuPingView::create()) addChild(policy.get());
     if (auto rate = RateUsView::create()) addChild(rate.get());
     if (auto notice = Sprite::create("zhuyi.png")) {
-        notice->setScale(MivoScreenManager::getInstance()->getScreenSmallScale(768, 1280) * 0.35f);
+        notice->setScale(ScreenFit::getScreenSmallScale(kStageDesignSize) * 0.35f);
         notice->setAnchorPoint(Vec2(0.5f, 0.0f));
         notice->setPosition(win.width * 0.5f, 0.0f);
         addChild(notice.get());

@@ -21,8 +21,5 @@ public:
     float getStartScale() const { return startScale; }
 
 private:
-    // A direct child of the main layout, or null.
-    petal::Node* part(const char* name) const;
-
     float startScale = 1.0f;
 };

@@ -39,14 +39,12 @@ const Stage* stageOf(const std::string& button) {
 bool isOpen(const Stage& stage) { return !stage.isOpen || (MivoData::getInstance()->*stage.isOpen)(); }
 }  // namespace
 
-Node* MapView::part(const char* name) const { return uiNode ? uiNode->getChildByName(name) : nullptr; }
-
 void MapView::onRun() {
-    if (auto bg = MivoReaderManager::getNodeFromLayvo("Scene2_BG.csb", ALIGN_CENTER, SCALE_BIG, 768, 1280)) {
+    if (auto bg = MivoReaderManager::getNodeFromLayvo("Scene2_BG.csb", ALIGN_CENTER, SCALE_BIG, kStageDesignSize)) {
         setUIBgNode(bg.get());
         MivoBgLayer::getInstance()->setBgNode(bg.get());
     }
-    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene2.csb", ALIGN_CENTER_BOTTOM, SCALE_SMALL, 768, 1280)) {
+    if (auto ui = MivoReaderManager::getNodeFromLayvo("Scene2.csb", ALIGN_CENTER_BOTTOM, SCALE_SMALL, kStageDesignSize)) {
         setUINode(ui.get());
         addChild(ui.get());
     }

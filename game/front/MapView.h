@@ -17,7 +17,4 @@ public:
     void onShowHui();
     // Acts on the chosen stage button.
     void onSeleteScene();
-
-private:
-    petal::Node* part(const char* name) const;
 };

@@ -14,7 +14,7 @@ using namespace petal;
 void YinSiView::onRun() {
     MivoSoundManager::getInstance()->onPlayEffect("yinsizhengce_res/tanchukuang.mp3");
     auto layout = MivoReaderManager::getNodeFromLayvo("yinsizhengce_res/yinsi_view_shu.csb", ALIGN_CENTER,
-                                                      SCALE_SMALL, 680, 1024);
+                                                      SCALE_SMALL, kDialogDesignSize);
     if (layout) {
         setUINode(layout.get());
         addChild(layout.get());

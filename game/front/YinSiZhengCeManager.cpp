@@ -4,24 +4,14 @@
 
 #include "app/MivoConfig.h"
 #include "core/Log.h"
+#include "framework/MivoSingleton.h"
 #include "net/HttpClient.h"
 
 using namespace petal;
 
-namespace {
-std::unique_ptr<YinSiZhengCeManager>& slot() {
-    static std::unique_ptr<YinSiZhengCeManager> instance;
-    return instance;
-}
-}  // namespace
+YinSiZhengCeManager* YinSiZhengCeManager::getInstance() { return MivoSingleton<YinSiZhengCeManager>::get(); }
 
-YinSiZhengCeManager* YinSiZhengCeManager::getInstance() {
-    auto& s = slot();
-    if (!s) s = std::make_unique<YinSiZhengCeManager>();
-    return s.get();
-}
-
-void YinSiZhengCeManager::resetInstance() { slot().reset(); }
+void YinSiZhengCeManager::resetInstance() { MivoSingleton<YinSiZhengCeManager>::reset(); }
 
 void YinSiZhengCeManager::addYinSiHttp() {
     HttpRequest request;

@@ -1,29 +1,16 @@
 #include "layers/MivoBgLayer.h"
 
-#include "app/MivoScreenManager.h"
 #include "core/Director.h"
+#include "framework/MivoSingleton.h"
+#include "framework/ScreenFit.h"
 #include "promo/TuiChuView.h"
 #include "render/Sprite.h"
 
 using namespace petal;
 
-namespace {
-RefPtr<MivoBgLayer>& slot() {
-    static RefPtr<MivoBgLayer> instance;
-    return instance;
-}
-}  // namespace
+MivoBgLayer* MivoBgLayer::getInstance() { return MivoSingleton<MivoBgLayer>::get(); }
 
-MivoBgLayer* MivoBgLayer::getInstance() {
-    auto& s = slot();
-    if (!s) {
-        s = makeRef<MivoBgLayer>();
-        s->init();
-    }
-    return s.get();
-}
-
-void MivoBgLayer::resetInstance() { slot().reset(); }
+void MivoBgLayer::resetInstance() { MivoSingleton<MivoBgLayer>::reset(); }
 
 void MivoBgLayer::onEnter() {
     keyListener = KeyboardListener::create();
@@ -48,7 +35,7 @@ void MivoBgLayer::setBgPngUrl(const char* path) {
     auto bg = Sprite::create(path ? path : "");
     if (!bg) return;
     Size win = Director::getInstance()->getWinSize();
-    bg->setScale(MivoScreenManager::getInstance()->getScreenBigScale(768, 1280));
+    bg->setScale(ScreenFit::getScreenBigScale(kStageDesignSize));
     bg->setPosition(win.width * 0.5f, win.height * 0.5f);
     addChild(bg.get());
 }

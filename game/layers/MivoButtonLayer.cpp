@@ -5,6 +5,8 @@
 #include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
+#include "framework/MivoSingleton.h"
+#include "framework/ScreenFit.h"
 #include "layers/MivoEffectLayer.h"
 #include "promo/MoreGamesBtnView.h"
 #include "state/MivoSoundManager.h"
@@ -12,11 +14,6 @@
 using namespace petal;
 
 namespace {
-RefPtr<MivoButtonLayer>& slot() {
-    static RefPtr<MivoButtonLayer> instance;
-    return instance;
-}
-
 void click() { MivoSoundManager::getInstance()->onPlayEffect("click_btn.mp3"); }
 
 // The breathing pulse of the corner buttons.
@@ -30,18 +27,17 @@ Size pictureSize(Node* button) { return button ? button->getContentSize() : Size
 }  // namespace
 
 MivoButtonLayer* MivoButtonLayer::getInstance() {
-    auto& s = slot();
-    if (!s) {
-        s = makeRef<MivoButtonLayer>();
-        s->init();
-        s->onRun();
-    }
-    return s.get();
+    return MivoSingleton<MivoButtonLayer>::get([] {
+        auto layer = makeRef<MivoButtonLayer>();
+        layer->init();
+        layer->onRun();
+        return layer;
+    });
 }
 
-void MivoButtonLayer::resetInstance() { slot().reset(); }
+void MivoButtonLayer::resetInstance() { MivoSingleton<MivoButtonLayer>::reset(); }
 
-float MivoButtonLayer::smallScale() const { return MivoScreenManager::getInstance()->getScreenSmallScale(768, 1280); }
+float MivoButtonLayer::smallScale() const { return ScreenFit::getScreenSmallScale(kStageDesignSize); }
 
 float MivoButtonLayer::getSlotHeight() const { return (pictureSize(setOnBtn).height + margin) * smallScale(); }
 float MivoButtonLayer::getSlotWidth() const { return (pictureSize(setOnBtn).width + margin) * smallScale(); }

@@ -2,10 +2,11 @@
 
 #include <cstdlib>
 
-#include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "framework/MivoSingleton.h"
+#include "framework/ScreenFit.h"
 #include "particles/ParticleSystem.h"
 #include "photo/PrintScreenView.h"
 #include "render/Sprite.h"
@@ -13,23 +14,9 @@
 
 using namespace petal;
 
-namespace {
-RefPtr<MivoEffectLayer>& slot() {
-    static RefPtr<MivoEffectLayer> instance;
-    return instance;
-}
-}  // namespace
+MivoEffectLayer* MivoEffectLayer::getInstance() { return MivoSingleton<MivoEffectLayer>::get(); }
 
-MivoEffectLayer* MivoEffectLayer::getInstance() {
-    auto& s = slot();
-    if (!s) {
-        s = makeRef<MivoEffectLayer>();
-        s->init();
-    }
-    return s.get();
-}
-
-void MivoEffectLayer::resetInstance() { slot().reset(); }
+void MivoEffectLayer::resetInstance() { MivoSingleton<MivoEffectLayer>::reset(); }
 
 void MivoEffectLayer::onEnter() {
     schedule([this](float dt) { update(dt); }, "effect_update", 0.1f);
@@ -50,7 +37,7 @@ void MivoEffectLayer::addParticle(const std::string& file, const Vec2& position,
     auto particle = ParticleSystem::create(file);
     if (particle) {
         particle->setPosition(position);
-        particle->setScale(MivoScreenManager::getInstance()->getScreenSmallScale(768, 1280));
+        particle->setScale(ScreenFit::getScreenSmallScale(kStageDesignSize));
         addChild(particle.get());
     }
     if (chime) MivoSoundManager::getInstance()->onPlayEffect("lingling.mp3");
@@ -66,7 +53,7 @@ void MivoEffectLayer::addScreenStar() {
     Size win = Director::getInstance()->getWinSize();
     int w = static_cast<int>(win.width), h = static_cast<int>(win.height);
     if (w <= 0 || h <= 0) return;
-    float big = MivoScreenManager::getInstance()->getScreenBigScale(768, 1280);
+    float big = ScreenFit::getScreenBigScale(kStageDesignSize);
     for (int i = 0; i < 5; ++i) {
         auto star = Sprite::create("xingxing.png");
         if (!star) continue;

@@ -1,24 +1,11 @@
 #include "layers/MivoMainLayer.h"
+#include "framework/MivoSingleton.h"
 
 using namespace petal;
 
-namespace {
-RefPtr<MivoMainLayer>& slot() {
-    static RefPtr<MivoMainLayer> instance;
-    return instance;
-}
-}  // namespace
+MivoMainLayer* MivoMainLayer::getInstance() { return MivoSingleton<MivoMainLayer>::get(); }
 
-MivoMainLayer* MivoMainLayer::getInstance() {
-    auto& s = slot();
-    if (!s) {
-        s = makeRef<MivoMainLayer>();
-        s->init();
-    }
-    return s.get();
-}
-
-void MivoMainLayer::resetInstance() { slot().reset(); }
+void MivoMainLayer::resetInstance() { MivoSingleton<MivoMainLayer>::reset(); }
 
 void MivoMainLayer::addUINode(Node* node) {
     if (!node) return;

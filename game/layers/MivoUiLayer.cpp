@@ -1,21 +1,8 @@
 #include "layers/MivoUiLayer.h"
+#include "framework/MivoSingleton.h"
 
 using namespace petal;
 
-namespace {
-RefPtr<MivoUiLayer>& slot() {
-    static RefPtr<MivoUiLayer> instance;
-    return instance;
-}
-}  // namespace
+MivoUiLayer* MivoUiLayer::getInstance() { return MivoSingleton<MivoUiLayer>::get(); }
 
-MivoUiLayer* MivoUiLayer::getInstance() {
-    auto& s = slot();
-    if (!s) {
-        s = makeRef<MivoUiLayer>();
-        s->init();
-    }
-    return s.get();
-}
-
-void MivoUiLayer::resetInstance() { slot().reset(); }
+void MivoUiLayer::resetInstance() { MivoSingleton<MivoUiLayer>::reset(); }

@@ -3,16 +3,12 @@
 #include <cmath>
 
 #include "core/Director.h"
+#include "framework/MivoSingleton.h"
 #include "render/Image.h"
 
 using namespace petal;
 
 namespace {
-
-RefPtr<MivoDrawManager>& slot() {
-    static RefPtr<MivoDrawManager> instance;
-    return instance;
-}
 
 void attachToRunningScene(MivoDrawManager* engine) {
     if (engine->getParent()) return;
@@ -32,20 +28,12 @@ Image* findOrLoad(std::vector<DrawImageIcon>& cache, const std::string& name) {
 }  // namespace
 
 MivoDrawManager* MivoDrawManager::getInstance() {
-    auto& s = slot();
-    if (!s) {
-        s = makeRef<MivoDrawManager>();
-        s->init();
-    }
-    attachToRunningScene(s.get());
-    return s.get();
+    MivoDrawManager* engine = MivoSingleton<MivoDrawManager>::get();
+    attachToRunningScene(engine);
+    return engine;
 }
 
-void MivoDrawManager::resetInstance() {
-    auto& s = slot();
-    if (s) s->removeFromParent();
-    s.reset();
-}
+void MivoDrawManager::resetInstance() { MivoSingleton<MivoDrawManager>::reset(); }
 
 void MivoDrawManager::onEnter() {
     MivoDrawCopyManager::onEnter();

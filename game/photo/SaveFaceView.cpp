@@ -1,41 +1,34 @@
 #include "photo/SaveFaceView.h"
 
-#include "app/MivoScreenManager.h"
 #include "core/Director.h"
+#include "framework/ScreenFit.h"
 #include "render/RenderTexture.h"
 #include "state/MivoData.h"
 
 using namespace petal;
 
 void SaveFaceView::onSaveFace() {
-    Node* ui = getUINode();
-    Node* face = ui ? ui->getChildByName("face") : nullptr;
+    Node* face = part("face");
     if (!face) return;
     MivoData* data = MivoData::getInstance();
-    if (RenderTexture* old = data->getSaveFace()) {
-        data->setSaveFace(nullptr);
-        old->release();
-    }
+    data->setSaveFace(nullptr);
     Size win = Director::getInstance()->getWinSize();
     auto texture = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
     if (!texture) return;
-    texture->retain();  // the reference MivoData holds
-    data->setSaveFace(texture.get());
+    data->setSaveFace(texture);
     texture->renderNode(face);
 
     Vec2 world = face->getParent() ? face->getParent()->convertToWorldSpace(face->getPosition()) : face->getPosition();
     texture->getSprite()->setAnchorPoint(Vec2(world.x / win.width, world.y / win.height));
-    MivoScreenManager* screen = MivoScreenManager::getInstance();
     Size size = face->getContentSize();
-    texture->setContentSize(Size(size.width * screen->getScreenNodeScaleX(face), size.height * screen->getScreenNodeScaleY(face)));
+    texture->setContentSize(Size(size.width * ScreenFit::getScreenNodeScaleX(face), size.height * ScreenFit::getScreenNodeScaleY(face)));
     addChild(texture.get());
 }
 
 void SaveFaceView::addSaveFace() {
     RenderTexture* texture = MivoData::getInstance()->getSaveFace();
     if (!texture) return;
-    Node* ui = getUINode();
-    Node* girl = ui ? ui->getChildByName("girl") : nullptr;
+    Node* girl = part("girl");
     Node* face = girl ? girl->getChildByName("face") : nullptr;
     if (!face) return;
     face->removeAllChildren();

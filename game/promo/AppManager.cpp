@@ -1,21 +1,11 @@
 #include "promo/AppManager.h"
+#include "framework/MivoSingleton.h"
 
 #include <memory>
 
-namespace {
-std::unique_ptr<AppManager>& slot() {
-    static std::unique_ptr<AppManager> instance;
-    return instance;
-}
-}  // namespace
+AppManager* AppManager::getInstance() { return MivoSingleton<AppManager>::get(); }
 
-AppManager* AppManager::getInstance() {
-    auto& s = slot();
-    if (!s) s = std::make_unique<AppManager>();
-    return s.get();
-}
-
-void AppManager::resetInstance() { slot().reset(); }
+void AppManager::resetInstance() { MivoSingleton<AppManager>::reset(); }
 
 void AppManager::addTuiChuAppHttp() {}
 void AppManager::addXinAppHttp() {}

@@ -2,27 +2,22 @@
 
 #include <memory>
 
+#include "framework/MivoSingleton.h"
 #include "render/RenderTexture.h"
 
 namespace {
-std::unique_ptr<MivoData>& slot() {
-    static std::unique_ptr<MivoData> instance;
-    return instance;
-}
 struct MivoDataAccess : MivoData {};
 }  // namespace
 
 MivoData* MivoData::getInstance() {
-    auto& s = slot();
-    if (!s) s.reset(new MivoDataAccess());
-    return s.get();
+    return MivoSingleton<MivoData>::get([] { return std::unique_ptr<MivoData>(new MivoDataAccess()); });
 }
 
-void MivoData::resetInstance() { slot().reset(); }
+void MivoData::resetInstance() { MivoSingleton<MivoData>::reset(); }
 
-MivoData::~MivoData() {
-    if (SaveFace) SaveFace->release();
-}
+MivoData::~MivoData() = default;
+
+void MivoData::setSaveFace(petal::RefPtr<petal::RenderTexture> v) { SaveFace = std::move(v); }
 
 std::vector<std::string> MivoData::getStringVector(const std::string& text, const std::string& separator) const {
     std::vector<std::string> out;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Ref.h"
+
 namespace petal { class RenderTexture; }
 
 #define MIVO_DATA_FIELD(type, name)                 \
@@ -42,8 +44,15 @@ public:
     MIVO_DATA_FIELD(int32_t, XiangLian) = 1;
     MIVO_DATA_FIELD(int32_t, LianYiQun) = 1;
     MIVO_DATA_FIELD(int32_t, TouFa) = 0;
-    // A plain reference: the face capture owns the texture it stores here.
-    MIVO_DATA_FIELD(petal::RenderTexture*, SaveFace) = nullptr;
+
+public:
+    // The captured face outlives the stage that drew it: the record holds a reference on it.
+    virtual petal::RenderTexture* getSaveFace() const { return SaveFace.get(); }
+    virtual void setSaveFace(petal::RefPtr<petal::RenderTexture> v);
+
+protected:
+    petal::RefPtr<petal::RenderTexture> SaveFace;
+
     MIVO_DATA_FIELD(bool, MapMask) = false;
     MIVO_DATA_FIELD(bool, MapMakeup) = false;
     MIVO_DATA_FIELD(bool, MapDress) = false;
@@ -70,7 +79,6 @@ public:
     // gives no pieces). An empty separator cannot split: the whole text is the only piece.
     std::vector<std::string> getStringVector(const std::string& text, const std::string& separator) const;
 
-    // Gives up the reference held on SaveFace (only tests ever destroy the record).
     virtual ~MivoData();
 
 protected:

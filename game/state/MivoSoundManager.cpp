@@ -5,23 +5,13 @@
 #include <string>
 
 #include "audio/AudioEngine.h"
+#include "framework/MivoSingleton.h"
 
 using petal::AudioEngine;
 
-namespace {
-std::unique_ptr<MivoSoundManager>& slot() {
-    static std::unique_ptr<MivoSoundManager> instance;
-    return instance;
-}
-}  // namespace
+MivoSoundManager* MivoSoundManager::getInstance() { return MivoSingleton<MivoSoundManager>::get(); }
 
-MivoSoundManager* MivoSoundManager::getInstance() {
-    auto& s = slot();
-    if (!s) s = std::make_unique<MivoSoundManager>();
-    return s.get();
-}
-
-void MivoSoundManager::resetInstance() { slot().reset(); }
+void MivoSoundManager::resetInstance() { MivoSingleton<MivoSoundManager>::reset(); }
 
 void MivoSoundManager::onPlayBgSound(const std::string& file) {
     AudioEngine* audio = AudioEngine::get();

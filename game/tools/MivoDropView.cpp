@@ -1,7 +1,7 @@
 #include "tools/MivoDropView.h"
 
-#include "app/MivoScreenManager.h"
 #include "core/Action.h"
+#include "framework/ScreenFit.h"
 #include "layers/MivoEffectLayer.h"
 #include "render/Sprite.h"
 
@@ -21,7 +21,7 @@ void MivoDropView::onDropEndCallBack(Touch*) {}
 
 void MivoDropView::setShadowsVisible(Node* node, bool visible) {
     if (!node || !uiNode) return;
-    Node* tool = uiNode->getChildByName("tool");
+    Node* tool = part("tool");
     if (!tool) return;
     for (const auto& page : tool->getChildren())
         for (const auto& child : page->getChildren())
@@ -53,7 +53,7 @@ void MivoDropView::onDropBegin(Touch*, const std::string& name, bool keepVisible
     MivoEffectLayer* effects = MivoEffectLayer::getInstance();
     effects->addChild(copy.get());
     copy->setTag(kDropTag);
-    copy->setScale(MivoScreenManager::getInstance()->getScreenSmallScale(768, 1280));
+    copy->setScale(ScreenFit::getScreenSmallScale(kStageDesignSize));
     copy->setPosition(dropNodeInEffectSpace());
     dropingView = copy;
 }
@@ -83,7 +83,7 @@ void MivoDropView::onDropEndViewFlyEffect(bool stayHidden) {
 void MivoDropView::onRemoveDropView(bool show) {
     if (show) setShadowsVisible(dropNode, true);
     if (dropNode && dropNode->getName() == "haimian_0001_1_1" && uiNode) {
-        Node* tool = uiNode->getChildByName("tool");
+        Node* tool = part("tool");
         Node* page = tool ? tool->getChildByName("tool4") : nullptr;
         if (Node* sponge = page ? page->getChildByName("haimian_0001_1_1") : nullptr) sponge->setOpacity(255);
     }

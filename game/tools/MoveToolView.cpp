@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
+#include "framework/ScreenFit.h"
 #include "render/Sprite.h"
 
 using namespace petal;
@@ -21,8 +21,8 @@ bool MoveToolView::onTouchBegan(Touch* touch, Event* event) {
     if (ToolView::onTouchBegan(touch, event)) return true;
     if (!uiNode) return false;
     Vec2 at = touch->getLocation();
-    Node* toolon = uiNode->getChildByName("toolon");
-    Node* tooloff = uiNode->getChildByName("tooloff");
+    Node* toolon = part("toolon");
+    Node* tooloff = part("tooloff");
     if (toolon && tooloff) {
         if (getIsClickNode(toolon, at)) {
             openTray(toolon, tooloff);
@@ -33,7 +33,7 @@ bool MoveToolView::onTouchBegan(Touch* touch, Event* event) {
             return false;
         }
     }
-    if (Node* bg = uiNode->getChildByName("bg"); bg && getIsClickNode(bg, at)) {
+    if (Node* bg = part("bg"); bg && getIsClickNode(bg, at)) {
         setClickNode(bg);
         return true;
     }
@@ -43,7 +43,7 @@ bool MoveToolView::onTouchBegan(Touch* touch, Event* event) {
 void MoveToolView::openTray(Node* toolon, Node* tooloff) {
     toolon->setVisible(false);
     if (Node* tool = getToolNode()) tool->runAction(MoveTo::create(0.5f, Vec2(tool->getPositionX(), 0.0f)));
-    if (Node* bg = uiNode->getChildByName("bg")) bg->runAction(MoveTo::create(0.5f, Vec2(bg->getPositionX(), 89.5f)));
+    if (Node* bg = part("bg")) bg->runAction(MoveTo::create(0.5f, Vec2(bg->getPositionX(), 89.5f)));
     tooloff->runAction(Sequence::create({Wait::create(0.5f), CallFunc::create([this, tooloff] {
                                              tooloff->setVisible(true);
                                              if (pageDots) pageDots->setVisible(true);
@@ -53,7 +53,7 @@ void MoveToolView::openTray(Node* toolon, Node* tooloff) {
 void MoveToolView::closeTray(Node* toolon, Node* tooloff) {
     tooloff->setVisible(false);
     if (pageDots) pageDots->setVisible(false);
-    Node* bg = uiNode->getChildByName("bg");
+    Node* bg = part("bg");
     float h = bg ? bg->getContentSize().height : 0.0f;
     if (Node* tool = getToolNode()) tool->runAction(MoveTo::create(0.5f, Vec2(tool->getPositionX(), -h)));
     if (bg) bg->runAction(MoveTo::create(0.5f, Vec2(bg->getPositionX(), -h)));
@@ -107,7 +107,7 @@ void MoveToolView::onInitPage(bool animated) {
         pageDots = dots.get();
     }
     pageDots->removeAllChildren();
-    float s = MivoScreenManager::getInstance()->getScreenSmallScale(768, 1280);
+    float s = ScreenFit::getScreenSmallScale(kStageDesignSize);
     float win = Director::getInstance()->getWinSize().width;
     for (int32_t i = 1; i <= maxPage; ++i) {
         auto dot = Sprite::create(i == currentPage ? "common/page_c.png" : "common/page_n.png");

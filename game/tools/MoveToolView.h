@@ -3,6 +3,7 @@
 // "toolon"/"tooloff" buttons slide the whole tray out of the screen and back.
 #pragma once
 
+#include "framework/ScreenFit.h"
 #include "tools/ToolView.h"
 
 class MoveToolView : public ToolView {
@@ -28,7 +29,7 @@ public:
     petal::Node* getPageDots() const { return pageDots; }
 
     // Distance between two pages, in layout units.
-    static constexpr float kPageWidth = 768.0f;
+    static constexpr float kPageWidth = kStageDesignSize.width;
 
 protected:
     petal::Node* pageDots = nullptr;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/MivoScreenManager.h"
+#include "framework/ScreenFit.h"
 #include "state/MivoSoundManager.h"
 
 using namespace petal;
@@ -12,7 +12,7 @@ namespace {
 const char* const kSoundTick = "tool_effect_tick";
 }
 
-Node* ToolView::getToolNode() const { return uiNode ? uiNode->getChildByName("tool") : nullptr; }
+Node* ToolView::getToolNode() const { return part("tool"); }
 
 void ToolView::updateEffect(float) {
     if (effectCount < 1000000) ++effectCount;  // only "at least 10" matters; never wrap
@@ -60,7 +60,7 @@ bool ToolView::onTouchBegan(Touch* touch, Event*) {
     setClickNode(nullptr);
     if (!uiNode) return false;
     Vec2 at = touch->getLocation();
-    if (Node* up = uiNode->getChildByName("Up_Button"); up && getIsClickNode(up, at)) {
+    if (Node* up = part("Up_Button"); up && getIsClickNode(up, at)) {
         setClickNode(up);
         return true;
     }
@@ -89,7 +89,7 @@ bool ToolView::onTouchBegan(Touch* touch, Event*) {
 void ToolView::onTouchMoved(Touch* touch, Event*) {
     if (Node* click = getClickNode()) {
         if (click->getName() == "bg") return;
-        float s = MivoScreenManager::getInstance()->getScreenSmallScale(768, 1280);
+        float s = ScreenFit::getScreenSmallScale(kStageDesignSize);
         // Only an upward pull out of the tray starts a drag.
         if (touch->getLocation().y - beginPosition.y >= 60.0f * s && onToolDropBegan(touch)) setClickNode(nullptr);
         // The move that picks the tool up is not also a move of the drag: the copy starts on the

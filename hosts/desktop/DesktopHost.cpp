@@ -371,6 +371,28 @@ bool DesktopHost::spawnBrowser(const std::string& url) {
     return true;
 }
 
+namespace {
+
+// The value of a user-dirs.dirs line `XDG_PICTURES_DIR="…"` (backslash escapes undone, "$HOME"
+// at the start replaced), or "" when the line is not one or its value is no usable absolute path
+// (a NUL or another control byte inside, no closing quote, text after it).
+std::string picturesDirFromLine(const std::string& line, const std::string& homeDir) {
+    static const std::string key = "XDG_PICTURES_DIR=\"";
+    if (line.rfind(key, 0) != 0) return "";
+    std::string value;
+    size_t i = key.size();
+    for (; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+        if (static_cast<unsigned char>(line[i]) < 0x20 || line[i] == 0x7f) return "";
+        value += line[i];
+    }
+    if (i >= line.size() || line.find_first_not_of(" \t\r", i + 1) != std::string::npos) return "";
+    if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) value = homeDir + value.substr(5);
+    return !value.empty() && value[0] == '/' ? value : "";
+}
+
+}  // namespace
+
 std::string DesktopHost::defaultPicturesDir() {
     const char* home = std::getenv("HOME");
     std::string homeDir = home && *home ? home : "/tmp";
@@ -379,13 +401,8 @@ std::string DesktopHost::defaultPicturesDir() {
     std::ifstream in(dirsFile);
     std::string line;
     while (std::getline(in, line)) {
-        static const std::string key = "XDG_PICTURES_DIR=\"";
-        if (line.rfind(key, 0) != 0) continue;
-        size_t end = line.rfind('"');
-        if (end == std::string::npos || end < key.size()) continue;
-        std::string value = line.substr(key.size(), end - key.size());
-        if (value.rfind("$HOME", 0) == 0) value = homeDir + value.substr(5);
-        if (!value.empty() && value[0] == '/') return value;
+        std::string value = picturesDirFromLine(line, homeDir);
+        if (!value.empty()) return value;
     }
     return homeDir + "/Pictures";
 }

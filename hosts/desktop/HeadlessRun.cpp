@@ -2,11 +2,7 @@
 // 1/60 s step, frames drawn only when a screenshot or a queued render step needs one.
 #include <SDL.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "FrameRenderer.h"
 #include "Runs.h"
@@ -20,6 +16,7 @@
 #include "render/Image.h"
 #include "render/sdl/SdlRenderer.h"
 #include "scenario/Runner.h"
+#include "scenario/ScriptFile.h"
 
 namespace mivo {
 
@@ -68,6 +65,8 @@ public:
     }
 
     std::string currentScene() override { return session_.currentScene(); }
+    int windowWidth() override { return width_; }
+    int windowHeight() override { return height_; }
 
     bool screenshot(const std::string& file, std::string& error) override {
         RefPtr<Image> picture;
@@ -107,36 +106,21 @@ private:
     int width_, height_;
 };
 
-bool readWholeFile(const std::string& path, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = "read error";
-        return false;
-    }
-    text = buffer.str();
-    return true;
-}
-
 }  // namespace
 
 int runHeadless(const Options& options) {
     // The whole script is read and checked before anything starts.
+    const std::string& name = options.scriptName.empty() ? options.scriptPath : options.scriptName;
     std::string text, error;
-    if (!readWholeFile(options.scriptPath, text, error)) {
-        std::fprintf(stderr, "mivo: cannot read the script %s: %s\n", options.scriptPath.c_str(), error.c_str());
+    if (!scenario::readScriptFile(options.scriptPath, text, error)) {
+        std::fprintf(stderr, "mivo: cannot read the script %s: %s\n", name.c_str(), error.c_str());
         return 2;
     }
     scenario::ParseOptions window{options.width, options.height};
     scenario::Script script = scenario::parseScript(text, window);
     if (!script.ok()) {
-        for (const auto& e : script.errors)
-            std::fprintf(stderr, "%s\n", scenario::formatError(options.scriptPath, e).c_str());
+        for (const auto& line : scenario::errorReport(name, script.errors))
+            std::fprintf(stderr, "%s\n", line.c_str());
         return 2;
     }
     if (!FileUtils::createDirectories(options.outDir)) {
@@ -177,7 +161,7 @@ int runHeadless(const Options& options) {
                 std::fprintf(stderr, "mivo: %s\n", error.c_str());
             } else {
                 HeadlessDriver driver(session, frame, options.width, options.height);
-                scenario::RunResult result = scenario::runScript(script, options.scriptPath, options.outDir, driver);
+                scenario::RunResult result = scenario::runScript(script, name, options.outDir, driver);
                 status = result.status;
                 if (status != 0) {
                     std::fprintf(stderr, "%s\n", result.message.c_str());
@@ -185,7 +169,7 @@ int runHeadless(const Options& options) {
                     std::printf("%s\n", result.message.c_str());
                 } else {
                     std::printf("%s: %zu commands ran, %d frames, every expectation held\n",
-                                options.scriptPath.c_str(), script.commands.size(), result.framesRun);
+                                name.c_str(), script.commands.size(), result.framesRun);
                 }
                 std::fflush(stdout);
             }

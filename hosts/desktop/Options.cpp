@@ -1,6 +1,8 @@
 #include "Options.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 namespace mivo {
 
@@ -149,7 +151,10 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     if (!result.error.empty() || o.help) return result;
 
     if (o.serviceUrl && o.offline) fail("--service-url and --offline exclude each other");
-    if (o.safeTop >= o.height) fail("--safe-top must be smaller than the window height");
+    // A taller strip would leave the game less than half of the window to lay its screens out in.
+    if (o.safeTop * 2 > o.height)
+        fail("--safe-top must be at most half the window height (" + std::to_string(o.height / 2) + " pixels), got " +
+             std::to_string(o.safeTop));
     if (o.headless) {
         if (o.scriptPath.empty()) fail("--headless needs --script FILE");
         if (o.outDir.empty()) fail("--headless needs --out DIR");
@@ -158,6 +163,22 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
         if (!o.outDir.empty()) fail("--out needs --headless");
     }
     return result;
+}
+
+bool makePathsAbsolute(Options& o, std::string& error) {
+    if (o.scriptName.empty()) o.scriptName = o.scriptPath;
+    for (std::string* path : {&o.dataDir, &o.assetsDir, &o.picturesDir, &o.scriptPath, &o.outDir}) {
+        if (path->empty() || (*path)[0] == '/') continue;
+        std::error_code ec;
+        std::filesystem::path full = std::filesystem::absolute(*path, ec);
+        if (ec) {
+            error = "cannot resolve the relative path '" + *path + "': " + ec.message();
+            return false;
+        }
+        *path = full.lexically_normal().string();
+        while (path->size() > 1 && path->back() == '/') path->pop_back();
+    }
+    return true;
 }
 
 OptionsResult parseOptions(int argc, const char* const* argv) {

@@ -20,6 +20,7 @@ struct Options {
     bool openLinks = false;
     bool headless = false;
     std::string scriptPath;
+    std::string scriptName;   // the script as the command line wrote it, for messages
     std::string outDir;
     bool help = false;
 };
@@ -33,6 +34,11 @@ struct OptionsResult {
 // Parses argv[1..argc-1]. Accepts "--opt VALUE" and "--opt=VALUE".
 OptionsResult parseOptions(int argc, const char* const* argv);
 OptionsResult parseOptions(const std::vector<std::string>& args);
+
+// Makes every folder and file option absolute against the current folder, once at start-up, so
+// that a relative path means the same wherever the engine later joins it. False with a message
+// when the current folder cannot be found.
+bool makePathsAbsolute(Options& options, std::string& error);
 
 // The usage text printed by --help and after a usage error.
 const char* usageText();

@@ -2,20 +2,16 @@
 
 #include <algorithm>
 
-#include "TestScene.h"
+#include "Fill.h"
 
-#ifdef MIVO_HAVE_TEXT
 #include "text/Label.h"
-#endif
 
 namespace mivo {
 
 using namespace petal;
 
 struct HostOverlays::Labels {
-#ifdef MIVO_HAVE_TEXT
     RefPtr<Label> banner, interstitial, splash, hint;
-#endif
 };
 
 namespace {
@@ -48,7 +44,6 @@ void cross(Renderer& r, Rect box, Color4F color) {
     bar(r, Vec2{bl.x, tr.y}, Vec2{tr.x, bl.y}, t, color);
 }
 
-#ifdef MIVO_HAVE_TEXT
 RefPtr<Label> makeLabel(const char* text, float size, Color3B color) {
     RefPtr<Label> l = Label::create(text, size);
     if (l) {
@@ -63,19 +58,16 @@ void drawLabel(Renderer& r, Label* label, Vec2 centre) {
     label->setPosition(centre);
     label->visit(r, AffineTransform::identity(), 0);
 }
-#endif
 
 }  // namespace
 
 HostOverlays::HostOverlays(int width, int height, int safeTop)
     : width_(width), height_(height), safeTop_(safeTop), labels_(std::make_unique<Labels>()) {
-#ifdef MIVO_HAVE_TEXT
     float unit = static_cast<float>(width) / 360.0f;
     labels_->banner = makeLabel("Banner advertisement", 14 * unit, Color3B{60, 60, 70});
     labels_->interstitial = makeLabel("Interstitial advertisement", 18 * unit, Color3B{40, 40, 50});
     labels_->splash = makeLabel("Splash advertisement", 22 * unit, Color3B{255, 255, 255});
     labels_->hint = makeLabel("tap to close", 12 * unit, Color3B{120, 120, 130});
-#endif
 }
 
 HostOverlays::~HostOverlays() = default;
@@ -89,9 +81,7 @@ void HostOverlays::draw(Renderer& r, const DesktopHost& host) {
         fill(r, fromTop(H, b.x, b.y, b.w, 2), Color4F{0.6f, 0.6f, 0.66f, 1});
         float icon = b.h * 0.6f;
         fill(r, fromTop(H, b.x + b.h * 0.2f, b.y + b.h * 0.2f, icon, icon), Color4F{0.95f, 0.55f, 0.25f, 1});
-#ifdef MIVO_HAVE_TEXT
         drawLabel(r, labels_->banner.get(), Vec2{W * 0.5f, H - b.y - b.h * 0.5f});
-#endif
         DesktopHost::Rect c = host.bannerCloseBox();
         Rect box = fromTop(H, c.x, c.y, c.w, c.h);
         fill(r, box, Color4F{0.35f, 0.35f, 0.4f, 1});
@@ -107,20 +97,16 @@ void HostOverlays::draw(Renderer& r, const DesktopHost& host) {
             float side = W * 0.08f;
             Rect box{Vec2{panel.maxX() - side * 1.2f, panel.maxY() - side * 1.2f}, Size{side, side}};
             cross(r, box, Color4F{1, 1, 1, 1});
-#ifdef MIVO_HAVE_TEXT
             drawLabel(r, labels_->interstitial.get(), panel.center());
             drawLabel(r, labels_->hint.get(), Vec2{panel.getMidX(), panel.minY() + H * 0.05f});
-#endif
             break;
         }
         case DesktopHost::Overlay::Splash: {
             fill(r, Rect{Vec2{0, 0}, Size{W, H}}, Color4F{0.98f, 0.45f, 0.55f, 1});
             float side = W * 0.4f;
             fill(r, Rect{Vec2{(W - side) / 2, H * 0.55f}, Size{side, side}}, Color4F{1, 1, 1, 0.9f});
-#ifdef MIVO_HAVE_TEXT
             drawLabel(r, labels_->splash.get(), Vec2{W * 0.5f, H * 0.45f});
             drawLabel(r, labels_->hint.get(), Vec2{W * 0.5f, H * 0.1f});
-#endif
             break;
         }
         case DesktopHost::Overlay::None: break;

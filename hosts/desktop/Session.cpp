@@ -7,19 +7,14 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Settings.h"
-#include "net/FakeTransport.h"
+#include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
-#include "TestScene.h"
 
-#ifdef MIVO_HAVE_GAME
 #include "app/AppDelegate.h"
 #include "app/MivoConfig.h"
 #include "host/HostChannel.h"
 #include "host/MivoSDKManager.h"
-#endif
-#ifdef MIVO_HAVE_SERVICE
 #include "service/ServiceAddress.h"
-#endif
 
 namespace mivo {
 
@@ -32,7 +27,42 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
+
+std::string missingArtPackFile(const std::string& dir) {
+    // The first screens cannot show without these: the consent layout, and the logo and loading
+    // pictures, which a pack may keep at its root or in one of the search-path folders.
+    static const char* const kLayouts[] = {"yinsizhengce_res/yinsi_view_shu.csb"};
+    static const char* const kPictures[] = {"logo.png", "logo_bj.png", "logo_cn.png"};
+    static const char* const kFolders[] = {"", "common/", "sound/", "particle/"};
+    for (const char* layout : kLayouts)
+        if (!isRegularFile(dir + "/" + layout)) return layout;
+    for (const char* picture : kPictures) {
+        bool found = false;
+        for (const char* folder : kFolders) found = found || isRegularFile(dir + "/" + folder + picture);
+        if (!found) return picture;
+    }
+    return "";
+}
+
+bool checkAssetsOption(const Options& o, std::string& error) {
+    if (o.assetsDir.empty()) return true;
+    if (!isDirectory(o.assetsDir)) {
+        error = "--assets: no such folder: " + o.assetsDir;
+        return false;
+    }
+    std::string missing = missingArtPackFile(o.assetsDir);
+    if (!missing.empty()) {
+        error = "--assets: " + o.assetsDir + " is not an art pack (it has no " + missing + ")";
+        return false;
+    }
+    return true;
+}
 
 std::string defaultAssetsDir() {
 #ifdef MIVO_DEFAULT_ASSETS_DIR
@@ -47,27 +77,19 @@ Session::Session(const Options& options) : options_(options) {}
 Session::~Session() {
     // Stop the network before the process ends: pending callbacks are dropped, worker joined.
     petal::HttpClient::setInstance(nullptr);
-#ifdef MIVO_HAVE_SERVICE
     stopEmbeddedService();
-#endif
-#ifdef MIVO_HAVE_GAME
     HostChannel::install(nullptr);
-#endif
     host_ = nullptr;
 }
 
 bool Session::prepare(bool window, std::string& error) {
     const Options& o = options_;
 
+    if (!checkAssetsOption(o, error)) return false;
     std::string assets = o.assetsDir.empty() ? defaultAssetsDir() : o.assetsDir;
-    if (!isDirectory(assets)) {
-        if (!o.assetsDir.empty()) {
-            error = "--assets: no such folder: " + assets;
-            return false;
-        }
+    if (!isDirectory(assets))
         petal::logWarn(kTag, "the art pack %s is missing (build the assets target); pictures will be absent",
                        assets.c_str());
-    }
     petal::FileUtils::getInstance()->setResourceRoot(assets);
 
     petal::Settings* settings = petal::Settings::getInstance();
@@ -88,15 +110,11 @@ bool Session::prepare(bool window, std::string& error) {
     director->setWinSize(petal::Size{w, h});
     director->setSafeArea(petal::Rect{petal::Vec2{0, 0}, petal::Size{w, h - static_cast<float>(o.safeTop)}});
 
-#ifdef MIVO_HAVE_SERVICE
     ServiceAddress address = resolveServiceUrl(o.serviceUrl, o.offline);
     if (!address.error.empty())
         petal::logWarn(kTag, "the demo service could not start (%s); playing offline", address.error.c_str());
     petal::logInfo(kTag, "web service: %s (%s)", address.url.c_str(), address.origin.c_str());
     std::string serviceUrl = address.url;
-#else
-    std::string serviceUrl = o.serviceUrl.value_or("");
-#endif
 
     if (!window && o.offline) {
         // Offline headless runs are reproducible frame by frame: every request fails without a
@@ -106,7 +124,6 @@ bool Session::prepare(bool window, std::string& error) {
         petal::HttpClient::setInstance(std::make_unique<petal::HttpClient>(std::move(transport)));
     }
 
-#ifdef MIVO_HAVE_GAME
     MivoConfig::setServiceUrl(serviceUrl);
 
     DesktopHostConfig config;
@@ -125,10 +142,6 @@ bool Session::prepare(bool window, std::string& error) {
     HostChannel::install(std::move(host));
 
     mivoAppInit();
-#else
-    (void)serviceUrl;
-    installTestScene();
-#endif
     if (!petal::Application::getInstance()) {
         error = "the game module registered no application";
         return false;
@@ -143,9 +156,7 @@ petal::GLContextAttrs Session::glContextAttrs() const {
 }
 
 bool Session::launch(std::string& error) {
-#ifdef MIVO_HAVE_GAME
     if (options_.installed) MivoSDKManager::setAppList(*options_.installed);
-#endif
     petal::Application* app = petal::Application::getInstance();
     petal::Director::getInstance()->startAnimation();
     if (!app || !app->applicationDidFinishLaunching()) {
@@ -157,16 +168,11 @@ bool Session::launch(std::string& error) {
 }
 
 std::string Session::currentScene() const {
-#ifdef MIVO_HAVE_GAME
     const char* name = mivoCurrentSceneName();
     return name ? name : "SCENE_NONE";
-#else
-    return "SCENE_NONE";
-#endif
 }
 
 void Session::hostEvent(scenario::HostEvent event, const std::string& text) {
-#ifdef MIVO_HAVE_GAME
     switch (event) {
         case scenario::HostEvent::BannerSuccess: MivoSDKManager::onBannerSuccess(); break;
         case scenario::HostEvent::BannerClose: MivoSDKManager::onBannerClose(); break;
@@ -174,10 +180,6 @@ void Session::hostEvent(scenario::HostEvent event, const std::string& text) {
         case scenario::HostEvent::InterstitialClose: MivoSDKManager::onInterstitialCloseComplete(); break;
         case scenario::HostEvent::AppList: MivoSDKManager::setAppList(text); break;
     }
-#else
-    petal::logInfo(kTag, "host %s: no game module to report it to", scenario::hostEventName(event));
-    (void)text;
-#endif
 }
 
 void Session::enterBackground() {

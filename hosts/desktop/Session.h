@@ -1,5 +1,5 @@
 // One run of the game inside the mivo program: the engine set up from the command line, the
-// service address, the desktop host and the game module (or, without one, the engine test scene).
+// service address, the desktop host and the game module.
 // Shared by the window and the headless runs.
 #pragma once
 
@@ -30,7 +30,7 @@ public:
     bool launch(std::string& error);
 
     DesktopHost* host() const { return host_; }
-    // "SCENE_…" of the game (SCENE_NONE for the engine test scene).
+    // "SCENE_…" of the game (SCENE_NONE before the first scene runs).
     std::string currentScene() const;
     // A host callback as the phone's host would make it.
     void hostEvent(scenario::HostEvent event, const std::string& text);
@@ -46,6 +46,14 @@ private:
     DesktopHost* host_ = nullptr;  // owned by the installed host channel
     bool started_ = false;
 };
+
+// The first file that the game's first screens need and the art pack in `dir` lacks ("" when it
+// has them all): how a wrong --assets folder (the generator's sources, an empty folder) is told
+// from a real pack.
+std::string missingArtPackFile(const std::string& dir);
+
+// Checks the --assets folder before anything starts: it must exist and be an art pack. False with one line saying why.
+bool checkAssetsOption(const Options& options, std::string& error);
 
 // The assets folder used when --assets is not given.
 std::string defaultAssetsDir();

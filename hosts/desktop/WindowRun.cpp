@@ -10,6 +10,7 @@
 
 #include "FrameRenderer.h"
 #include "Overlays.h"
+#include "QuietStart.h"
 #include "Runs.h"
 #include "Session.h"
 #include "WindowInput.h"
@@ -114,6 +115,8 @@ private:
 }  // namespace
 
 int runWindow(const Options& options) {
+    silenceAlsaMessages();
+    skipUnreachableWayland();
     const char* envDriver = SDL_getenv("SDL_VIDEODRIVER");
     if (isWindowlessDriver(envDriver)) {
         printNoDisplay("SDL_VIDEODRIVER selects a driver without windows");

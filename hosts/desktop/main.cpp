@@ -1,8 +1,10 @@
 // The mivo program: plays the game in a window, or runs a scenario script headless.
 #include <cstdio>
+#include <string>
 
 #include "Options.h"
 #include "Runs.h"
+#include "Session.h"
 
 int main(int argc, char** argv) {
     mivo::OptionsResult parsed = mivo::parseOptions(argc, argv);
@@ -13,6 +15,11 @@ int main(int argc, char** argv) {
     if (parsed.options.help) {
         std::fputs(mivo::usageText(), stdout);
         return 0;
+    }
+    std::string error;
+    if (!mivo::makePathsAbsolute(parsed.options, error) || !mivo::checkAssetsOption(parsed.options, error)) {
+        std::fprintf(stderr, "mivo: %s\n", error.c_str());
+        return 2;
     }
     return parsed.options.headless ? mivo::runHeadless(parsed.options) : mivo::runWindow(parsed.options);
 }

@@ -11,9 +11,43 @@
 #include <httplib.h>
 
 #include "Catalogue.h"
+#include "Routes.h"
 #include "service/BuildConfig.h"
 
 namespace mivo {
+
+namespace {
+
+void notFound(httplib::Response& res) {
+    res.status = 404;
+    res.set_content("{\"error\":\"not found\"}", "application/json; charset=utf-8");
+}
+
+}  // namespace
+
+void addServiceRoutes(httplib::Server& server, const Catalogue& catalogue, std::function<std::string()> baseUrl,
+                      std::function<bool(httplib::Response&)> prepare) {
+    server.set_payload_max_length(64 * 1024);
+    server.set_default_headers({{"Cache-Control", "no-store"}});
+    server.Get("/port/api/appList", [&catalogue, baseUrl, prepare](const httplib::Request& req, httplib::Response& res) {
+        if (!prepare(res)) return;
+        auto body = catalogue.appList(req.get_param_value("type"), baseUrl());
+        if (!body) return notFound(res);
+        res.set_content(*body, "application/json; charset=utf-8");
+    });
+    server.Get("/port/api/protocal", [&catalogue, prepare](const httplib::Request& req, httplib::Response& res) {
+        if (!prepare(res)) return;
+        auto body = catalogue.policy(req.get_param_value("p_type"));
+        if (!body) return notFound(res);
+        res.set_content(*body, "application/json; charset=utf-8");
+    });
+    server.Get("/.+", [&catalogue, prepare](const httplib::Request& req, httplib::Response& res) {
+        if (!prepare(res)) return;
+        auto file = catalogue.file(req.path);
+        if (!file) return notFound(res);
+        res.set_content(std::move(file->bytes), file->contentType.c_str());
+    });
+}
 
 struct DemoService::Impl {
     DemoServiceOptions options;
@@ -67,11 +101,6 @@ struct DemoService::Impl {
         }
     }
 
-    static void notFound(httplib::Response& res) {
-        res.status = 404;
-        res.set_content("{\"error\":\"not found\"}", "application/json; charset=utf-8");
-    }
-
     void routes() {
         // Address reuse for quick restarts, but no shared ports: a second service on a taken port
         // must fail instead of splitting the requests with the first.
@@ -82,27 +111,9 @@ struct DemoService::Impl {
         server.set_keep_alive_timeout(2);
         server.set_read_timeout(10, 0);
         server.set_write_timeout(10, 0);
-        server.set_payload_max_length(64 * 1024);
-        server.set_default_headers({{"Cache-Control", "no-store"}});
 
-        server.Get("/port/api/appList", [this](const httplib::Request& req, httplib::Response& res) {
-            if (!prepare(res)) return;
-            auto body = catalogue->appList(req.get_param_value("type"), baseUrl());
-            if (!body) return notFound(res);
-            res.set_content(*body, "application/json; charset=utf-8");
-        });
-        server.Get("/port/api/protocal", [this](const httplib::Request& req, httplib::Response& res) {
-            if (!prepare(res)) return;
-            auto body = catalogue->policy(req.get_param_value("p_type"));
-            if (!body) return notFound(res);
-            res.set_content(*body, "application/json; charset=utf-8");
-        });
-        server.Get("/.+", [this](const httplib::Request& req, httplib::Response& res) {
-            if (!prepare(res)) return;
-            auto file = catalogue->file(req.path);
-            if (!file) return notFound(res);
-            res.set_content(std::move(file->bytes), file->contentType.c_str());
-        });
+        addServiceRoutes(server, *catalogue, [this] { return baseUrl(); },
+                         [this](httplib::Response& res) { return prepare(res); });
     }
 };
 

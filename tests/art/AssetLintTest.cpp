@@ -104,6 +104,41 @@ TEST(OurPack, ItemsOfACategoryAllLookDifferent) {
         checkDistinct(c.field + " swatches", c.count, c.icon);
 }
 
+// A tool, item or icon is shown on its own over other art: a drawing that runs past its picture
+// looks cut flat, so the outermost rows and columns stay clear. The tray furniture and buttons only
+// our layouts use are held to the same rule.
+TEST(OurPack, ToolItemAndIconPicturesHaveClearEdges) {
+    const mivo::lint::Pack pack(MIVO_TEST_ASSETS);
+    std::vector<std::string> names = mivo::art::cutoutPictures();
+    for (const char* dir : {"3", "4", "5", "common"})
+        for (const auto& e : fs::directory_iterator(fs::path(MIVO_TEST_ASSETS) / dir)) {
+            const std::string file = e.path().filename().string();
+            if ((file.rfind("tray_", 0) == 0 && file != "tray_bg.png") || file.rfind("lens_", 0) == 0 || file.rfind("btn_", 0) == 0)
+                names.push_back(std::string(dir) + "/" + file);
+        }
+    std::vector<std::string> cut;
+    for (const std::string& name : names) {
+        std::optional<mivo::lint::Picture> pic = mivo::lint::loadPicture(pack.resolve(name));
+        ASSERT_TRUE(pic) << name;
+        if (!mivo::lint::edgesClear(*pic)) cut.push_back(name);
+    }
+    std::string list;
+    for (const std::string& n : cut) list += "\n  " + n;
+    EXPECT_TRUE(cut.empty()) << "cut at the edge:" << list;
+    EXPECT_GT(names.size(), 300u);
+}
+
+TEST(AssetLint, PicturesCutAtTheEdgeAreAWarningThatKeepsTheExitStatus) {
+    const fs::path dir = fs::temp_directory_path() / ("mivo-art-edge-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(MIVO_TEST_ASSETS, dir, fs::copy_options::recursive);
+    writeOpaquePng(dir / "3/_0044_1.png", 200, 150);  // full-bleed on purpose
+    auto [status, out] = run(std::string(MIVO_TEST_LINT) + " " + dir.string());
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "warning: 3/_0044_1.png: the drawing reaches the picture's edge and looks cut flat\n");
+    fs::remove_all(dir);
+}
+
 TEST_F(BrokenPack, MissingAndBrokenFilesAreNamedAndTheToolExitsWithOne) {
     fs::remove(dir_ / "sound/click_btn.mp3");
     fs::remove(dir_ / "4/K_003_1.png");

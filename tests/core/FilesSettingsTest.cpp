@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -77,6 +78,19 @@ TEST_F(FilesTest, SearchPathsInOrderThenTheRoot) {
     fu->addSearchPath("common");
     EXPECT_EQ(fu->readText("a.png").value_or(""), "sound");
     EXPECT_EQ(fu->readText(root + "/common/a.png").value_or(""), "common");  // absolute as is
+}
+
+TEST_F(FilesTest, RelativeRootGivesPathsThatResolveAgain) {
+    writeFile(root + "/common/a.png", "x");
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir("/tmp"), 0);
+    fu->setResourceRoot(root.substr(5));  // "petal-core-XXXXXX", relative to /tmp
+    fu->addSearchPath("common");
+    std::string full = fu->fullPathFor("a.png");
+    EXPECT_EQ(full, root + "/common/a.png");
+    EXPECT_EQ(fu->fullPathFor(full), full);  // a resolved path is not joined onto the root again
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(FilesTest, MissingFileGivesNothingAndOneLogLineNamingIt) {
@@ -222,6 +236,49 @@ TEST_F(SettingsTest, WriterKilledInsideTheWriteLeavesTheOldFile) {
     s->reload();
     EXPECT_EQ(s->getString("payload", "?"), "next");
     EXPECT_EQ(s->getInt("counter", -1), 7);
+}
+
+TEST_F(SettingsTest, OpeningRemovesOnlyTheTemporaryFilesOfDeadWriters) {
+    s->setInt("counter", 3);
+    // A process that has ended, and one that is running, each with a temporary file left over.
+    pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    pid_t alive = fork();
+    ASSERT_GE(alive, 0);
+    if (alive == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string base = dir + "/settings.json";
+    struct Case {
+        std::string name;
+        bool kept;
+    } cases[] = {
+        {".tmp" + std::to_string(dead), false},
+        {".tmp" + std::to_string(alive), true},
+        {".tmp" + std::to_string(getpid()), true},  // this process: its own writer reuses the name
+        {".tmpx12", true},
+        {".tmp", true},
+        {".tmp0", true},
+        {".tmp12345678901", true},
+        {"", true},  // the store itself
+    };
+    for (const auto& c : cases)
+        if (!c.name.empty()) writeFile(base + c.name, "{\"counter\": 9}");
+    writeFile(dir + "/other.json.tmp" + std::to_string(dead), "not ours");
+
+    s->reload();
+    EXPECT_EQ(s->getInt("counter", -1), 3);
+    for (const auto& c : cases) EXPECT_EQ(access((base + c.name).c_str(), F_OK) == 0, c.kept) << c.name;
+    EXPECT_EQ(access((dir + "/other.json.tmp" + std::to_string(dead)).c_str(), F_OK), 0);
+
+    kill(alive, SIGKILL);
+    waitpid(alive, nullptr, 0);
+    s->reload();
+    EXPECT_EQ(s->getInt("counter", -1), 3);
+    EXPECT_NE(access((base + ".tmp" + std::to_string(alive)).c_str(), F_OK), 0) << "its writer is gone now";
 }
 
 TEST_F(SettingsTest, UnwritableFolderKeepsValuesInMemory) {

@@ -288,3 +288,40 @@ TEST(DesktopHost, TheBrowserGetsTheLinkAsItsOnlyArgumentWithNoShell) {
     EXPECT_NE(stat(marker.c_str(), &st), 0) << "a shell ran the link";
     std::filesystem::remove_all(root);
 }
+
+TEST(DesktopHostPictures, ThePicturesFolderComesFromUserDirsWhenItIsAUsablePath) {
+    char tmpl[] = "/tmp/mivo-user-dirs-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string config = tmpl;
+    std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    std::string savedConfig = oldConfig ? oldConfig : "";
+    setenv("HOME", "/home/player", 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    struct Case {
+        std::string file;
+        std::string dir;
+    } cases[] = {
+        {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/player/Bilder"},
+        {"XDG_PICTURES_DIR=\"/mnt/pics\"\n", "/mnt/pics"},
+        {"XDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\"\"\n", "/home/player/My \"Pics\""},
+        {"XDG_PICTURES_DIR=\"$HOME\"\n", "/home/player"},
+        {"", "/home/player/Pictures"},
+        {"XDG_PICTURES_DIR=\"relative/pics\"\n", "/home/player/Pictures"},
+        {"XDG_PICTURES_DIR=\"$HOMEWORK/pics\"\n", "/home/player/Pictures"},
+        {std::string("XDG_PICTURES_DIR=\"$HOME/a\0b\"\n", 29), "/home/player/Pictures"},
+        {"XDG_PICTURES_DIR=\"$HOME/a\"$HOME/b\"\n", "/home/player/Pictures"},
+        {"XDG_PICTURES_DIR=\"$HOME/unclosed\n", "/home/player/Pictures"},
+        {"XDG_PICTURES_DIR=\"/bad\x01\"\nXDG_PICTURES_DIR=\"/good\"\n", "/good"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(config + "/user-dirs.dirs", std::ios::binary | std::ios::trunc) << c.file;
+        EXPECT_EQ(DesktopHost::defaultPicturesDir(), c.dir) << c.file;
+    }
+    setenv("HOME", oldHome.c_str(), 1);
+    if (oldConfig)
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(config);
+}

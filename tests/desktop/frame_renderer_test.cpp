@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "Overlays.h"
-#include "TestScene.h"
+#include "Fill.h"
 #include "render/Image.h"
 #include "render/null/NullRenderer.h"
 #include "render/sdl/SdlRenderer.h"

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,9 +49,10 @@ protected:
         return p;
     }
 
-    // Runs mivo with args; `unset` names environment variables removed for the child.
+    // Runs mivo with args; `unset` names environment variables removed for the child, `cwd` is
+    // its working folder (empty: this one).
     Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
-                const std::vector<std::string>& set = {}) {
+                const std::vector<std::string>& set = {}, const fs::path& cwd = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string kv = *e;
@@ -75,6 +77,7 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
         pid_t pid = 0;
         Outcome o;
         int rc = posix_spawn(&pid, MIVO_PROGRAM, &actions, nullptr, argv.data(), envp.data());
@@ -154,6 +157,7 @@ TEST_F(MivoProgram, UsageErrorsExitWithTwo) {
         {{"--size", "big"}, "--size wants WxH"},
         {{"--headless", "--out", "/tmp"}, "--headless needs --script"},
         {{"--headless", "--out", "/tmp", "--script", "/nonexistent/x.scn"}, "cannot read the script"},
+        {{"--safe-top", "641"}, "at most half the window height"},
     };
     for (const auto& c : cases) {
         Outcome o = run(c.args);
@@ -167,6 +171,15 @@ TEST_F(MivoProgram, WithoutADisplayTheWindowModeSaysHowToRunHeadless) {
                     {"SDL_VIDEODRIVER=x11"});
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("--headless --script FILE --out DIR"), std::string::npos) << o.err;
+}
+
+TEST_F(MivoProgram, WithoutALoginSessionOnlyOurOwnLinesArePrinted) {
+    Outcome o = run({"--offline", "--data-dir", (dir_ / "data").string()},
+                    {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err,
+              "mivo: no display to open a window on (only a driver without windows is available).\n"
+              "To run without a window: mivo --headless --script FILE --out DIR [other options]\n");
 }
 
 TEST_F(MivoProgram, OfflineRunsAreReproducibleFrameByFrame) {
@@ -184,4 +197,79 @@ TEST_F(MivoProgram, OfflineRunsAreReproducibleFrameByFrame) {
     ASSERT_FALSE(pictures[0][0].empty());
     EXPECT_TRUE(pictures[0][0] == pictures[1][0]);
     EXPECT_TRUE(pictures[0][1] == pictures[1][1]);
+}
+
+// The art pack the build wrote, beside the program's build folder.
+fs::path builtArtPack() { return fs::path(MIVO_PROGRAM).parent_path().parent_path().parent_path() / "assets"; }
+
+TEST_F(MivoProgram, ScriptsThatAreNotSmallFilesAreRefusedBeforeAnythingRuns) {
+    fs::path big = writeScript("big.scn", "wait 0.1\n" + std::string(5 * 1024 * 1024, '#') + "\n");
+    fs::create_directories(dir_ / "folder.scn");
+    struct Case {
+        fs::path script;
+        const char* errorPart;
+    } cases[] = {
+        {big, "larger than 4 MB"},
+        {dir_ / "folder.scn", "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        Outcome o = runScript(c.script);
+        EXPECT_EQ(o.status, 2) << c.script;
+        EXPECT_NE(o.err.find("mivo: cannot read the script " + c.script.string() + ": " + c.errorPart),
+                  std::string::npos)
+            << o.err;
+        EXPECT_EQ(o.out.find("every expectation held"), std::string::npos) << o.out;
+    }
+}
+
+TEST_F(MivoProgram, ABinaryScriptReportsTwentyErrorsAndCountsTheRest) {
+    std::string binary;
+    for (int i = 0; i < 300; ++i) binary += "\x89PNG\x01\x02\n";
+    Outcome o = runScript(writeScript("binary.scn", binary));
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 21) << o.err;
+    EXPECT_NE(o.err.find("binary.scn: 280 more errors not shown"), std::string::npos) << o.err;
+}
+
+TEST_F(MivoProgram, RelativePathOptionsWorkFromAnotherFolder) {
+    // Run from the test folder with every path relative to it: the pack must load its pictures and
+    // the first launch must pass, as with absolute paths.
+    fs::create_symlink(builtArtPack(), dir_ / "pack");
+    writeScript("first.scn",
+                "wait 0.7\nexpect-visible di/agree\ntap-node di/agree\nwait 2\nexpect-scene SCENE_HOME\n"
+                "screenshot home.png\n");
+    Outcome o = run({"--headless", "--offline", "--size", "360x640", "--assets", "pack", "--data-dir", "data/run",
+                     "--out", "shots", "--script", "first.scn"},
+                    {}, {}, dir_);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err.find("file not found"), std::string::npos) << o.err;
+    EXPECT_TRUE(fs::exists(dir_ / "shots" / "home.png"));
+    EXPECT_TRUE(fs::exists(dir_ / "data" / "run" / "settings.json")) << "the consent is stored in --data-dir";
+    EXPECT_NE(o.out.find("first.scn: 6 commands ran"), std::string::npos) << "messages name the script as given: "
+                                                                           << o.out;
+}
+
+TEST_F(MivoProgram, AFolderThatIsNotAnArtPackIsRefusedWithOneLine) {
+    fs::create_directories(dir_ / "empty");
+    fs::create_directories(dir_ / "sources" / "common");  // like the generator's sources
+    std::ofstream(dir_ / "sources" / "CMakeLists.txt") << "add_executable(gen gen.cpp)\n";
+    std::ofstream(dir_ / "sources" / "common" / "logo.cpp") << "int main() {}\n";
+    fs::create_directories(dir_ / "layoutOnly" / "yinsizhengce_res");
+    std::ofstream(dir_ / "layoutOnly" / "yinsizhengce_res" / "yinsi_view_shu.csb") << "{}";
+    struct Case {
+        fs::path assets;
+        const char* missing;
+    } cases[] = {
+        {dir_ / "empty", "yinsizhengce_res/yinsi_view_shu.csb"},
+        {dir_ / "sources", "yinsizhengce_res/yinsi_view_shu.csb"},
+        {dir_ / "layoutOnly", "logo.png"},
+    };
+    fs::path script = writeScript("s.scn", "wait 0.1\n");
+    for (const auto& c : cases) {
+        Outcome o = runScript(script, {"--assets", c.assets.string()});
+        EXPECT_EQ(o.status, 2) << c.assets;
+        EXPECT_EQ(o.err, "mivo: --assets: " + c.assets.string() + " is not an art pack (it has no " + c.missing + ")\n");
+    }
+    Outcome ok = runScript(script, {"--assets", builtArtPack().string()});
+    EXPECT_EQ(ok.status, 0) << ok.err;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using mivo::parseOptions;
 
 TEST(MivoOptions, DefaultsAreAPhoneSizedWindow) {
@@ -56,7 +58,8 @@ TEST(MivoOptions, UsageErrorsSayWhatIsWrong) {
         {{"--size", "99999x1280"}, "from 64 to 4096"},
         {{"--size", "-720x1280"}, "--size wants WxH"},
         {{"--safe-top", "abc"}, "--safe-top wants"},
-        {{"--safe-top", "1280"}, "smaller than the window height"},
+        {{"--safe-top", "1280"}, "at most half the window height (640 pixels)"},
+        {{"--size", "360x640", "--safe-top", "321"}, "at most half the window height (320 pixels), got 321"},
         {{"--service-url", "ftp://x"}, "http:// or https://"},
         {{"--service-url", "file:///etc/passwd"}, "http:// or https://"},
         {{"--service-url", "http://x", "--offline"}, "exclude each other"},
@@ -79,4 +82,27 @@ TEST(MivoOptions, HelpWinsOverLaterChecks) {
     auto r = parseOptions(std::vector<std::string>{"--headless", "--help"});
     EXPECT_TRUE(r.ok());
     EXPECT_TRUE(r.options.help);
+}
+
+TEST(MivoOptions, ANotchStripOfHalfTheWindowIsTheMost) {
+    EXPECT_TRUE(parseOptions(std::vector<std::string>{"--size", "360x640", "--safe-top", "320"}).ok());
+    EXPECT_TRUE(parseOptions(std::vector<std::string>{"--size", "1080x1920", "--safe-top", "60"}).ok());
+}
+
+TEST(MivoOptions, RelativePathsBecomeAbsoluteAgainstTheCurrentFolder) {
+    auto r = parseOptions(std::vector<std::string>{"--data-dir", "d", "--assets", "build/assets/", "--pictures-dir",
+                                                   "./p", "--headless", "--script", "../s.scn", "--out", "/abs/o"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    std::string error;
+    ASSERT_TRUE(mivo::makePathsAbsolute(r.options, error)) << error;
+    std::filesystem::path cwd = std::filesystem::current_path();
+    const auto& o = r.options;
+    EXPECT_EQ(o.dataDir, (cwd / "d").string());
+    EXPECT_EQ(o.assetsDir, (cwd / "build/assets").string());
+    EXPECT_EQ(o.picturesDir, (cwd / "p").string());
+    EXPECT_EQ(o.scriptPath, (cwd.parent_path() / "s.scn").string());
+    EXPECT_EQ(o.scriptName, "../s.scn") << "messages name the script as it was given";
+    EXPECT_EQ(o.outDir, "/abs/o");
+    EXPECT_TRUE(mivo::makePathsAbsolute(r.options, error)) << "a second call changes nothing";
+    EXPECT_EQ(o.dataDir, (cwd / "d").string());
 }

@@ -1,6 +1,13 @@
 #include "scenario/Scenario.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "scenario/ScriptFile.h"
 
 using namespace mivo::scenario;
 
@@ -198,4 +205,67 @@ TEST(ScenarioParser, HostileBytesGiveErrorsNotCrashes) {
 
     EXPECT_TRUE(parseScript("").ok());
     EXPECT_TRUE(parseScript("\n\n\n").commands.empty());
+}
+
+TEST(ScenarioParser, InvisibleCharactersInsideALineAreShownAsEscapes) {
+    struct Case {
+        std::string line;
+        const char* shown;
+    } cases[] = {
+        {"\xEF\xBB\xBFwait 1", "'\\xef\\xbb\\xbfwait'"},           // a byte-order mark pasted mid-file
+        {"wa\xE2\x80\x8Bit 1", "'wa\\xe2\\x80\\x8bit'"},           // a zero-width space
+        {"tap-node\xC2\x85 a", "'tap-node\\xc2\\x85'"},              // a C1 control
+        {"caf\xC3\xA9 1", "'caf\xC3\xA9'"},                             // visible text stays as it is
+    };
+    for (const auto& c : cases) {
+        Script s = parseScript("wait 1\n" + c.line + "\n");
+        ASSERT_EQ(s.errors.size(), 1u) << c.line;
+        EXPECT_NE(s.errors[0].reason.find(c.shown), std::string::npos) << s.errors[0].reason;
+    }
+}
+
+TEST(ScenarioParser, AReportOfManyErrorsStopsAfterTwentyAndCountsTheRest) {
+    std::string binary;
+    for (int i = 0; i < 794; ++i) binary += "\x89\x01garbage\n";
+    Script s = parseScript(binary);
+    ASSERT_EQ(s.errors.size(), 794u);
+    std::vector<std::string> report = errorReport("b.scn", s.errors);
+    ASSERT_EQ(report.size(), kMaxReportedErrors + 1);
+    EXPECT_EQ(report[0].rfind("b.scn:1: unknown command", 0), 0u) << report[0];
+    EXPECT_EQ(report.back(), "b.scn: 774 more errors not shown");
+
+    Script few = parseScript("bogus\nbogus\n");
+    EXPECT_EQ(errorReport("f.scn", few.errors).size(), 2u);
+}
+
+TEST(ScenarioScriptFile, OnlyARegularFileUpToTheLimitIsRead) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/mivo-script-file-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    fs::path dir = tmpl;
+    std::ofstream(dir / "good.scn") << "wait 1\n";
+    std::ofstream(dir / "limit.scn") << std::string(kMaxScriptBytes, '#');
+    std::ofstream(dir / "big.scn") << std::string(kMaxScriptBytes + 1, '#');
+    struct Case {
+        fs::path path;
+        bool ok;
+        const char* errorPart;
+    } cases[] = {
+        {dir / "good.scn", true, ""},
+        {dir / "limit.scn", true, ""},
+        {dir / "big.scn", false, "larger than 4 MB"},
+        {dir, false, "folder"},
+        {"/dev/zero", false, "larger than 4 MB"},
+        {dir / "missing.scn", false, "No such file"},
+    };
+    for (const auto& c : cases) {
+        std::string text, error;
+        EXPECT_EQ(readScriptFile(c.path.string(), text, error), c.ok) << c.path;
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.path << " -> " << error;
+        EXPECT_LE(text.size(), kMaxScriptBytes);
+    }
+    std::string text, error;
+    ASSERT_TRUE(readScriptFile((dir / "good.scn").string(), text, error));
+    EXPECT_EQ(text, "wait 1\n");
+    fs::remove_all(dir);
 }

@@ -42,6 +42,8 @@ public:
         return it == nodes.end() ? NodeState::Missing : it->second.state;
     }
     std::string currentScene() override { return scene; }
+    int windowWidth() override { return width; }
+    int windowHeight() override { return height; }
     bool screenshot(const std::string& file, std::string& error) override {
         log.push_back("shot " + file);
         if (!shotsWork) error = "disk full";
@@ -61,6 +63,7 @@ public:
     bool exitOnBannerClose = false;
     bool shotsWork = true;
     std::string scene = "SCENE_NONE";
+    int width = 720, height = 1280;
     std::map<std::string, Node> nodes;
     std::vector<std::string> log;
 };
@@ -122,16 +125,28 @@ TEST(ScenarioRunner, FailuresNameTheLineWithExpectedAndFound) {
         {"expect-visible nothing\n", "t.scn:1: expected node 'nothing' visible, found no such node"},
         {"expect-hidden shown\n", "t.scn:1: expected node 'shown' hidden, found it visible"},
         {"expect-hidden nothing\n", "t.scn:1: expected node 'nothing' hidden, found no such node"},
+        // A node whose centre no finger can reach: pushed below, above or beside the window.
+        {"tap-node bar/below\n", "t.scn:1: expected a node inside the window, found bar/below at (360, 1590)"},
+        {"tap-node above\n", "t.scn:1: expected a node inside the window, found above at (10.5, -4)"},
+        {"drag-node shown right 1\n", "t.scn:1: expected a node inside the window, found right at (720, 5)"},
+        {"drag-node bar/below shown 1\n",
+         "t.scn:1: expected a node inside the window, found bar/below at (360, 1590)"},
     };
     for (const auto& c : cases) {
         FakeDriver d;
         d.scene = "SCENE_LOGO";
         d.nodes["shown"] = {1, 1, Driver::NodeState::Visible};
         d.nodes["gone"] = {1, 1, Driver::NodeState::Hidden};
+        d.nodes["bar/below"] = {360, 1590, Driver::NodeState::Visible};
+        d.nodes["above"] = {10.5f, -4, Driver::NodeState::Visible};
+        d.nodes["right"] = {720, 5, Driver::NodeState::Visible};
         RunResult r = run(std::string(c.script) + "wait 1\n", d);
         EXPECT_EQ(r.status, 1) << c.script;
         EXPECT_EQ(r.message, c.message);
         EXPECT_LT(d.frame, 60) << "the run must stop at the failure: " << c.script;
+        if (std::string(c.script).find("-node ") != std::string::npos) {
+            EXPECT_TRUE(d.log.empty()) << "a refused node is never touched: " << c.script;
+        }
     }
 
     FakeDriver ok;

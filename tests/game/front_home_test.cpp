@@ -5,7 +5,7 @@
 #include "audio/recording/RecordingAudioEngine.h"
 #include "front/HomeView.h"
 #include "front/KeFuBtnView.h"
-#include "front_fixture.h"
+#include "support/FrontFixture.h"
 #include "render/Sprite.h"
 
 using namespace petal;

@@ -3,7 +3,7 @@
 
 #include "audio/recording/RecordingAudioEngine.h"
 #include "front/MapView.h"
-#include "front_fixture.h"
+#include "support/FrontFixture.h"
 #include "particles/ParticleSystem.h"
 #include "state/MivoData.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MivoScreenManager.h"
-#include "tools_fixture.h"
+#include "support/ToolsFixture.h"
 
 using namespace petal;
 

@@ -6,7 +6,7 @@
 #include "core/Action.h"
 #include "render/Sprite.h"
 #include "render/TextureCache.h"
-#include "tools_fixture.h"
+#include "support/ToolsFixture.h"
 
 using namespace petal;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Director.h"
-#include "net/FakeTransport.h"
+#include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
 
 using petal::Director;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "MainQueue.h"
-#include "net/FakeTransport.h"
+#include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
 
 using petal::FakeReply;

@@ -21,12 +21,14 @@ struct Child {
     FILE* out = nullptr;
 };
 
-Child spawn(std::vector<std::string> args) {
+// Runs the program with args; its standard output (and, with errorsToo, its errors) go to `out`.
+Child spawn(std::vector<std::string> args, bool errorsToo = false) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(fds[1], 1);
+        if (errorsToo) ::dup2(fds[1], 2);
         ::close(fds[0]);
         ::close(fds[1]);
         std::vector<char*> argv;
@@ -62,17 +64,50 @@ TEST(ServiceProgram, AnnouncesItsAddressServesAndStopsOnTerm) {
     std::fclose(child.out);
 }
 
-TEST(ServiceProgram, BadOptionsExitWithStatusTwo) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--port", "abc"}, {"--port", "70000"}, {"--fail-rate", "2"}, {"--delay-ms", "-1"}, {"--bogus", "1"}, {"--data"},
+std::string readRest(FILE* f) {
+    std::string text;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, f)) text.append(buf, n);
+    return text;
+}
+
+TEST(ServiceProgram, BadOptionsExitWithStatusTwoAndSayWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* firstLine;
+    } cases[] = {
+        {{"--port", "abc"}, "mivo-service: --port wants 0..65535, got abc"},
+        {{"--port=70000"}, "mivo-service: --port wants 0..65535, got 70000"},
+        {{"--fail-rate", "2"}, "mivo-service: --fail-rate wants a number from 0 to 1, got 2"},
+        {{"--delay-ms=-1"}, "mivo-service: --delay-ms wants 0..600000, got -1"},
+        {{"--bogus", "1"}, "mivo-service: unknown option --bogus"},
+        {{"--bogus"}, "mivo-service: unknown option --bogus"},
+        {{"--bogus=1"}, "mivo-service: unknown option --bogus=1"},
+        {{"stray"}, "mivo-service: unknown option stray"},
+        {{"--data"}, "mivo-service: --data needs a value"},
+        {{"--data="}, "mivo-service: --data needs a folder"},
     };
-    for (const auto& args : cases) {
-        SCOPED_TRACE(args[0]);
-        Child child = spawn(args);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        Child child = spawn(c.args, true);
         ASSERT_GT(child.pid, 0);
+        std::string text = readRest(child.out);
         EXPECT_EQ(waitExit(child.pid), 2);
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine) << text;
         std::fclose(child.out);
     }
+}
+
+TEST(ServiceProgram, OptionsMayBeWrittenWithAnEqualsSign) {
+    Child child = spawn({"--delay-ms=1", "--fail-rate=0", "--port=0"});
+    ASSERT_GT(child.pid, 0);
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, child.out), nullptr);
+    int port = 0;
+    ASSERT_EQ(std::sscanf(line, "listening on http://127.0.0.1:%d", &port), 1) << line;
+    ::kill(child.pid, SIGTERM);
+    EXPECT_EQ(waitExit(child.pid), 0);
+    std::fclose(child.out);
 }
 
 TEST(ServiceProgram, MissingCatalogueExitsWithStatusOne) {

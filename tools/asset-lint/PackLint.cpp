@@ -598,4 +598,26 @@ std::vector<std::string> lintPack(const std::string& dir) {
     return unique;
 }
 
+bool edgesClear(const Picture& p) {
+    auto clear = [&](int x, int y) { return p.rgba[(size_t(y) * p.w + x) * 4 + 3] == 0; };
+    for (int x = 0; x < p.w; ++x)
+        if (!clear(x, 0) || !clear(x, p.h - 1)) return false;
+    for (int y = 0; y < p.h; ++y)
+        if (!clear(0, y) || !clear(p.w - 1, y)) return false;
+    return true;
+}
+
+std::vector<std::string> lintWarnings(const std::string& dir) {
+    const Pack pack(dir);
+    std::vector<std::string> out;
+    for (const std::string& name : art::cutoutPictures()) {
+        const std::string path = pack.resolve(name);
+        if (path.empty()) continue;  // reported as a problem by lintPack
+        std::optional<Picture> pic = loadPicture(path);
+        if (pic && pic->w > 0 && pic->h > 0 && !edgesClear(*pic))
+            out.push_back("warning: " + name + ": the drawing reaches the picture's edge and looks cut flat");
+    }
+    return out;
+}
+
 }  // namespace mivo::lint

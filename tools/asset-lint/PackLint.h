@@ -49,6 +49,12 @@ std::optional<Picture> loadPicture(const std::string& path);
 // Every problem of the pack, one line each; empty when the pack keeps the contract.
 std::vector<std::string> lintPack(const std::string& dir);
 
+// Whether every pixel of the picture's outermost rows and columns is fully transparent.
+bool edgesClear(const Picture& p);
+// Warnings that do not break the contract, one line each: tool, item and icon pictures whose
+// drawing reaches the picture's edge (it looks cut flat; a real pack may bleed on purpose).
+std::vector<std::string> lintWarnings(const std::string& dir);
+
 // Renders every layout of the pack, placed and scaled as the game loads it, into OUT as PNG
 // files (plus a few whole screens made of several layouts). Returns problem lines.
 std::vector<std::string> renderPack(const std::string& dir, const std::string& out, int w, int h);

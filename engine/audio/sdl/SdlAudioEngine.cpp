@@ -9,13 +9,9 @@
 
 #include "audio/null/NullAudioEngine.h"
 
-#ifdef PETAL_AUDIO_WITH_CORE
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #define AUDIO_WARN(...) ::petal::logPrint(::petal::LogLevel::Warn, "audio", __VA_ARGS__)
-#else
-#define AUDIO_WARN(...) (std::fprintf(stderr, "audio: " __VA_ARGS__), std::fputc('\n', stderr))
-#endif
 
 namespace petal {
 namespace {
@@ -24,11 +20,7 @@ constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 128;
 
 std::string resolve(const std::string& file) {
-#ifdef PETAL_AUDIO_WITH_CORE
     return FileUtils::getInstance()->fullPathFor(file);   // logs a missing name once
-#else
-    return file;
-#endif
 }
 
 }  // namespace
@@ -60,35 +52,33 @@ SdlAudioEngine::~SdlAudioEngine() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SdlAudioEngine::chunkFor(const std::string& file) {
-    auto it = chunks_.find(file);
-    if (it != chunks_.end()) return it->second;
-    if (failed_.count("effect:" + file)) return nullptr;
+namespace {
+// The cached sound of `file`, loaded on first use; a file that cannot be loaded is reported once
+// (under "KIND:NAME" in `failed`) and then skipped.
+template <class T, class Load>
+T* loadOnce(std::map<std::string, T*>& cache, std::set<std::string>& failed, const char* kind,
+            const std::string& file, Load load) {
+    auto it = cache.find(file);
+    if (it != cache.end()) return it->second;
+    std::string key = std::string(kind) + ":" + file;
+    if (failed.count(key)) return nullptr;
     std::string path = resolve(file);
-    Mix_Chunk* chunk = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
-    if (!chunk) {
-        failed_.insert("effect:" + file);
-        if (!path.empty()) AUDIO_WARN("cannot load effect %s: %s", path.c_str(), Mix_GetError());
+    T* sound = path.empty() ? nullptr : load(path.c_str());
+    if (!sound) {
+        failed.insert(key);
+        if (!path.empty()) AUDIO_WARN("cannot load %s %s: %s", kind, path.c_str(), Mix_GetError());
         return nullptr;
     }
-    chunks_[file] = chunk;
-    return chunk;
+    cache[file] = sound;
+    return sound;
+}
+}  // namespace
+
+Mix_Chunk* SdlAudioEngine::chunkFor(const std::string& file) {
+    return loadOnce(chunks_, failed_, "effect", file, [](const char* path) { return Mix_LoadWAV(path); });
 }
 
-Mix_Music* SdlAudioEngine::musicFor(const std::string& file) {
-    auto it = music_.find(file);
-    if (it != music_.end()) return it->second;
-    if (failed_.count("music:" + file)) return nullptr;
-    std::string path = resolve(file);
-    Mix_Music* music = path.empty() ? nullptr : Mix_LoadMUS(path.c_str());
-    if (!music) {
-        failed_.insert("music:" + file);
-        if (!path.empty()) AUDIO_WARN("cannot load music %s: %s", path.c_str(), Mix_GetError());
-        return nullptr;
-    }
-    music_[file] = music;
-    return music;
-}
+Mix_Music* SdlAudioEngine::musicFor(const std::string& file) { return loadOnce(music_, failed_, "music", file, Mix_LoadMUS); }
 
 void SdlAudioEngine::preloadMusic(const std::string& file) { musicFor(file); }
 

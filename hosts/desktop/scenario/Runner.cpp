@@ -1,6 +1,7 @@
 #include "scenario/Runner.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace mivo::scenario {
 
@@ -65,6 +66,26 @@ private:
         return frame();
     }
 
+    // The centre of a visible node that a finger can touch: a node pushed off the window (e.g. below
+    // it by a tall notch strip) fails the run, so a scenario cannot pass for a button nobody can reach.
+    bool reachableNode(const std::string& path, float& x, float& y) {
+        if (!driver_.findVisibleNode(path, x, y)) return fail("a visible node '" + path + "'", "none");
+        if (x >= 0 && y >= 0 && x < static_cast<float>(driver_.windowWidth()) &&
+            y < static_cast<float>(driver_.windowHeight()))
+            return true;
+        return fail("a node inside the window", path + " at (" + number(x) + ", " + number(y) + ")");
+    }
+
+    // A coordinate for a message: whole pixels without decimals, else one decimal.
+    static std::string number(float v) {
+        char buf[32];
+        if (v == static_cast<float>(static_cast<long long>(v)))
+            std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+        else
+            std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+        return buf;
+    }
+
     bool exec(const Command& c) {
         // The game may have asked to exit while starting up, before the first line.
         if (!checkExit()) return false;
@@ -81,7 +102,7 @@ private:
             case CommandKind::Drag: return drag(c.x1, c.y1, c.x2, c.y2, c.frames);
             case CommandKind::TapNode: {
                 float x = 0, y = 0;
-                if (!driver_.findVisibleNode(c.path1, x, y)) return fail("a visible node '" + c.path1 + "'", "none");
+                if (!reachableNode(c.path1, x, y)) return false;
                 driver_.touchDown(x, y);
                 if (!frame()) return false;
                 driver_.touchUp(x, y);
@@ -89,8 +110,7 @@ private:
             }
             case CommandKind::DragNode: {
                 float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                if (!driver_.findVisibleNode(c.path1, x1, y1)) return fail("a visible node '" + c.path1 + "'", "none");
-                if (!driver_.findVisibleNode(c.path2, x2, y2)) return fail("a visible node '" + c.path2 + "'", "none");
+                if (!reachableNode(c.path1, x1, y1) || !reachableNode(c.path2, x2, y2)) return false;
                 return drag(x1, y1, x2, y2, c.frames);
             }
             case CommandKind::KeyBack: driver_.keyBack(); return frame();

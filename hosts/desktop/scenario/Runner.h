@@ -32,6 +32,9 @@ public:
     // Hidden when such nodes exist and none is.
     virtual NodeState nodeState(const std::string& path) = 0;
     virtual std::string currentScene() = 0;
+    // The window's size in pixels: a node is reachable by a finger only if its centre lies inside.
+    virtual int windowWidth() = 0;
+    virtual int windowHeight() = 0;
 
     // Writes the current frame to a PNG file of the window's size.
     virtual bool screenshot(const std::string& file, std::string& error) = 0;

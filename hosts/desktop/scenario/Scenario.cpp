@@ -39,15 +39,38 @@ Words splitWords(std::string_view line) {
     return out;
 }
 
+// The length of the UTF-8 sequence at `s` if it encodes a character that shows nothing on a
+// terminal (a byte-order mark, zero-width and direction marks, C1 controls); 0 otherwise.
+size_t invisibleSequence(std::string_view s) {
+    auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (s.size() >= 2 && b(0) == 0xc2 && b(1) >= 0x80 && b(1) <= 0x9f) return 2;  // U+0080..U+009F
+    if (s.size() < 3) return 0;
+    if (b(0) == 0xef && b(1) == 0xbb && b(2) == 0xbf) return 3;  // U+FEFF
+    if (b(0) == 0xe2 && b(1) == 0x80 && ((b(2) >= 0x8b && b(2) <= 0x8f) || (b(2) >= 0xa8 && b(2) <= 0xae)))
+        return 3;  // U+200B..U+200F, U+2028..U+202E
+    if (b(0) == 0xe2 && b(1) == 0x81 && b(2) >= 0xa0 && b(2) <= 0xaf) return 3;  // U+2060..U+206F
+    return 0;
+}
+
+// A word for a message, with control bytes and invisible characters written as \xNN escapes.
 std::string quoted(std::string_view word) {
     std::string out = "'";
-    for (unsigned char c : word) {
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
+    auto escape = [&](unsigned char c) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02x", c);
+        out += buf;
+    };
+    for (size_t i = 0; i < word.size();) {
+        unsigned char c = static_cast<unsigned char>(word[i]);
+        if (size_t n = invisibleSequence(word.substr(i))) {
+            for (size_t k = 0; k < n; ++k) escape(static_cast<unsigned char>(word[i + k]));
+            i += n;
         } else {
-            out += static_cast<char>(c);
+            if (c < 0x20 || c == 0x7f)
+                escape(c);
+            else
+                out += static_cast<char>(c);
+            ++i;
         }
         if (out.size() > 64) {
             out += "...";
@@ -288,6 +311,17 @@ Script parseScript(std::string_view text, const ParseOptions& options) {
 
 std::string formatError(const std::string& file, const ParseError& error) {
     return file + ":" + std::to_string(error.line) + ": " + error.reason;
+}
+
+std::vector<std::string> errorReport(const std::string& file, const std::vector<ParseError>& errors) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < errors.size() && i < kMaxReportedErrors; ++i) lines.push_back(formatError(file, errors[i]));
+    if (errors.size() > kMaxReportedErrors) {
+        size_t rest = errors.size() - kMaxReportedErrors;
+        lines.push_back(file + ": " + std::to_string(rest) + (rest == 1 ? " more error" : " more errors") +
+                        " not shown");
+    }
+    return lines;
 }
 
 const char* commandName(CommandKind kind) {

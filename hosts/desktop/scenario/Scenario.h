@@ -77,6 +77,11 @@ int framesForSeconds(double seconds);
 // "FILE:LINE: reason"
 std::string formatError(const std::string& file, const ParseError& error);
 
+// The lines a failed parse prints: the first kMaxReportedErrors errors, then one line counting the
+// rest ("FILE: N more errors not shown"), so a binary file given as a script stays readable.
+inline constexpr size_t kMaxReportedErrors = 20;
+std::vector<std::string> errorReport(const std::string& file, const std::vector<ParseError>& errors);
+
 // Command name as written in scripts ("tap-node", ...), for messages.
 const char* commandName(CommandKind kind);
 const char* hostEventName(HostEvent event);

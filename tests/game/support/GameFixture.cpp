@@ -15,24 +15,15 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Settings.h"
-#include "front/PingFenManager.h"
-#include "front/YinSiZhengCeManager.h"
-#include "framework/MivoReaderManager.h"
+#include "framework/MivoSingleton.h"
 #include "host/HostChannel.h"
-#include "layers/MivoBgLayer.h"
-#include "layers/MivoButtonLayer.h"
-#include "layers/MivoEffectLayer.h"
-#include "layers/MivoMainLayer.h"
-#include "layers/MivoUiLayer.h"
-#include "painting/MivoDrawManager.h"
-#include "net/FakeTransport.h"
+#include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
-#include "promo/AppManager.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
+#include "render/TextureCache.h"
 #include "render/null/NullRenderer.h"
 #include "state/MivoData.h"
-#include "state/MivoSoundManager.h"
 
 using namespace petal;
 namespace fs = std::filesystem;
@@ -45,19 +36,9 @@ void resetGameModule() {
     // The scene first: it holds the layers, their listeners and every running action.
     Director::getInstance()->reset();
     petal::Application::setInstance(nullptr);
-    MivoEffectLayer::resetInstance();
-    MivoUiLayer::resetInstance();
-    MivoButtonLayer::resetInstance();
-    MivoMainLayer::resetInstance();
-    MivoBgLayer::resetInstance();
-    MivoScreenManager::resetInstance();
-    MivoDrawManager::resetInstance();
-    MivoSoundManager::resetInstance();
-    MivoData::resetInstance();
-    YinSiZhengCeManager::resetInstance();
-    PingFenManager::resetInstance();
-    AppManager::resetInstance();
-    MivoReaderManager::resetReported();
+    MivoSingletons::resetAll();  // every game singleton, the newest first
+    // The engine's cache: pictures of the same name from the last test must not be reused.
+    TextureCache::getInstance()->removeAll();
     MivoConfig::setServiceUrl("");
     HostChannel::install(nullptr);
     HttpClient::setInstance(nullptr);

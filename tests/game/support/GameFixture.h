@@ -19,7 +19,8 @@ class FakeTransport;
 class RecordingAudioEngine;
 }
 
-// Drops every singleton of the module and the director's state (scene, listeners, timers).
+// Drops the director's state (scene, listeners, timers), every singleton of the module, the texture
+// cache and what the platform set-up installed.
 void resetGameModule();
 
 struct GameBootOptions {

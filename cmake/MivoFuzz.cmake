@@ -1,0 +1,53 @@
+# libFuzzer targets (clang only; the root adds fuzz/ only for clang).
+include_guard(GLOBAL)
+
+# mivo_add_fuzzer(NAME name SOURCES a.cpp ... [INSTRUMENT lib ...] [LIBS lib ...] [NO_SANITIZERS])
+# The sources of every INSTRUMENT library are compiled into the target with the library's include
+# folders and definitions, so libFuzzer's coverage instrumentation sees the code under test (a
+# library linked as it is carries none); the libraries those link are linked, and LIBS as they are.
+# Outside a sanitizer build the target gets AddressSanitizer and UBSan itself; NO_SANITIZERS keeps
+# them out (for a target that hosts a Java VM, whose signal handling they break). Imported targets
+# that an INSTRUMENT library links (PkgConfig::…, CURL::libcurl) must be found again in the calling
+# folder: CMake knows them only in the folder that found them.
+function(mivo_add_fuzzer)
+  cmake_parse_arguments(F "NO_SANITIZERS" "NAME" "SOURCES;INSTRUMENT;LIBS" ${ARGN})
+  foreach(lib ${F_INSTRUMENT} ${F_LIBS})
+    if(NOT TARGET ${lib} AND lib MATCHES "^(petal|mivo)_")
+      message(STATUS "fuzz: ${F_NAME} needs ${lib}, which is not built; skipped")
+      return()
+    endif()
+  endforeach()
+  set(sources ${F_SOURCES})
+  set(links "")
+  foreach(lib ${F_INSTRUMENT})
+    get_target_property(dir ${lib} SOURCE_DIR)
+    get_target_property(srcs ${lib} SOURCES)
+    foreach(s ${srcs})
+      if(NOT IS_ABSOLUTE ${s})
+        set(s ${dir}/${s})
+      endif()
+      list(APPEND sources ${s})
+    endforeach()
+    get_target_property(lib_links ${lib} LINK_LIBRARIES)
+    if(lib_links)
+      list(APPEND links ${lib_links})
+    endif()
+  endforeach()
+  if(links AND F_INSTRUMENT)
+    list(REMOVE_ITEM links ${F_INSTRUMENT})
+  endif()
+  add_executable(${F_NAME} ${sources})
+  foreach(lib ${F_INSTRUMENT})
+    target_include_directories(${F_NAME} PRIVATE $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${F_NAME} PRIVATE $<TARGET_PROPERTY:${lib},COMPILE_DEFINITIONS>)
+  endforeach()
+  target_link_libraries(${F_NAME} PRIVATE ${links} ${F_LIBS})
+  set(flags -fsanitize=fuzzer)
+  if(F_NO_SANITIZERS)
+    list(APPEND flags -fno-sanitize=address,undefined)
+  elseif(NOT MIVO_SANITIZE)
+    list(APPEND flags -fsanitize=address,undefined)
+  endif()
+  target_compile_options(${F_NAME} PRIVATE ${flags})
+  target_link_options(${F_NAME} PRIVATE ${flags})
+endfunction()
