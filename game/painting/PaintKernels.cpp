@@ -185,29 +185,24 @@ MIVO_AVX2_FN size_t coverRunAvx2(uint8_t* a, const uint8_t* b, size_t pixels, co
 #endif
 
 void copyRun(uint8_t* a, const uint8_t* b, size_t bytes) {
-    if (a == b) return;
+    if (a != b) std::memmove(a, b, bytes);
+}
+
+// One pixel of the clear blend.
+inline void clearPixelBlend(uint8_t* a, const uint8_t* b) {
 #if MIVO_PAINT_SSE2
-    // The rows of a stamp are short (a few hundred bytes): copied inline, 16 bytes at a time, the
-    // last block ending at the run's end (rewriting a few bytes with the same values), instead of
-    // a library call per row. The pictures never overlap (a == b is the only sharing).
-    if (bytes >= 16) {
-        size_t i = 0;
-        for (; i + 16 < bytes; i += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + bytes - 16),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + bytes - 16)));
-        return;
-    }
-    if (bytes >= 8) {
-        uint64_t x, y;
-        std::memcpy(&x, b, 8);
-        std::memcpy(&y, b + bytes - 8, 8);
-        std::memcpy(a, &x, 8);
-        std::memcpy(a + bytes - 8, &y, 8);
-        return;
-    }
+    int32_t x, y;
+    std::memcpy(&x, a, 4);
+    std::memcpy(&y, b, 4);
+    const __m128i z = _mm_setzero_si128();
+    __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(x), z), b16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(y), z);
+    __m128i d = _mm_add_epi16(_mm_slli_epi16(_mm_sub_epi16(b16, a16), kStepShift), _mm_set1_epi16(kStepBias));
+    __m128i r = _mm_add_epi16(a16, _mm_mulhi_epi16(d, _mm_set1_epi16(kStepMul)));
+    int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
+    std::memcpy(a, &v, 4);
+#else
+    for (int c = 0; c < 4; ++c) a[c] = clearByte(a[c], b[c]);
 #endif
-    std::memmove(a, b, bytes);
 }
 
 void clearRun(uint8_t* a, const uint8_t* b, size_t bytes) {
@@ -534,7 +529,7 @@ bool Painter::applyClear(const Surface& s, const DrawRect* rects, size_t count, 
                 const size_t off =
                     (static_cast<size_t>(s.height - y) * static_cast<size_t>(s.width) + static_cast<size_t>(x0)) * 4;
                 if (off + 4 > limit) continue;
-                for (int c = 0; c < 4; ++c) s.init[off + c] = clearByte(s.init[off + c], s.draw[off + c]);
+                clearPixelBlend(s.init + off, s.draw + off);
                 any = true;
             }
             return any;
