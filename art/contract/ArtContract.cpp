@@ -244,7 +244,8 @@ const std::vector<LayoutSpec>& layoutSpecs() {
                         "doudou", "doudou/doudou", "doudou/doudoushui", "shuiguo1", "shuiguo2", "alpha0_70",
                         "alpha0_71", "biyan", "yantie1", "yantie2", "heiyanquan"}},
         {"Scene3_tool.csb", {"tool", "bg", "tool/tool1/mianmopu", "tool/tool4/haimian", "tool/tool4/haimian_0001_1_1",
-                             "tool/tool4/head", "tool/tool4/shuipen_kong", "tool/tool4/yingzi", "tool/tool5/mianmo3",
+                             "tool/tool4/head", "tool/tool4/shuipen_kong", "tool/tool4/yingzi", "tool/tool4/pen_3",
+                             "tool/tool1/mianmo", "tool/tool5/mianmo3",
                              "tool/tool5/mianmo4", "tool/tool6/shuiguo3", "tool/tool6/shuiguo4", "tool/tool8/hufu3",
                              "tool/tool8/hufu4"}},
         {"Scene4_BG.csb", {}},
@@ -258,7 +259,7 @@ const std::vector<LayoutSpec>& layoutSpecs() {
                         "girl/hair", "girl/shouchi", "girl/TF_0008_1_23", "girl/TF2_0008_1_1"}},
         {"Scene5_tool.csb", {"tool", "bg", "Up_Button", "tool/tool1", "tool/tool2"}},
         {"Scene6.csb", {"girl", "girl/face", "girl/shoe", "girl/shouchi", "girl/earring", "girl/neck", "girl/dress",
-                        "girl/hair", "girl/toushi", "girl/TF_0008_1_23"}},
+                        "girl/hair", "girl/toushi", "girl/TF_0008_1_23", "girl/TF2_0008_1_1"}},
         {"yinsizhengce_res/yinsi_view_shu.csb", {"di", "di/agree", "di/disagree", "di/yinsi_lianjie"}},
         {"yinsizhengce/yinsizhengce_shuping.csb", {"yinsizhengce"}},
         {"yinsizhengcekuang/yinsizhengcekuang_shu_bj.csb", {}},
@@ -302,7 +303,9 @@ const std::vector<TraySpec>& traySpecs() {
          {{"meibihe1", "bi1"}, {"meibihe2", "bi2"}, {"meibihe3", "bi3"}},
          {{"bi1", "tool1"}, {"bi2", "tool1"}, {"bi3", "tool1"}, {"kouhong1", "tool2"}, {"yanyingshua", "tool2"},
           {"saihongshua", "tool2"}, {"yanyinghe", "tool2"}, {"saihonghe", "tool2"}}},
-        {"Scene5_tool.csb", 2, {}, {}, {}, {}, {}},
+        {"Scene5_tool.csb", 2, {}, {}, {}, {},
+         {{"toushi", "tool1"}, {"hair", "tool1"}, {"dress", "tool1"}, {"neck", "tool1"}, {"earring", "tool2"},
+          {"shoe", "tool2"}, {"shouchi", "tool2"}}},
     };
     return s;
 }
@@ -317,10 +320,23 @@ const std::vector<SlotSpec>& slotSpecs() {
     return s;
 }
 
+const std::vector<DrawOrderSpec>& drawOrderSpecs() {
+    // The face-care mask paste lies under the dirt, the pimples and their water, the lips, the wet
+    // spots, the eye cream, the slices and the eyelids.
+    static const std::vector<DrawOrderSpec> s = {
+        {"Scene3.csb", "mianmo",
+         {"zangni", "doudou", "mouth1", "mouth_pi", "mouth_shi", "yanshuang", "yanshuangtouming", "shi", "biyan",
+          "alpha0_70", "alpha0_71"}},
+    };
+    return s;
+}
+
 const std::vector<PositionSpec>& positionSpecs() {
     static const std::vector<PositionSpec> s = {
         {"Scene3.csb", "alpha0_70", 277.78f, 627.2f},
         {"Scene3.csb", "alpha0_71", 520.94f, 624.64f},
+        // The dress-up tray's background comes back to this place after the tray made room.
+        {"Scene5_tool.csb", "bg", 384.0f, 114.86f},
     };
     return s;
 }

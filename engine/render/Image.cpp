@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
@@ -111,57 +113,73 @@ bool Image::initWithFile(const std::string& path) {
     return decode(bytes->data(), bytes->size(), path.c_str());
 }
 
+RefPtr<Image> Image::decodeQuietly(const uint8_t* data, size_t len) {
+    auto img = makeRef<Image>();
+    if (!img->decode(data, len, nullptr)) return nullptr;
+    return img;
+}
+
 bool Image::initWithMemory(const uint8_t* data, size_t len, const char* what) {
     return decode(data, len, what ? what : "");
 }
 
 bool Image::decode(const uint8_t* data, size_t len, const char* what) {
     if (!data || len == 0) {
-        logError(kTag, "cannot decode picture %s: no data", what);
+        if (what) logError(kTag, "cannot decode picture %s: no data", what);
         return false;
     }
     if (len > kMaxInputBytes) {
-        logError(kTag, "cannot decode picture %s: %zu bytes exceed the limit of %zu", what, len, kMaxInputBytes);
+        if (what) logError(kTag, "cannot decode picture %s: %zu bytes exceed the limit of %zu", what, len, kMaxInputBytes);
         return false;
     }
     Format fmt = Format::Unknown;
     uint32_t w = 0, h = 0;
     if (!sniff(data, len, fmt, w, h)) {
-        logError(kTag, "cannot decode picture %s: not a PNG or JPEG picture, or truncated", what);
+        if (what) logError(kTag, "cannot decode picture %s: not a PNG or JPEG picture, or truncated", what);
         return false;
     }
     if (w == 0 || h == 0 || w > uint32_t(kMaxDimension) || h > uint32_t(kMaxDimension)) {
-        logError(kTag, "cannot decode picture %s: size %u x %u exceeds the limit of %d x %d", what, w, h,
+        if (what) logError(kTag, "cannot decode picture %s: size %u x %u exceeds the limit of %d x %d", what, w, h,
                  kMaxDimension, kMaxDimension);
         return false;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(len));
     if (!rw) {
-        logError(kTag, "cannot decode picture %s: %s", what, SDL_GetError());
+        if (what) logError(kTag, "cannot decode picture %s: %s", what, SDL_GetError());
         return false;
     }
     SDL_Surface* surf = fmt == Format::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
     SDL_RWclose(rw);
     if (!surf) {
-        logError(kTag, "cannot decode picture %s: %s", what, IMG_GetError());
+        if (what) logError(kTag, "cannot decode picture %s: %s", what, IMG_GetError());
         return false;
     }
     if (surf->w != int(w) || surf->h != int(h)) {
-        logError(kTag, "cannot decode picture %s: decoded size differs from its header", what);
+        if (what) logError(kTag, "cannot decode picture %s: decoded size differs from its header", what);
         SDL_FreeSurface(surf);
         return false;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(surf);
+    // A decoder that already gave RGBA (every RGBA PNG) is read as it is: converting would copy
+    // the whole picture once more.
+    SDL_Surface* rgba = surf;
+    if (surf->format->format != SDL_PIXELFORMAT_RGBA32) {
+        rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surf);
+    }
     if (!rgba) {
-        logError(kTag, "cannot decode picture %s: %s", what, SDL_GetError());
+        if (what) logError(kTag, "cannot decode picture %s: %s", what, SDL_GetError());
         return false;
     }
-    std::vector<uint8_t> px(size_t(rgba->w) * size_t(rgba->h) * 4);
     SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(px.data() + size_t(y) * rgba->w * 4, static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-                    size_t(rgba->w) * 4);
+    const auto* rows = static_cast<const uint8_t*>(rgba->pixels);
+    size_t rowBytes = size_t(rgba->w) * 4;
+    std::vector<uint8_t> px;
+    if (size_t(rgba->pitch) == rowBytes) {
+        px.assign(rows, rows + rowBytes * size_t(rgba->h));  // one copy, no zero fill first
+    } else {
+        px.resize(rowBytes * size_t(rgba->h));
+        for (int y = 0; y < rgba->h; ++y) std::memcpy(px.data() + size_t(y) * rowBytes, rows + size_t(y) * rgba->pitch, rowBytes);
+    }
     SDL_UnlockSurface(rgba);
     width_ = rgba->w;
     height_ = rgba->h;
@@ -181,18 +199,42 @@ RefPtr<Image> Image::clone() const {
 
 namespace {
 
-size_t SDLCALL vecWrite(SDL_RWops* ctx, const void* ptr, size_t size, size_t num) {
-    auto* v = static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1);
-    const auto* p = static_cast<const uint8_t*>(ptr);
-    v->insert(v->end(), p, p + size * num);
-    return num;
+// PNG writing through libpng: SDL_image's writer uses zlib's default level, which makes a
+// window-sized screenshot cost several frames. The fastest level without row filters is about three
+// times quicker on screen pictures, for files a tenth larger.
+constexpr int kPngCompressionLevel = 1;
+
+void pngWrite(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
 }
-Sint64 SDLCALL vecSize(SDL_RWops* ctx) { return Sint64(static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1)->size()); }
-Sint64 SDLCALL vecSeek(SDL_RWops* ctx, Sint64, int) { return vecSize(ctx); }
-size_t SDLCALL vecRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
-int SDLCALL vecClose(SDL_RWops* ctx) {
-    SDL_FreeRW(ctx);
-    return 0;
+void pngFlush(png_structp) {}
+[[noreturn]] void pngError(png_structp png, png_const_charp message) {
+    logError(kTag, "cannot encode picture: %s", message);
+    png_longjmp(png, 1);
+}
+void pngWarning(png_structp, png_const_charp) {}
+
+// libpng reports errors by a long jump back here; `out` belongs to the caller, so no object of
+// this frame is skipped.
+bool encodeRows(const uint8_t* pixels, int width, int height, std::vector<uint8_t>& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, pngWrite, pngFlush);
+    png_set_compression_level(png, kPngCompressionLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * size_t(width) * 4));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 }  // namespace
@@ -200,30 +242,7 @@ int SDLCALL vecClose(SDL_RWops* ctx) {
 std::vector<uint8_t> Image::encodePNG() const {
     std::vector<uint8_t> out;
     if (pixels_.empty()) return out;
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_, 32,
-                                                           width_ * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surf) {
-        logError(kTag, "cannot encode picture: %s", SDL_GetError());
-        return out;
-    }
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) {
-        SDL_FreeSurface(surf);
-        return out;
-    }
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &out;
-    rw->write = vecWrite;
-    rw->read = vecRead;
-    rw->seek = vecSeek;
-    rw->size = vecSize;
-    rw->close = vecClose;
-    int rc = IMG_SavePNG_RW(surf, rw, 1);
-    SDL_FreeSurface(surf);
-    if (rc != 0) {
-        logError(kTag, "cannot encode picture: %s", IMG_GetError());
-        out.clear();
-    }
+    if (!encodeRows(pixels_.data(), width_, height_, out)) out.clear();
     return out;
 }
 

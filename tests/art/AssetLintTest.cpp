@@ -203,6 +203,8 @@ TEST_F(BrokenPack, StructureTheCodeWalksIsChecked) {
          "apps/tuichu_shu.csb: app slot tuichu_shu/gengduo/slot has no text child \"name\""},
         {"Scene3.csb", [](ordered_json& r) { (*child(r, "alpha0_71"))["position"] = {500, 600}; },
          "Scene3.csb: alpha0_71 lies at (500, 600), expected (520.94, 624.64)"},
+        {"Scene3.csb", [](ordered_json& r) { (*child(r, "doudou"))["z"] = -1; },
+         "Scene3.csb: doudou is drawn under mianmo; it must be drawn over it"},
         {"Scene4.csb", [](ordered_json& r) { (*child(*child(r, "face"), "mouth"))["scale"] = 1.5; },
          "Scene4.csb: face/mouth is scaled; scale its parent, never the part"},
         {"Scene4.csb", [](ordered_json& r) { (*child(*child(r, "face"), "meimao"))["size"] = {400, 80}; },
