@@ -260,7 +260,7 @@ const std::vector<LayoutSpec>& layoutSpecs() {
         {"Scene5_tool.csb", {"tool", "bg", "Up_Button", "tool/tool1", "tool/tool2"}},
         {"Scene6.csb", {"girl", "girl/face", "girl/shoe", "girl/shouchi", "girl/earring", "girl/neck", "girl/dress",
                         "girl/hair", "girl/toushi", "girl/TF_0008_1_23", "girl/TF2_0008_1_1"}},
-        {"yinsizhengce_res/yinsi_view_shu.csb", {"di", "di/agree", "di/disagree", "di/yinsi_lianjie"}},
+        {"yinsizhengce_res/yinsi_view_shu.csb", {"bg", "di", "di/agree", "di/disagree", "di/yinsi_lianjie"}},
         {"yinsizhengce/yinsizhengce_shuping.csb", {"yinsizhengce"}},
         {"yinsizhengcekuang/yinsizhengcekuang_shu_bj.csb", {}},
         {"yinsizhengcekuang/yinsizhengcekuang_shu.csb", {"info"}},
