@@ -59,12 +59,14 @@ void LoadingView::holdBackground(Node* layer) {
     }
     held = under.get();
     addChild(under.get(), -1);
+    invalidateContent();  // the tiles' copy must show what the cover now holds
 }
 
 void LoadingView::dropBackground() {
     if (!held) return;
     held->removeFromParent();
     held = nullptr;
+    invalidateContent();
 }
 
 void LoadingView::onClear() {
