@@ -7,6 +7,10 @@
 //  - BM_Frame/<scene>: one whole frame (timers, actions, drawing, waiting for the GPU) of a screen
 //    at rest; the home, dress-up and show screens run their screen stars (about 55 at a time).
 //    BM_Frame/<scene>/no_background: the same without the full-screen stage background.
+//    Every frame redraws the whole window: the renderer draws its kept copy of the draws that did
+//    not change (see SdlRenderer) and the changed draws over it.
+//    FRONT_BENCH_KEEP_DRAWS=0 turns the kept copy off (every draw drawn again every frame).
+//    process_cpu_ms: CPU time of all the process's threads (the rendering threads too) per frame.
 //  - BM_MakeUp/<case>: frames of the makeup stage at work: "strip" a frame while a strip of 12
 //    swatches slides in and scrolls from its end to its start (rebuilt every 0.5 s, the rebuild
 //    frames included); "paint" a frame with a painting tick on the lips (one finger move per frame);
@@ -34,8 +38,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -81,6 +86,13 @@ namespace {
 constexpr int kW = 1080, kH = 1920;
 constexpr float kFrame = 1.0f / 60.0f;
 
+// CPU time of every thread of the process (the renderer's threads included).
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The module's scene and layers on a headless OpenGL renderer, built once for every benchmark.
 class Game {
 public:
@@ -115,7 +127,10 @@ public:
 private:
     Game() {
         setLogLevel(LogLevel::Warn);
-        renderer_ = createHeadlessRenderer(kW, kH);
+        SdlRendererOptions options;
+        const char* keep = std::getenv("FRONT_BENCH_KEEP_DRAWS");
+        options.keepDraws = !(keep && std::string(keep) == "0");
+        renderer_ = createHeadlessRenderer(kW, kH, options);
         if (!renderer_) return;
         Director* d = Director::getInstance();
         d->setWinSize(Size(kW, kH));
@@ -163,11 +178,14 @@ void BM_Frame(benchmark::State& state, CURRENTSCENE scene, bool background) {
     game->show(scene);
     MivoBgLayer::getInstance()->setVisible(background);
     size_t effects = 0;
+    const double cpu0 = processCpuSeconds();
     for (auto _ : state) {
         Director::getInstance()->stepFrame(kFrame);
         game->finish();
         effects += MivoEffectLayer::getInstance()->getChildrenCount();
     }
+    // The rendering threads' work too: steadier than wall time on a machine shared with others.
+    state.counters["process_cpu_ms"] = (processCpuSeconds() - cpu0) * 1e3 / static_cast<double>(state.iterations());
     MivoBgLayer::getInstance()->setVisible(true);
     state.counters["effect_nodes"] = static_cast<double>(effects) / static_cast<double>(state.iterations());
 }
