@@ -1,12 +1,118 @@
-// The app lists of the publisher's other apps, fetched once per process, and their icons.
+// The app-list service: fetches the publisher's three app lists once per process, leaves out the
+// apps installed on the device and duplicates, keeps the rest for the walls, and then downloads one
+// icon per app, one at a time, with the icon pump on the running scene's "http_request_node".
+//
+// The walls only read what this holds. A list is filled completely by the one response that loads
+// it and never changes afterwards, so a wall may keep references to its records; the only later
+// change to a record is its icon being set.
+//
+//   list          request tag        query                     icon tag prefix  loaded flag
+//   exit          "http_tuichu_app"  /port/api/appList?type=1  "tuichu_"        IsTuiChu
+//   new apps      "http_xin_app"     /port/api/appList?type=2  "xin_"           IsXin
+//   popular       "http_huobao_app"  /port/api/appList?type=5  "huobao_"        IsHuoBao
+//
+// Failed list requests are sent again at once, without limit: each costs one request and one
+// "http fail" line per frame at most, since a response is delivered at the start of a frame and
+// the request it sends is answered at the earliest in the next one.
 #pragma once
+
+#include <array>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "promo/APP_TYPE.h"
+
+namespace petal { struct HttpResponse; }
 
 class AppManager {
 public:
     static AppManager* getInstance();
     static void resetInstance();  // tests only
 
+    AppManager();  // draws Top_New_Row
+    virtual ~AppManager() = default;
+
+    static constexpr const char* kPumpNodeName = "http_request_node";
+    static constexpr float kPumpInterval = 0.02f;
+    // Bottom_New before the popular list arrives, and getNotGoodIndex's "no close pair".
+    static constexpr std::array<int, 6> kBottomNewStart{1, 6, 10, 20, 30, 40};
+    static constexpr int kNoCloseIndex = 666;
+
+    // The lists (read by the walls), in the order the service sent them.
+    const std::vector<APP_TYPE>& getTuiChuList() const { return lists_[kTuiChu].apps; }
+    const std::vector<APP_TYPE>& getXinList() const { return lists_[kXin].apps; }
+    const std::vector<APP_TYPE>& getHuoBaoList() const { return lists_[kHuoBao].apps; }
+
+    // A list has been received and at least one of its apps was examined.
+    virtual bool getIsTuiChu() const { return lists_[kTuiChu].loaded; }
+    virtual void setIsTuiChu(bool v) { lists_[kTuiChu].loaded = v; }
+    virtual bool getIsXin() const { return lists_[kXin].loaded; }
+    virtual void setIsXin(bool v) { lists_[kXin].loaded = v; }
+    virtual bool getIsHuoBao() const { return lists_[kHuoBao].loaded; }
+    virtual void setIsHuoBao(bool v) { lists_[kHuoBao].loaded = v; }
+
+    // Which of the app wall's six "new" badge patterns its top section uses (0..5).
+    virtual int getTop_New_Row() const { return Top_New_Row; }
+    virtual void setTop_New_Row(int v) { Top_New_Row = v; }
+    // Positions of "new" badges in the app wall's "more" section; drawn when the popular list arrives.
+    virtual const std::array<int, 6>& getBottom_New() const { return Bottom_New; }
+    virtual void setBottom_New(const std::array<int, 6>& v) { Bottom_New = v; }
+    // True until the app wall has been closed once.
+    virtual bool getisFirst() const { return isFirst; }
+    virtual void setisFirst(bool v) { isFirst = v; }
+
+    // Tags of the list and icon requests in flight or succeeded.
+    const std::vector<std::string>& getAppHttpTags() const { return appHttpTags; }
+    const std::vector<std::string>& getPngHttpTags() const { return pngHttpTags; }
+
+    // List requests; each does nothing while its tag is recorded.
     void addTuiChuAppHttp();
     void addXinAppHttp();
     void addHuoBaoAppHttp();
+    void onResponseCallback(const petal::HttpResponse& response);
+
+    // Icon requests for the app at `index` of the exit, new-apps and popular list; nothing for an
+    // index out of range, an app with its icon, or a tag already recorded.
+    void addPngHttp2(int index);
+    void addPngHttp(int index);
+    void addPngHttp3(int index);
+    void onResponseCallbackApp(const petal::HttpResponse& response);
+
+    // One tick of the icon pump: asks for the first missing icon, exit list first, each list from
+    // its end towards its start.
+    void onIconPump();
+
+    // Sorts Bottom_New and returns the index of an element that lies closer than 2 to a neighbour
+    // (kNoCloseIndex when there is none).
+    int getNotGoodIndex();
+
+    static bool ishadValueFromVector(const std::vector<std::string>& list, const std::string& value);
+    // By app_link.
+    static bool ishadValueFromVector(const std::vector<APP_TYPE>& list, const APP_TYPE& app);
+
+    // The package name of a link: the text after its first "=", or the whole link without one.
+    static std::string packageNameOf(const std::string& link);
+
+private:
+    enum ListIndex { kTuiChu = 0, kXin = 1, kHuoBao = 2, kListCount = 3 };
+    struct AppListState {
+        std::vector<APP_TYPE> apps;
+        std::unordered_set<std::string> links;  // app_link of every app in `apps`: the duplicate check
+        bool loaded = false;
+    };
+
+    void addAppHttp(ListIndex list);
+    void addPngHttpFor(ListIndex list, int index);
+    void decodeAppList(ListIndex list, const petal::HttpResponse& response);
+    void drawBottomNew();
+    void startIconPump();
+    static void removeTag(std::vector<std::string>& tags, const std::string& tag);
+
+    std::array<AppListState, kListCount> lists_;
+    int Top_New_Row = 0;
+    std::array<int, 6> Bottom_New = kBottomNewStart;
+    std::vector<std::string> pngHttpTags;
+    std::vector<std::string> appHttpTags;
+    bool isFirst = true;
 };

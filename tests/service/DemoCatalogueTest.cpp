@@ -1,7 +1,10 @@
 // The demo catalogue the build writes, read through the service as the game reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <set>
+#include <utility>
 
 #include <httplib.h>
 
@@ -32,30 +35,41 @@ protected:
     static inline mivo::DemoService* service_ = nullptr;
 };
 
-TEST_F(DemoCatalogueTest, ListsHoldAboutTwelveAppsWithTheLabelsTheWallsShorten) {
-    std::set<std::string> names;
-    for (const char* type : {"1", "2", "5"}) {
+// Like a real publisher's lists: about 12 exit apps, 12 new apps and 20 popular ones, with the
+// cases the game must handle: labels the walls shorten, links without "=" (the whole link is the
+// package name) and one app listed twice.
+TEST_F(DemoCatalogueTest, ListsLookLikeAPublishersWithTheCasesTheGameHandles) {
+    std::set<std::string> names, icons;
+    int withoutEquals = 0, listedTwice = 0;
+    const std::pair<const char*, size_t> lists[] = {{"1", 12}, {"2", 12}, {"5", 20}};
+    for (const auto& [type, distinct] : lists) {
         SCOPED_TRACE(type);
         JsonValue apps = get(std::string("/port/api/appList?type=") + type)["data"]["apps"];
-        ASSERT_GE(apps.size(), 12u);
         std::set<std::string> links;
         for (size_t i = 0; i < apps.size(); ++i) {
             JsonValue app = apps.at(i);
             ASSERT_TRUE(app["app_id"].asInt32().has_value());
             std::string link = app.stringOr("app_link", "");
             size_t eq = link.find('=');
-            ASSERT_NE(eq, std::string::npos) << link;
-            EXPECT_FALSE(link.substr(eq + 1).empty());
-            EXPECT_TRUE(links.insert(link).second) << "duplicate " << link;
+            if (eq == std::string::npos) ++withoutEquals;
+            else EXPECT_FALSE(link.substr(eq + 1).empty());
+            if (!links.insert(link).second) ++listedTwice;
             for (const char* key : {"app_name", "app_image", "ac_image1", "ac_image2"})
                 EXPECT_TRUE(app[key].isString()) << key;
             names.insert(app.stringOr("app_name", ""));
+            icons.insert(app.stringOr("app_image", ""));
         }
+        EXPECT_EQ(links.size(), distinct);
     }
-    auto has = [&](auto pred) { return std::any_of(names.begin(), names.end(), pred); };
-    EXPECT_TRUE(has([](const std::string& n) { return n.size() == 40 && n.find('-') == std::string::npos; }));
-    EXPECT_TRUE(has([](const std::string& n) { return n.size() == 40 && std::count(n.begin(), n.end(), '-') == 2; }));
-    EXPECT_TRUE(has([](const std::string& n) { return n.size() >= 3 && static_cast<unsigned char>(n[0]) >= 0xE4; }));
+    EXPECT_GE(withoutEquals, 2);
+    EXPECT_EQ(listedTwice, 1);
+    EXPECT_EQ(icons.size(), names.size());  // every app has an icon of its own
+    auto count = [&](auto pred) { return std::count_if(names.begin(), names.end(), pred); };
+    EXPECT_GE(count([](const std::string& n) { return n.size() >= 37 && n.find('-') == std::string::npos; }), 2);
+    EXPECT_GE(count([](const std::string& n) { return n.size() >= 37 && n.find('-') != std::string::npos; }), 2);
+    EXPECT_TRUE(count([](const std::string& n) { return n.size() == 40 && std::count(n.begin(), n.end(), '-') == 2; }));
+    EXPECT_GE(count([](const std::string& n) { return n.size() >= 3 && static_cast<unsigned char>(n[0]) >= 0xE4; }), 5);
+    EXPECT_GE(count([](const std::string& n) { return !n.empty() && std::isupper(static_cast<unsigned char>(n[0])); }), 5);
 }
 
 TEST_F(DemoCatalogueTest, EveryPictureUrlAnswersWithAPngOrJpeg) {
@@ -66,6 +80,7 @@ TEST_F(DemoCatalogueTest, EveryPictureUrlAnswersWithAPngOrJpeg) {
             for (const char* key : {"app_image", "ac_image1", "ac_image2"}) urls.insert(apps.at(i).stringOr(key, ""));
     }
     int jpegs = 0;
+    std::set<std::string> bodies;
     httplib::Client client("127.0.0.1", service_->port());
     for (const auto& url : urls) {
         SCOPED_TRACE(url);
@@ -77,6 +92,7 @@ TEST_F(DemoCatalogueTest, EveryPictureUrlAnswersWithAPngOrJpeg) {
         bool jpeg = res->body.rfind("\xff\xd8\xff", 0) == 0;
         EXPECT_TRUE(png || jpeg);
         jpegs += jpeg;
+        EXPECT_TRUE(bodies.insert(res->body).second) << "the same picture as another URL";
     }
     EXPECT_GE(jpegs, 1);
 }
