@@ -53,7 +53,27 @@ RefPtr<Sprite> createLoading() {
 Node* nameText(Node* slot) { return slot ? slot->getChildByName(kNameText) : nullptr; }
 
 void setNameText(Node* slot, const std::string& text) {
-    if (auto* label = dynamic_cast<Label*>(nameText(slot))) label->setString(text);
+    auto* label = dynamic_cast<Label*>(nameText(slot));
+    if (!label) return;
+    label->setString(text);
+    if (label->getWidth() <= 0 || label->getLineCount() <= kNameLines) return;
+    // The longest start of the name, cut between characters, that fits the lines with an ellipsis.
+    auto shortened = [&text](size_t bytes) {
+        std::string cut = text.substr(0, utf8Boundary(text, bytes));
+        while (!cut.empty() && (cut.back() == ' ' || cut.back() == '-')) cut.pop_back();
+        return cut + kEllipsis;
+    };
+    size_t lo = 0, hi = text.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi + 1) / 2;
+        label->setString(shortened(mid));
+        if (label->getLineCount() <= kNameLines) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    label->setString(shortened(lo));
 }
 
 void setSlotApp(Node* slot, const APP_TYPE& app) {

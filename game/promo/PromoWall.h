@@ -60,9 +60,13 @@ petal::RefPtr<petal::Sprite> createLoading();
 void setSlotApp(petal::Node* slot, const APP_TYPE& app);
 petal::RefPtr<petal::Sprite> createIconSprite(const APP_TYPE& app);
 petal::Sprite* addIconSprite(petal::Node* slot, const APP_TYPE& app, float pad = 0.0f);
-// The slot's "name" text, or null.
+// The slot's "name" text, or null. setNameText shows the text; a name that would need more than
+// kNameLines lines of the text's width ends after the last whole character that fits, with an
+// ellipsis (the slot's node name keeps the full name).
 petal::Node* nameText(petal::Node* slot);
 void setNameText(petal::Node* slot, const std::string& text);
+constexpr size_t kNameLines = 2;
+constexpr const char* kEllipsis = "\u2026";
 
 // C3: takes a random element out of `pool`, appends it to `used` and returns it; -1 for an empty pool.
 int getSuiJiShu(std::vector<int>& pool, std::vector<int>& used);
