@@ -121,6 +121,7 @@ bool Session::prepare(bool window, std::string& error) {
         // network round trip, and its failure is delivered at the start of the next frame.
         auto transport = std::make_unique<petal::FakeTransport>();
         transport->setFallback(petal::FakeReply::failure("connection refused (offline run)"));
+        transport->setRecording(false);  // the app lists are asked for again every frame
         petal::HttpClient::setInstance(std::make_unique<petal::HttpClient>(std::move(transport)));
     }
 

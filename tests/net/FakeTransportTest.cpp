@@ -93,6 +93,19 @@ TEST_F(FakeTransportTest, UnansweredRequestsFailAndLimitsStillApply) {
     EXPECT_EQ(fake->requests()[1].url, "http://svc/big");
 }
 
+TEST_F(FakeTransportTest, WithoutRecordingRequestsStillAnswerButLeaveNoTrace) {
+    fake->setRecording(false);
+    fake->answerTag("t", FakeReply::ok("A"));
+    for (int i = 0; i < 3; ++i) send("http://svc/a", "t");
+    queue.drain();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_TRUE(got[2].succeeded);
+    EXPECT_TRUE(fake->requests().empty());
+    fake->setRecording(true);
+    send("http://svc/a", "t");
+    EXPECT_EQ(fake->countTag("t"), 1u);
+}
+
 TEST_F(FakeTransportTest, FlushDeliversEverythingWaiting) {
     fake->setFallback(FakeReply::ok("x", 100.0));
     send("http://svc/1", "1");

@@ -46,7 +46,7 @@ FakeReply FakeTransport::pick(const std::string& url, const std::string& tag) {
 
 void FakeTransport::start(const std::string& url, const std::string& tag, const HttpLimits& limits,
                           std::function<void(HttpTransfer)> done) {
-    seen_.push_back({url, tag});
+    if (recording_) seen_.push_back({url, tag});
     FakeReply reply = pick(url, tag);
     HttpTransfer transfer;
     transfer.status = reply.error.empty() ? reply.status : 0;

@@ -54,6 +54,9 @@ public:
     // Stopped by the destructor or by Director::reset().
     void followDirectorClock();
 
+    // The requests seen, in order (recorded unless switched off: a long run that keeps failing, such
+    // as an offline program run, would otherwise keep every request it ever sent).
+    void setRecording(bool on) { recording_ = on; }
     const std::vector<Seen>& requests() const { return seen_; }
     size_t countUrl(const std::string& url) const;
     size_t countTag(const std::string& tag) const;
@@ -79,6 +82,7 @@ private:
     std::vector<Waiting> waiting_;
     double now_ = 0.0;
     bool following_ = false;
+    bool recording_ = true;
     unsigned long nextOrder_ = 0;
 };
 
