@@ -258,7 +258,7 @@ const std::vector<LayoutSpec>& layoutSpecs() {
                         "girl/hair", "girl/shouchi", "girl/TF_0008_1_23", "girl/TF2_0008_1_1"}},
         {"Scene5_tool.csb", {"tool", "bg", "Up_Button", "tool/tool1", "tool/tool2"}},
         {"Scene6.csb", {"girl", "girl/face", "girl/shoe", "girl/shouchi", "girl/earring", "girl/neck", "girl/dress",
-                        "girl/hair", "girl/toushi", "girl/TF_0008_1_23"}},
+                        "girl/hair", "girl/toushi", "girl/TF_0008_1_23", "girl/TF2_0008_1_1"}},
         {"yinsizhengce_res/yinsi_view_shu.csb", {"di", "di/agree", "di/disagree", "di/yinsi_lianjie"}},
         {"yinsizhengce/yinsizhengce_shuping.csb", {"yinsizhengce"}},
         {"yinsizhengcekuang/yinsizhengcekuang_shu_bj.csb", {}},
@@ -302,7 +302,9 @@ const std::vector<TraySpec>& traySpecs() {
          {{"meibihe1", "bi1"}, {"meibihe2", "bi2"}, {"meibihe3", "bi3"}},
          {{"bi1", "tool1"}, {"bi2", "tool1"}, {"bi3", "tool1"}, {"kouhong1", "tool2"}, {"yanyingshua", "tool2"},
           {"saihongshua", "tool2"}, {"yanyinghe", "tool2"}, {"saihonghe", "tool2"}}},
-        {"Scene5_tool.csb", 2, {}, {}, {}, {}, {}},
+        {"Scene5_tool.csb", 2, {}, {}, {}, {},
+         {{"toushi", "tool1"}, {"hair", "tool1"}, {"dress", "tool1"}, {"neck", "tool1"}, {"earring", "tool2"},
+          {"shoe", "tool2"}, {"shouchi", "tool2"}}},
     };
     return s;
 }
@@ -321,6 +323,8 @@ const std::vector<PositionSpec>& positionSpecs() {
     static const std::vector<PositionSpec> s = {
         {"Scene3.csb", "alpha0_70", 277.78f, 627.2f},
         {"Scene3.csb", "alpha0_71", 520.94f, 624.64f},
+        // The dress-up tray's background comes back to this place after the tray made room.
+        {"Scene5_tool.csb", "bg", 384.0f, 114.86f},
     };
     return s;
 }

@@ -350,17 +350,17 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
             add(page(r, p), hidden(tag(o, t)));
         };
         box(2, "yanyinghe", 100, 90, 200);
-        addItem(page(r, 2), {"yanyingshua", "4/_0041_1.png", 240, 118, 0.7, 201, true}, reg);
+        addItem(page(r, 2), {"yanyingshua", "4/_0041_1.png", 240, 118, 0.8, 201, true}, reg);
         addItem(page(r, 2), {"kouhong1", "4/1.png", 392, 118, 0.85, 202, true}, reg,
                 J::array({flag(tool[4]->tipX, tool[4]->tipY, 0)}));
         box(2, "saihonghe", 540, 90, 203);
-        addItem(page(r, 2), {"saihongshua", "4/_0044_1.png", 680, 118, 0.7, 204, true}, reg);
+        addItem(page(r, 2), {"saihongshua", "4/_0044_1.png", 680, 118, 0.8, 204, true}, reg);
         addItem(page(r, 3), {"yanxian", "4-2/2.png", 150, 110, 0.65, 301, true}, reg,
                 J::array({flag(tool[5]->tipX, tool[5]->tipY, 0, "4-2/B_0002_1.png")}));
         for (int i = 1; i <= 3; ++i)
             addItem(page(r, 3), {"jiemaogao" + std::to_string(i), "4/_00" + std::to_string(55 + i) + "_1.png",
                                  330.0 + 150 * (i - 1), 115, 0.68, 301 + i, true}, reg);
-        addItem(page(r, 4), {"yanying", "4-2/3.png", 240, 115, 0.75, 401, true}, reg,
+        addItem(page(r, 4), {"yanying", "4-2/3.png", 240, 115, 0.85, 401, true}, reg,
                 J::array({flag(tool[6]->tipX, tool[6]->tipY, 0, "4-2/C_0002_1.png")}));
         addItem(page(r, 4), {"saihong", "4-2/5.png", 530, 115, 1.0, 402, true}, reg,
                 J::array({flag(tool[7]->tipX, tool[7]->tipY, 0, "4-2/E_0002_1.png")}));

@@ -316,7 +316,7 @@ void addToolPictures(Registry& reg) {
         });
     reg.add("4-2/3.png", 110, 196, [](cairo_t* cr, int, int) {
         Axis a = axis(6, 14, 104, 190);
-        seg(cr, a, 18, 200, 12, 14, hex(0xf8d0e8), 6);
+        seg(cr, a, 18, 200, 22, 26, hex(0xf8d0e8), 8);
     });
     for (int i = 0; i <= 7; ++i)
         reg.add((i < 10 ? "4-2/C_000" : "4-2/C_00") + num(i) + "_1.png", 30, 40, [i](cairo_t* cr, int, int) {
@@ -340,8 +340,9 @@ void addToolPictures(Registry& reg) {
         return [=](cairo_t* cr, int, int) {
             Axis a = axis(4, 4, w - 6.0, h - 6.0);
             double len = std::hypot(w - 10.0, h - 10.0);
-            seg(cr, a, head * 1.6, head * 2.2, head * 0.9, head * 0.7, hex(0xe8e8f0));
-            seg(cr, a, head * 2.2, len, head * 0.6, head * 0.4, handle, 6);
+            // A handle as thick as a finger at tray scale, so the brush reads as something to grab.
+            seg(cr, a, head * 1.6, head * 2.2, head * 1.1, head * 1.0, hex(0xe8e8f0));
+            seg(cr, a, head * 2.2, len, head * 0.95, head * 0.75, handle, 8);
             fluffyHead(cr, a.px(head * 0.8), a.py(head * 0.8), head * 0.85, hc);
         };
     };

@@ -7,13 +7,29 @@
 //  - BM_Frame/<scene>: one whole frame (timers, actions, drawing, waiting for the GPU) of a screen
 //    at rest; the home, dress-up and show screens run their screen stars (about 55 at a time).
 //    BM_Frame/<scene>/no_background: the same without the full-screen stage background.
+//  - BM_MakeUp/<case>: frames of the makeup stage at work: "strip" a frame while a strip of 12
+//    swatches slides in and scrolls from its end to its start (rebuilt every 0.5 s, the rebuild
+//    frames included); "paint" a frame with a painting tick on the lips (one finger move per frame);
+//    "capture" the frame in which the face is captured as the stage is left.
+//  - BM_Dress/tray: a frame of the dress-up stage while the shoe strip (12 icons) slides in and
+//    scrolls and the tray slides away, then comes back (a 1 s cycle, the rebuild frames included).
+//  - BM_Show/bursts: a frame of the show with its screen stars and a burst started every second
+//    (three times the stage's own rate, so bursts always overlap).
+//  - BM_Photo/open: the frame in which the screenshot pop-up opens and draws the screen into the
+//    screenshot texture; BM_Photo/save: the frame after a press of the photo button, in which the
+//    picture is read back and written as a PNG file.
 //   ./front_bench                         (LP_NUM_THREADS=2 ./front_bench for two rendering threads)
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "app/MivoMain.h"
 #include "app/MivoScreenManager.h"
@@ -27,7 +43,17 @@
 #include "layers/MivoMainLayer.h"
 #include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
+#include "painting/MivoDrawManager.h"
+#include "render/RenderTexture.h"
 #include "render/sdl/SdlRenderer.h"
+#include "photo/MivoPrintScreenManager.h"
+#include "photo/PrintScreenView.h"
+#include "stages/dressup/DressCatalogue.h"
+#include "stages/dressup/DressToolView.h"
+#include "stages/dressup/DressView.h"
+#include "stages/makeup/MakeUpCatalogue.h"
+#include "stages/makeup/MakeUpView.h"
+#include "state/MivoData.h"
 
 using namespace petal;
 
@@ -127,6 +153,171 @@ void BM_Frame(benchmark::State& state, CURRENTSCENE scene, bool background) {
     state.counters["effect_nodes"] = static_cast<double>(effects) / static_cast<double>(state.iterations());
 }
 
+enum class MakeUpCase { Strip, Paint, Capture };
+
+void BM_MakeUp(benchmark::State& state, MakeUpCase which) {
+    Game* game = Game::get();
+    if (!game) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    state.SetLabel(game->renderer().getName());
+    game->show(SCENE_MAKEUP);
+    auto* stage = dynamic_cast<MakeUpView*>(MivoMainLayer::getInstance()->getUINode());
+    Node* face = stage && stage->getUINode() ? stage->getUINode()->getChildByName("face") : nullptr;
+    auto* lips = face ? dynamic_cast<Sprite*>(face->getChildByName("mouth")) : nullptr;
+    if (!lips) {
+        state.SkipWithError("no makeup stage");
+        return;
+    }
+    Director* d = Director::getInstance();
+    MivoDrawManager* painter = MivoDrawManager::getInstance();
+    Vec2 centre = lips->getParent()->convertToWorldSpace(lips->getPosition());
+    if (which == MakeUpCase::Paint) {
+        painter->addDrawImage(lips, "4/Z_00001_1.png", "4/Z_00004_1.png", DRAW_COPY, 25, true);
+        painter->onDrawBegan(centre);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        switch (which) {
+            case MakeUpCase::Strip:
+                // Two categories of 12 swatches in turn: each opening rebuilds, slides and scrolls.
+                if (frame % 30 == 0) stage->onAddList(frame % 60 == 0 ? MAKEUP_YANJING : MAKEUP_YANXIAN);
+                d->stepFrame(kFrame);
+                break;
+            case MakeUpCase::Paint: {
+                // A finger sweeping across the lips, one move per frame, and the tick that paints it.
+                float x = static_cast<float>((frame * 16) % 240) - 120.0f;
+                painter->onDrawMoved(centre + Vec2(x, (frame % 2) ? 20.0f : -20.0f));
+                painter->update(MivoDrawManager::kTickInterval);
+                d->stepFrame(kFrame);
+                break;
+            }
+            case MakeUpCase::Capture:
+                stage->onSaveFace();
+                d->stepFrame(kFrame);
+                break;
+        }
+        game->finish();
+        ++frame;
+        if (which == MakeUpCase::Capture) {
+            state.PauseTiming();
+            // The capture is a child of the stage view until the switch removes the view.
+            if (Node* capture = MivoData::getInstance()->getSaveFace()) capture->removeFromParent();
+            state.ResumeTiming();
+        }
+    }
+    if (which == MakeUpCase::Paint) painter->onDrawEnd();
+    game->run(0.6f);
+}
+
+void BM_DressTray(benchmark::State& state) {
+    Game* game = Game::get();
+    if (!game) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    state.SetLabel(game->renderer().getName());
+    game->show(SCENE_DRESS);
+    auto* stage = dynamic_cast<DressView*>(MivoMainLayer::getInstance()->getUINode());
+    DressToolView* tray = stage ? stage->getDressToolView() : nullptr;
+    Node* ui = tray ? tray->getUINode() : nullptr;
+    Node* pages = ui ? ui->getChildByName("tool") : nullptr;
+    Node* shoe = pages && pages->getChildByName("tool2") ? pages->getChildByName("tool2")->getChildByName("shoe") : nullptr;
+    Node* up = ui ? ui->getChildByName("Up_Button") : nullptr;
+    if (!shoe || !up) {
+        state.SkipWithError("no dress-up tray");
+        return;
+    }
+    Director* d = Director::getInstance();
+    int frame = 0;
+    for (auto _ : state) {
+        // The taps as the tray receives them: the shoe button, then half a second later the up button.
+        if (frame % 60 == 0 || frame % 60 == 30) {
+            tray->setClickNode(frame % 60 == 0 ? shoe : up);
+            tray->onToolClick(nullptr);
+        }
+        d->stepFrame(kFrame);
+        game->finish();
+        ++frame;
+    }
+    game->run(1.6f);
+}
+
+void BM_ShowBursts(benchmark::State& state) {
+    Game* game = Game::get();
+    if (!game) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    state.SetLabel(game->renderer().getName());
+    game->show(SCENE_SHOW);
+    game->run(2.0f);  // the stars fill the screen
+    Director* d = Director::getInstance();
+    Size win = d->getWinSize();
+    int frame = 0;
+    size_t effects = 0;
+    for (auto _ : state) {
+        if (frame % 60 == 0)
+            MivoEffectLayer::getInstance()->addParticle(kDressBurst, Vec2(win.width * 0.3f + static_cast<float>(frame % 7) * 60.0f,
+                                                                          win.height * 0.5f), false);
+        d->stepFrame(kFrame);
+        game->finish();
+        effects += MivoEffectLayer::getInstance()->getChildrenCount();
+        ++frame;
+    }
+    state.counters["effect_nodes"] = static_cast<double>(effects) / static_cast<double>(state.iterations());
+}
+
+enum class PhotoCase { Open, Save };
+
+void BM_Photo(benchmark::State& state, PhotoCase which) {
+    Game* game = Game::get();
+    if (!game) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    state.SetLabel(game->renderer().getName());
+    auto* host = dynamic_cast<RecordingHostChannel*>(HostChannel::get());
+    char dir[] = "/tmp/mivo-photo-bench-XXXXXX";
+    if (!host || !mkdtemp(dir)) {
+        state.SkipWithError("no host or no folder for the pictures");
+        return;
+    }
+    std::string picture = std::string(dir) + "/shot.png";
+    host->setAnswer("getSDPictures", picture);
+    game->show(SCENE_DRESS);
+    game->run(2.0f);
+    Director* d = Director::getInstance();
+    MivoEffectLayer* effects = MivoEffectLayer::getInstance();
+    auto closePopups = [effects] {
+        std::vector<Node*> popups;
+        for (const auto& child : effects->getChildren())
+            if (dynamic_cast<PrintScreenView*>(child.get())) popups.push_back(child.get());
+        for (Node* popup : popups) popup->removeFromParent();
+    };
+    for (auto _ : state) {
+        if (which == PhotoCase::Save) {
+            state.PauseTiming();
+            effects->addPrintScreen();
+            d->stepFrame(kFrame);
+            game->finish();
+            state.ResumeTiming();
+            MivoPrintScreenManager::getInstance()->savePrintScreen();  // the write runs after this frame's drawing
+        } else {
+            effects->addPrintScreen();
+        }
+        d->stepFrame(kFrame);
+        game->finish();
+        state.PauseTiming();
+        closePopups();
+        state.ResumeTiming();
+    }
+    game->run(0.3f);  // the host calls
+    std::remove(picture.c_str());
+    rmdir(dir);
+}
+
 struct Screen {
     const char* name;
     CURRENTSCENE scene;
@@ -145,7 +336,17 @@ const Screen kScreens[] = {{"home", SCENE_HOME}, {"map", SCENE_MAP},   {"facecar
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    for (const Screen& s : {kScreens[0], kScreens[1]})
+    const std::pair<const char*, MakeUpCase> makeup[] = {
+        {"strip", MakeUpCase::Strip}, {"paint", MakeUpCase::Paint}, {"capture", MakeUpCase::Capture}};
+    for (const auto& [name, which] : makeup)
+        benchmark::RegisterBenchmark((std::string("BM_MakeUp/") + name).c_str(), BM_MakeUp, which)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Dress/tray", BM_DressTray)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Show/bursts", BM_ShowBursts)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Photo/open", BM_Photo, PhotoCase::Open)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Photo/save", BM_Photo, PhotoCase::Save)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const Screen& s : {kScreens[0], kScreens[1], kScreens[3], kScreens[4], kScreens[5]})
         benchmark::RegisterBenchmark((std::string("BM_Frame/") + s.name + "/no_background").c_str(), BM_Frame, s.scene, false)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

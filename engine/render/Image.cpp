@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
@@ -181,18 +183,42 @@ RefPtr<Image> Image::clone() const {
 
 namespace {
 
-size_t SDLCALL vecWrite(SDL_RWops* ctx, const void* ptr, size_t size, size_t num) {
-    auto* v = static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1);
-    const auto* p = static_cast<const uint8_t*>(ptr);
-    v->insert(v->end(), p, p + size * num);
-    return num;
+// PNG writing through libpng: SDL_image's writer uses zlib's default level, which makes a
+// window-sized screenshot cost several frames. The fastest level without row filters is about three
+// times quicker on screen pictures, for files a tenth larger.
+constexpr int kPngCompressionLevel = 1;
+
+void pngWrite(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
 }
-Sint64 SDLCALL vecSize(SDL_RWops* ctx) { return Sint64(static_cast<std::vector<uint8_t>*>(ctx->hidden.unknown.data1)->size()); }
-Sint64 SDLCALL vecSeek(SDL_RWops* ctx, Sint64, int) { return vecSize(ctx); }
-size_t SDLCALL vecRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
-int SDLCALL vecClose(SDL_RWops* ctx) {
-    SDL_FreeRW(ctx);
-    return 0;
+void pngFlush(png_structp) {}
+[[noreturn]] void pngError(png_structp png, png_const_charp message) {
+    logError(kTag, "cannot encode picture: %s", message);
+    png_longjmp(png, 1);
+}
+void pngWarning(png_structp, png_const_charp) {}
+
+// libpng reports errors by a long jump back here; `out` belongs to the caller, so no object of
+// this frame is skipped.
+bool encodeRows(const uint8_t* pixels, int width, int height, std::vector<uint8_t>& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, pngWrite, pngFlush);
+    png_set_compression_level(png, kPngCompressionLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * size_t(width) * 4));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 }  // namespace
@@ -200,30 +226,7 @@ int SDLCALL vecClose(SDL_RWops* ctx) {
 std::vector<uint8_t> Image::encodePNG() const {
     std::vector<uint8_t> out;
     if (pixels_.empty()) return out;
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_, 32,
-                                                           width_ * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surf) {
-        logError(kTag, "cannot encode picture: %s", SDL_GetError());
-        return out;
-    }
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) {
-        SDL_FreeSurface(surf);
-        return out;
-    }
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &out;
-    rw->write = vecWrite;
-    rw->read = vecRead;
-    rw->seek = vecSeek;
-    rw->size = vecSize;
-    rw->close = vecClose;
-    int rc = IMG_SavePNG_RW(surf, rw, 1);
-    SDL_FreeSurface(surf);
-    if (rc != 0) {
-        logError(kTag, "cannot encode picture: %s", IMG_GetError());
-        out.clear();
-    }
+    if (!encodeRows(pixels_.data(), width_, height_, out)) out.clear();
     return out;
 }
 

@@ -44,6 +44,9 @@ public:
     MIVO_DATA_FIELD(int32_t, XiangLian) = 1;
     MIVO_DATA_FIELD(int32_t, LianYiQun) = 1;
     MIVO_DATA_FIELD(int32_t, TouFa) = 0;
+    // Whether a headwear has been chosen in this play-through: TouShi has a default like the other
+    // items, but the girl wears no headwear until the player picks one.
+    MIVO_DATA_FIELD(bool, TouShiChosen) = false;
 
 public:
     // The captured face outlives the stage that drew it: the record holds a reference on it.
