@@ -29,15 +29,20 @@ Node* CaiNiXiHuanView::slots() const {
 }
 
 void CaiNiXiHuanView::onRun() {
+    auto ui = MivoReaderManager::getNodeFromLayvo("apps/app_zhanshi_shu.csb", ALIGN_CENTER, SCALE_SMALL, kDialogDesignSize);
+    if (!ui) {
+        // A pack without the wall's layout (logged by the reader): no wall without a close button
+        // may hold the paused stage and every touch, so this one goes again at once.
+        isTouch = false;
+        runAction(RemoveSelf::create());
+        return;
+    }
     pausedNode = MivoMainLayer::getInstance()->getUINode();
     game_pause(pausedNode.get());
 
     addGrayLayer();
-    if (auto ui = MivoReaderManager::getNodeFromLayvo("apps/app_zhanshi_shu.csb", ALIGN_CENTER, SCALE_SMALL,
-                                                      kDialogDesignSize)) {
-        setUINode(ui.get());
-        addChild(ui.get());
-    }
+    setUINode(ui.get());
+    addChild(ui.get());
     Node* kuang = slots();
     if (auto spinner = PromoWall::createLoading(); spinner && uiNode) {
         loading = spinner.get();

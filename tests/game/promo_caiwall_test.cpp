@@ -148,4 +148,19 @@ TEST_F(CaiWallTest, MoreOpensTheAppWallAndTheBannerWaitsForBoth) {
     EXPECT_EQ(count("showBanner"), 1);
 }
 
+// A pack without the wall's layout must not leave a wall without a close button over a paused stage.
+TEST_F(CaiWallTest, WithoutItsLayoutTheWallGoesAtOnceAndPausesNothing) {
+    GameBootOptions o;
+    o.consent = true;
+    o.useArtPack = false;
+    boot(o);
+    advance(3.5f);
+    Stage stage;
+    MivoMainLayer::getInstance()->addUINode(stage.root.get());
+    openWall();
+    for (Node* n : stage.nodes) EXPECT_FALSE(n->isPaused());
+    frames(2);
+    EXPECT_EQ(MivoUiLayer::getInstance()->getChildByName(PromoWall::kCaiViewName), nullptr);
+}
+
 }  // namespace
