@@ -110,7 +110,8 @@ void AppView::onRun() {
     } else {
         start();
     }
-    PromoWall::slideIn(this);
+    // At rest the wall's opaque background fills the window: what lies below is not drawn then.
+    PromoWall::slideIn(this, [this] { setCoversBelow(uiBgNode != nullptr); });
 }
 
 void AppView::getHttp() {
@@ -318,6 +319,7 @@ void AppView::onTouchEnded(Touch* touch, Event* event) {
                                            ScaleTo::create(0.1f, sx * 0.9f, sy * 1.1f), ScaleTo::create(0.1f, sx, sy)}));
         MivoSoundManager::getInstance()->onPlayEffect(PromoWall::kClickSound);
         isTouch = false;
+        setCoversBelow(false);  // it slides away and uncovers the screen below
         float width = Director::getInstance()->getWinSize().width;
         runAction(Sequence::create({Wait::create(0.3f), EaseBackIn::create(MoveTo::create(0.5f, Vec2(-width, 0.0f))),
                                     RemoveSelf::create()}));

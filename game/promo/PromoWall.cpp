@@ -147,10 +147,12 @@ void exitWall(Node* wall, Node* parent, const char* removedName) {
     MivoSDKManager::showBanner();
 }
 
-void slideIn(Node* wall) {
+void slideIn(Node* wall, std::function<void()> arrived) {
     float width = Director::getInstance()->getWinSize().width;
     wall->setPositionX(-width);
-    wall->runAction(EaseBackOut::create(MoveTo::create(0.5f, Vec2(0.0f, 0.0f))));
+    RefPtr<FiniteTimeAction> move = EaseBackOut::create(MoveTo::create(0.5f, Vec2(0.0f, 0.0f)));
+    if (arrived) move = Sequence::create({move, CallFunc::create(std::move(arrived))});
+    wall->runAction(move);
 }
 
 void waitForLists(Node* wall, int tag, std::function<void()> getHttp) {

@@ -84,8 +84,9 @@ void exitWall(petal::Node* wall, petal::Node* parent, const char* removedName);
 // Whether `parent` holds a child with one of these names.
 bool holdsChild(petal::Node* parent, std::initializer_list<const char*> names);
 
-// C6: the wall starts one window width to the left and moves to (0, 0) in 0.5 s, easing back out.
-void slideIn(petal::Node* wall);
+// C6: the wall starts one window width to the left and moves to (0, 0) in 0.5 s, easing back out;
+// `arrived` (if any) runs when it is there.
+void slideIn(petal::Node* wall, std::function<void()> arrived = nullptr);
 
 // C7: runs `getHttp` on the wall every 0.1 s, forever, under `tag` (getHttp stops it by the tag).
 void waitForLists(petal::Node* wall, int tag, std::function<void()> getHttp);
