@@ -18,6 +18,10 @@
 //  - BM_Photo/open: the frame in which the screenshot pop-up opens and draws the screen into the
 //    screenshot texture; BM_Photo/save: the frame after a press of the photo button, in which the
 //    picture is read back and written as a PNG file.
+//  - BM_FaceCarePaint/tick|between: a frame of the face-care stage while a mask brush is dragged
+//    round the face, one move a frame: the frame whose 0.05 s paint tick applies the queued stamps
+//    and gives the mask its new texture, and a frame between two ticks (only the move's stamps are
+//    queued). Manual time: only the frame of the named kind is timed.
 //  - BM_PolicyPageScroll: one frame of the policy page over the home screen with the demo
 //    service's policy (about 19,000 characters, some 60 pictures of text in all) while it scrolls
 //    from top to bottom and back at 3000 pixels a second (a quick fling). /process_cpu: the CPU
@@ -32,10 +36,6 @@
 //    "guess_you_like" a frame with the exit wall over the home screen and the guess-you-like wall
 //    over the show, "/build" creating them and drawing their first frame. /process_cpu: the CPU time
 //    of the whole process (llvmpipe's threads included), steadier than wall time on a busy machine.
-//  - BM_FaceCarePaint/tick|between: a frame of the face-care stage while a mask brush is dragged
-//    round the face, one move a frame: the frame whose 0.05 s paint tick applies the queued stamps
-//    and gives the mask its new texture, and a frame between two ticks (only the move's stamps are
-//    queued). Manual time: only the frame of the named kind is timed.
 //   ./front_bench                         (LP_NUM_THREADS=2 ./front_bench for two rendering threads)
 #include <benchmark/benchmark.h>
 
