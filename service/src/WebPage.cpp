@@ -29,7 +29,13 @@ bool isWebFileName(const std::string& name) {
                   c == '-' || c == '_';
         if (!ok) return false;
     }
-    return true;
+    // Only what a page is made of: the build folder's other files (CMake's cache, makefiles) stay private.
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = name.substr(dot);
+    for (const char* allowed : {".html", ".js", ".wasm", ".data", ".css", ".png", ".ico"})
+        if (ext == allowed) return true;
+    return false;
 }
 
 void addWebPageRoutes(httplib::Server& server, const std::string& dir,

@@ -12,8 +12,8 @@ namespace mivo {
 // The page every web folder must have.
 constexpr const char* kWebPageFile = "mivo.html";
 
-// Serves "/" (the page) and "/NAME" for the regular files directly in `dir` (no sub-folders, no
-// hidden files), ahead of the catalogue's routes. `prepare` as for the service routes.
+// Serves "/" (the page) and "/NAME" for the page's regular files directly in `dir` (no sub-folders,
+// no hidden files, see isWebFileName), ahead of the catalogue's routes. `prepare` as for the service routes.
 void addWebPageRoutes(httplib::Server& server, const std::string& dir,
                       std::function<bool(httplib::Response&)> prepare);
 
@@ -21,7 +21,8 @@ void addWebPageRoutes(httplib::Server& server, const std::string& dir,
 // browsers insist on for streaming compilation).
 std::string webContentType(const std::string& name);
 
-// True for a name that may be served from the web folder.
+// True for a name that may be served from the web folder: letters, digits, ".", "-" and "_", not
+// starting with ".", ending in one of the page's extensions (.html .js .wasm .data .css .png .ico).
 bool isWebFileName(const std::string& name);
 
 }  // namespace mivo

@@ -243,6 +243,8 @@ protected:
         writeFile(web / "mivo.wasm", std::string("\0asm\1\0\0\0", 8));
         writeFile(web / "mivo.js", "var Module;");
         writeFile(web / ".hidden", "secret");
+        writeFile(web / "CMakeCache.txt", "secret");
+        writeFile(web / "Makefile", "secret");
         writeFile(web / "pack/inner.txt", "secret");
         mivo::DemoServiceOptions options;
         options.catalogueDir = catalogue.dir().string();
@@ -288,7 +290,7 @@ TEST_F(WebPageTest, ServesThePageAtTheRootAndItsFilesWithTheirTypesBesideTheCata
 }
 
 TEST_F(WebPageTest, ServesNothingHiddenNestedOrOutsideTheWebFolder) {
-    for (const char* p : {"/.hidden", "/pack/inner.txt", "/pack", "/../cat/policy-1.html", "/%2e%2e/web/mivo.html",
+    for (const char* p : {"/.hidden", "/CMakeCache.txt", "/Makefile", "/pack/inner.txt", "/pack", "/../cat/policy-1.html", "/%2e%2e/web/mivo.html",
                           "/mivo.html/", "/missing.js"}) {
         SCOPED_TRACE(p);
         auto res = client->Get(p);
