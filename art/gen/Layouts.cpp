@@ -458,7 +458,7 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
         add(r, bg);
         write(dir, "yinsizhengcekuang/yinsizhengcekuang_shu_bj.csb", r);
         J t = root("yinsizhengcekuang_shu", kDialogW, kDialogH);
-        J info = text("info", "Privacy Policy", 20, kDialogH - 24, 28, 0x4a3a48, 640, "left");
+        J info = text("info", "Privacy Policy", 20, kDialogH - 24, 30, 0x4a3a48, 640, "left");
         info["anchor"] = {0, 1};
         add(t, info);
         write(dir, "yinsizhengcekuang/yinsizhengcekuang_shu.csb", t);
