@@ -54,6 +54,52 @@ void unpremultiply(uint8_t* px, size_t count) {
     }
 }
 
+// Whether every texel is opaque, and where in each band of rows drawing the picture can show.
+void findVisibleColumns(const uint8_t* px, int w, int h, Texture::BackendSlot& slot) {
+    slot.bandColumns.clear();
+    slot.bandRows = 0;
+    std::vector<std::pair<int, int>> rows(size_t(std::max(h, 0)), {w, 0});  // visible texels [first, last + 1)
+    bool opaque = w > 0 && h > 0;
+    bool whole = true;  // every row has a visible texel at both ends
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* alpha = px + size_t(y) * size_t(w) * 4 + 3;
+        if (opaque) {
+            for (int x = 0; x < w && opaque; ++x) opaque = alpha[x * 4] == 255;
+            if (opaque) {
+                rows[y] = {0, w};
+                continue;
+            }
+        }
+        int first = 0;
+        while (first < w && alpha[first * 4] == 0) ++first;
+        if (first == w) {
+            whole = false;
+            continue;
+        }
+        int last = w - 1;
+        while (alpha[last * 4] == 0) --last;
+        rows[y] = {first, last + 1};
+        whole = whole && first == 0 && last == w - 1;
+    }
+    slot.opaque = opaque;
+    if (whole || w <= 0 || h <= 0) return;
+    // Bands of some 40 rows (at least 16): few quads, close enough to round shapes.
+    int band = std::max(16, (h + 39) / 40);
+    slot.bandRows = band;
+    for (int y0 = 0; y0 < h; y0 += band) {
+        // A sample point in the band filters texels of the rows next to it too, and one column more each side.
+        int first = w, end = 0;
+        for (int y = std::max(0, y0 - 1); y < std::min(h, y0 + band + 1); ++y) {
+            first = std::min(first, rows[y].first);
+            end = std::max(end, rows[y].second);
+        }
+        if (end <= first)
+            slot.bandColumns.emplace_back(0, 0);
+        else
+            slot.bandColumns.emplace_back(std::max(0, first - 1), std::min(w, end + 1));
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRendererOptions& options) {
@@ -283,12 +329,7 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
         }
         SDL_UpdateTexture(sdlTex, nullptr, src, texture->getWidth() * 4);
         slot.uploadedVersion = texture->getVersion();
-        slot.opaque = true;
-        for (size_t i = 3; i < px.size(); i += 4)
-            if (px[i] != 255) {
-                slot.opaque = false;
-                break;
-            }
+        findVisibleColumns(px.data(), texture->getWidth(), texture->getHeight(), slot);
     }
     return sdlTex;
 }
@@ -320,10 +361,81 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
             if (solid) blend = BlendMode::Opaque;
         }
     }
+    if (texture && blend != BlendMode::Opaque) {
+        quads = trimToVisible(texture, quads, count);
+        if (count == 0) return;
+    }
     if (leading_ && !holdOrRecord(texture, tex, quads, count, blend)) return;
     if (clearPending_ && !(blend == BlendMode::Opaque && coversWindow(quads, count))) flushClear();
     clearPending_ = false;
     submit(tex, quads, count, blend);
+}
+
+const Quad* SdlRenderer::trimToVisible(Texture* texture, const Quad* quads, size_t& count) {
+    const Texture::BackendSlot& slot = texture->backendSlot();
+    if (slot.bandColumns.empty()) return quads;
+    const float w = float(texture->getWidth()), h = float(texture->getHeight());
+    trimmed_.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const Quad& q = quads[i];
+        const TexVertex* v = q.v;
+        // Only upright quads with upright texture coordinates: every band's part of the quad is
+        // then an upright rectangle whose edges between bands lie on the same rows of pixels, so
+        // each pixel is still drawn once, with the texture coordinate of the whole quad.
+        bool upright = v[0].pos.y == v[1].pos.y && v[2].pos.y == v[3].pos.y && v[0].pos.x == v[3].pos.x &&
+                       v[1].pos.x == v[2].pos.x && v[0].uv.x == v[3].uv.x && v[1].uv.x == v[2].uv.x &&
+                       v[0].uv.y == v[1].uv.y && v[2].uv.y == v[3].uv.y;
+        const float u0 = v[0].uv.x, u1 = v[1].uv.x, t0v = v[0].uv.y, t1v = v[3].uv.y;
+        if (!upright || u0 == u1 || t0v == t1v) {
+            trimmed_.push_back(q);
+            continue;
+        }
+        // The part of [0, 1] where a coordinate going from c0 (at 0) to c1 (at 1) lies in [lo, hi].
+        auto span = [](float c0, float c1, float lo, float hi, float& a, float& b) {
+            a = (lo - c0) / (c1 - c0), b = (hi - c0) / (c1 - c0);
+            if (a > b) std::swap(a, b);
+            a = std::max(a, 0.0f), b = std::min(b, 1.0f);
+        };
+        auto mix = [](float a, float b, float f) { return f == 0 ? a : f == 1 ? b : a + (b - a) * f; };
+        size_t before = trimmed_.size();
+        for (size_t k = 0; k < slot.bandColumns.size(); ++k) {
+            const auto& cols = slot.bandColumns[k];
+            if (cols.second <= cols.first) continue;
+            float ta, tb, sa, sb;
+            span(t0v, t1v, float(k * slot.bandRows) / h, float(std::min((k + 1) * slot.bandRows, size_t(h))) / h, ta, tb);
+            if (tb <= ta) continue;
+            span(u0, u1, float(cols.first) / w, float(cols.second) / w, sa, sb);
+            if (sb <= sa) continue;
+            Quad part = q;
+            float x0 = mix(v[0].pos.x, v[1].pos.x, sa), x1 = mix(v[0].pos.x, v[1].pos.x, sb);
+            float y0 = mix(v[0].pos.y, v[3].pos.y, ta), y1 = mix(v[0].pos.y, v[3].pos.y, tb);
+            float ua = mix(u0, u1, sa), ub = mix(u0, u1, sb), va = mix(t0v, t1v, ta), vb = mix(t0v, t1v, tb);
+            part.v[0] = TexVertex{Vec2{x0, y0}, Vec2{ua, va}};
+            part.v[1] = TexVertex{Vec2{x1, y0}, Vec2{ub, va}};
+            part.v[2] = TexVertex{Vec2{x1, y1}, Vec2{ub, vb}};
+            part.v[3] = TexVertex{Vec2{x0, y1}, Vec2{ua, vb}};
+            trimmed_.push_back(part);
+        }
+        // Merge a band with the one before when it spans the same columns (fewer, larger quads).
+        for (size_t k = before + 1; k < trimmed_.size();) {
+            Quad& prev = trimmed_[k - 1];
+            const Quad& cur = trimmed_[k];
+            bool sameColumns = prev.v[0].pos.x == cur.v[0].pos.x && prev.v[1].pos.x == cur.v[1].pos.x;
+            if (sameColumns && prev.v[3].pos.y == cur.v[0].pos.y) {
+                prev.v[2] = cur.v[2];
+                prev.v[3] = cur.v[3];
+            } else if (sameColumns && prev.v[0].pos.y == cur.v[3].pos.y) {
+                prev.v[0] = cur.v[0];
+                prev.v[1] = cur.v[1];
+            } else {
+                ++k;
+                continue;
+            }
+            trimmed_.erase(trimmed_.begin() + long(k));
+        }
+    }
+    count = trimmed_.size();
+    return trimmed_.data();
 }
 
 bool SdlRenderer::sameDraw(const LeadingDraw& a, const LeadingDraw& b) {

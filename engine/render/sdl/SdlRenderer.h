@@ -58,6 +58,10 @@ private:
     void flushClear();
     bool coversWindow(const Quad* quads, size_t count) const;
     void submit(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend);
+    // The quads cut down to the part of the picture that is not fully transparent (llvmpipe pays
+    // for every covered pixel); quads with nothing visible are left out. May return trimmed_.
+    const Quad* trimToVisible(Texture* texture, const Quad* quads, size_t& count);
+    std::vector<Quad> trimmed_;
 
     // Kept draws. The draws a frame starts with on the window, from an opaque picture covering it
     // (a screen's background) to the first draw into a target, clip, clear or read-back, are held
