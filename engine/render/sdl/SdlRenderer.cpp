@@ -126,6 +126,7 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
     out->window_ = window;
     out->renderer_ = r;
     out->keepDraws_ = options.keepDraws;
+    out->trimTransparent_ = options.trimTransparent;
     SDL_RendererInfo info;
     SDL_GetRendererInfo(r, &info);
     out->name_ = info.name;
@@ -361,7 +362,7 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
             if (solid) blend = BlendMode::Opaque;
         }
     }
-    if (texture && blend != BlendMode::Opaque) {
+    if (trimTransparent_ && texture && blend != BlendMode::Opaque) {
         quads = trimToVisible(texture, quads, count);
         if (count == 0) return;
     }

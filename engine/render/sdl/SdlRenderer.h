@@ -19,6 +19,7 @@ struct SdlRendererOptions {
     bool forceSoftware = false;  // skip the OpenGL renderers (comparisons, last-resort checks)
     bool vsync = false;
     bool keepDraws = true;  // keep unchanged draws in a copy of the window (see SdlRenderer); off for comparisons
+    bool trimTransparent = true;  // draw pictures only over their visible columns (see trimToVisible); off for comparisons
 };
 
 class SdlRenderer : public Renderer, private Texture::BackendOwner {
@@ -92,6 +93,7 @@ private:
     std::vector<LeadingDraw> last_, now_;
     std::vector<bool> kept_;  // which of last_'s first draws copy_ holds (empty: none)
     bool keepDraws_ = true;
+    bool trimTransparent_ = true;
     bool leading_ = false;    // this frame's window draws are still its leading run
     bool copyHeld_ = false;   // this frame drew copy_ in place of the kept draws
     RefPtr<Texture> copy_;
