@@ -200,6 +200,7 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
+    flushBatch();
     textures_.erase(texture);
     // Another texture may come at this address: what was kept is no use.
     for (const LeadingDraw& d : last_)
@@ -228,6 +229,7 @@ Size SdlRenderer::getTargetSize() const {
 }
 
 void SdlRenderer::beginFrame() {
+    flushBatch();
     targets_.clear();
     clips_.assign(1, {});
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -241,6 +243,7 @@ void SdlRenderer::beginFrame() {
 void SdlRenderer::flushClear() {
     if (!clearPending_) return;
     clearPending_ = false;
+    flushBatch();
     SDL_Texture* current = SDL_GetRenderTarget(renderer_);
     if (current) SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -268,12 +271,14 @@ bool SdlRenderer::coversWindow(const Quad* quads, size_t count) const {
 void SdlRenderer::endFrame() {
     endLeading();
     flushClear();
+    flushBatch();
     if (!now_.empty() || !last_.empty()) keepLeadingDraws();
     targets_.clear();
     clips_.assign(1, {});
     SDL_SetRenderTarget(renderer_, nullptr);
     applyClip();
     runRenderSteps();
+    flushBatch();
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderPresent(renderer_);
     ++frames_;
@@ -285,6 +290,7 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
     auto* sdlTex = static_cast<SDL_Texture*>(slot.handle);
     if (!sdlTex) {
         if (slot.createFailed) return nullptr;
+        flushBatch();
         bool target = texture->getKind() == Texture::Kind::Target;
         sdlTex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
                                    target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, texture->getWidth(),
@@ -310,6 +316,7 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
         }
     }
     if (texture->getKind() == Texture::Kind::Picture && slot.uploadedVersion != texture->getVersion()) {
+        flushBatch();  // queued draws of this texture show its old pixels
         const auto& px = texture->getPixels();
         const uint8_t* src = px.data();
         if (premultiplied_) {
@@ -569,6 +576,21 @@ void SdlRenderer::keepLeadingDraws() {
 }
 
 void SdlRenderer::submit(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend) {
+    // Draws with the same texture and blend in a row go to the driver as one: each draw call
+    // costs llvmpipe a setup of its own (some 50 screen stars are 50 draws of one picture).
+    if (!batch_.empty() && (tex != batchTexture_ || blend != batchBlend_)) flushBatch();
+    batchTexture_ = tex;
+    batchBlend_ = blend;
+    batch_.insert(batch_.end(), quads, quads + count);
+}
+
+void SdlRenderer::flushBatch() {
+    if (batch_.empty()) return;
+    drawNow(batchTexture_, batch_.data(), batch_.size(), batchBlend_);
+    batch_.clear();
+}
+
+void SdlRenderer::drawNow(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend) {
     setBlend(tex, blend);
     float height = getTargetSize().height;
     xy_.resize(count * 8);
@@ -611,6 +633,7 @@ void SdlRenderer::submit(SDL_Texture* tex, const Quad* quads, size_t count, Blen
 }
 
 void SdlRenderer::applyTarget() {
+    flushBatch();
     SDL_Texture* t = nullptr;
     if (!targets_.empty()) t = static_cast<SDL_Texture*>(targets_.back()->backendSlot().handle);
     SDL_SetRenderTarget(renderer_, t);
@@ -619,6 +642,7 @@ void SdlRenderer::applyTarget() {
 }
 
 void SdlRenderer::applyClip() {
+    flushBatch();
     const auto& stack = clips_.back();
     if (stack.empty()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -677,6 +701,7 @@ void SdlRenderer::popTarget() {
 
 void SdlRenderer::clearTarget(const Color4F& c) {
     endLeading();
+    flushBatch();
     if (targets_.empty()) clearPending_ = false;  // this clear replaces the frame's own
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     float a = std::clamp(c.a, 0.0f, 1.0f);
@@ -690,6 +715,7 @@ void SdlRenderer::clearTarget(const Color4F& c) {
 void SdlRenderer::finish() {
     endLeading();
     flushClear();
+    flushBatch();
     SDL_RenderFlush(renderer_);
     if (glFinish_) glFinish_();
 }
@@ -697,6 +723,7 @@ void SdlRenderer::finish() {
 RefPtr<Image> SdlRenderer::readPixels() {
     endLeading();
     flushClear();
+    flushBatch();
     Size s = getTargetSize();
     int w = int(s.width), h = int(s.height);
     auto img = Image::create(w, h);

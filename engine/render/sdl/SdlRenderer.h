@@ -58,7 +58,14 @@ private:
     // The window's clear of beginFrame, done before the first thing drawn that does not cover it.
     void flushClear();
     bool coversWindow(const Quad* quads, size_t count) const;
+    // Queues a draw; consecutive draws with the same texture and blend are handed over as one.
     void submit(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend);
+    // Hands the queued draws to SDL; done before anything else reaches SDL.
+    void flushBatch();
+    void drawNow(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend);
+    std::vector<Quad> batch_;
+    SDL_Texture* batchTexture_ = nullptr;
+    BlendMode batchBlend_ = BlendMode::Normal;
     // The quads cut down to the part of the picture that is not fully transparent (llvmpipe pays
     // for every covered pixel); quads with nothing visible are left out. May return trimmed_.
     const Quad* trimToVisible(Texture* texture, const Quad* quads, size_t& count);
