@@ -54,6 +54,29 @@ void unpremultiply(uint8_t* px, size_t count) {
     }
 }
 
+// Colour times alpha, x * a / 255 rounded (t = x * a + 128, (t + t / 256) / 256), for red and blue
+// at once in two 16-bit lanes of a word, then green; opaque and transparent pixels take a short way.
+void premultiply(const uint8_t* in, uint8_t* out, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i, in += 4, out += 4) {
+        uint32_t a = in[3];
+        if (a == 255) {
+            std::memcpy(out, in, 4);
+            continue;
+        }
+        if (a == 0) {
+            std::memset(out, 0, 4);
+            continue;
+        }
+        uint32_t rb = (uint32_t(in[0]) | uint32_t(in[2]) << 16) * a + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        uint32_t g = uint32_t(in[1]) * a + 128u;
+        out[0] = uint8_t(rb);
+        out[1] = uint8_t((g + (g >> 8)) >> 8);
+        out[2] = uint8_t(rb >> 16);
+        out[3] = uint8_t(a);
+    }
+}
+
 // Whether every texel is opaque, and where in each band of rows drawing the picture can show.
 void findVisibleColumns(const uint8_t* px, int w, int h, Texture::BackendSlot& slot) {
     slot.bandColumns.clear();
@@ -321,18 +344,7 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
         const uint8_t* src = px.data();
         if (premultiplied_) {
             scratch_.resize(px.size());
-            // x * a / 255, rounded, without a division.
-            auto mul = [](unsigned x, unsigned a) {
-                unsigned t = x * a + 128;
-                return uint8_t((t + (t >> 8)) >> 8);
-            };
-            for (size_t i = 0; i < px.size(); i += 4) {
-                unsigned a = px[i + 3];
-                scratch_[i] = mul(px[i], a);
-                scratch_[i + 1] = mul(px[i + 1], a);
-                scratch_[i + 2] = mul(px[i + 2], a);
-                scratch_[i + 3] = uint8_t(a);
-            }
+            premultiply(px.data(), scratch_.data(), px.size() / 4);
             src = scratch_.data();
         }
         SDL_UpdateTexture(sdlTex, nullptr, src, texture->getWidth() * 4);
