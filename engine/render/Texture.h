@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/Math.h"
@@ -50,6 +51,11 @@ public:
         uint64_t uploadedVersion = 0;
         bool createFailed = false;  // the backend could not make a GPU copy (logged once, not retried)
         bool opaque = false;        // every pixel of the uploaded picture has alpha 255
+        // Where drawing the uploaded picture can change a pixel, band by band of bandRows texel
+        // rows from the top: the columns [first, second) of the band. A sample point in a band
+        // outside them filters only fully transparent texels. Empty when that is the whole picture.
+        int bandRows = 0;
+        std::vector<std::pair<int, int>> bandColumns;
     };
     BackendSlot& backendSlot() { return slot_; }
 

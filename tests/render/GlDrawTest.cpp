@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <algorithm>
 
 #include "RenderTestUtil.h"
 #include "core/Director.h"
@@ -284,6 +286,77 @@ TEST(KeptDrawsGlTest, FramesEqualFramesDrawnWithoutTheCopy) {
         ASSERT_TRUE(pa && pb);
         ASSERT_EQ(pa->getDataLen(), pb->getDataLen());
         EXPECT_EQ(std::memcmp(pa->getData(), pb->getData(), pa->getDataLen()), 0);
+    }
+}
+
+// Pictures drawn with blending cover only their visible columns, band by band; the frame must be
+// the one the whole quad gives (up to the rounding of texture coordinates interpolated from the
+// cut corners), however the picture is placed, scaled, flipped, cut, tinted or blended.
+TEST(TrimmedDrawsGlTest, FramesEqualFramesDrawnOverTheWholeQuad) {
+    ASSERT_TRUE(test::makeHeadless(1, 1));  // video started as the other tests have it
+    SdlRendererOptions whole;
+    whole.keepDraws = false;
+    whole.trimTransparent = false;
+    SdlRendererOptions cut = whole;
+    cut.trimTransparent = true;
+    auto trimmed = createHeadlessRenderer(kW, kH, cut), plain = createHeadlessRenderer(kW, kH, whole);
+    ASSERT_TRUE(trimmed && plain);
+    // A soft ring with a hole, a lone texel far from it and transparent margins.
+    constexpr int pw = 64, ph = 96;
+    auto picture = Image::create(pw, ph);
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) {
+            float dx = (float(x) - 30.0f) / 22.0f, dy = (float(y) - 50.0f) / 34.0f, d = dx * dx + dy * dy;
+            int a = d < 1.0f && d > 0.2f ? int(255.0f * (1.0f - d)) + 40 : 0;
+            if (x == 60 && y == 3) a = 255;
+            uint8_t* p = picture->getData() + (y * pw + x) * 4;
+            p[0] = uint8_t(x * 4), p[1] = uint8_t(y * 2), p[2] = 200, p[3] = uint8_t(std::min(a, 255));
+        }
+    auto background = Image::create(kW, kH);
+    for (size_t i = 0; i < background->getDataLen(); i += 4) {
+        uint8_t* p = background->getData() + i;
+        p[0] = uint8_t(i * 7 / 4 % 251), p[1] = uint8_t(i / 400), p[2] = 90, p[3] = 255;
+    }
+    struct Case {
+        const char* name;
+        std::function<void(Sprite&)> set;
+    };
+    const Case cases[] = {
+        {"1:1", [](Sprite& s) { s.setPosition(50, 50); }},
+        {"scaled at a fraction", [](Sprite& s) { s.setPosition(47.3f, 51.6f), s.setScale(1.37f); }},
+        {"shrunk", [](Sprite& s) { s.setPosition(30.5f, 40.25f), s.setScale(0.43f); }},
+        {"flipped", [](Sprite& s) { s.setPosition(50.5f, 49.5f), s.setFlippedX(true), s.setScaleY(-1.1f); }},
+        {"part of the picture", [](Sprite& s) { s.setPosition(50, 50), s.setTextureRect(Rect(10, 20, 40, 70)), s.setScale(1.2f); }},
+        {"tinted, half opaque", [](Sprite& s) { s.setPosition(52, 48), s.setColor(Color3B{255, 120, 40}), s.setOpacity(128); }},
+        {"additive", [](Sprite& s) { s.setPosition(50, 50), s.setScale(0.9f), s.setBlendAdditive(true); }},
+        {"turned", [](Sprite& s) { s.setPosition(50, 50), s.setRotation(30); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Image> frames[2];
+        SdlRenderer* renderers[2] = {trimmed.get(), plain.get()};
+        for (int k = 0; k < 2; ++k) {
+            auto root = Node::create();
+            auto bg = Sprite::createWithTexture(Texture::create(*background));
+            bg->setAnchorPoint(Vec2(0, 0));
+            auto s = Sprite::createWithTexture(Texture::create(*picture));
+            c.set(*s);
+            root->addChild(bg.get());
+            root->addChild(s.get());
+            SdlRenderer& r = *renderers[k];
+            r.beginFrame();
+            root->visit(r, AffineTransform::identity(), 0);
+            frames[k] = r.readPixels();
+            r.endFrame();
+            ASSERT_TRUE(frames[k]);
+        }
+        int differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (!near(worldPixel(*frames[0], x, y), worldPixel(*frames[1], x, y), 2)) {
+                    if (++differ <= 3) ADD_FAILURE() << "at " << x << "," << y << ": " << near(worldPixel(*frames[0], x, y), worldPixel(*frames[1], x, y), 2).message();
+                }
+        EXPECT_EQ(differ, 0);
     }
 }
 

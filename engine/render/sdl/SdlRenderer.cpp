@@ -54,6 +54,75 @@ void unpremultiply(uint8_t* px, size_t count) {
     }
 }
 
+// Colour times alpha, x * a / 255 rounded (t = x * a + 128, (t + t / 256) / 256), for red and blue
+// at once in two 16-bit lanes of a word, then green; opaque and transparent pixels take a short way.
+void premultiply(const uint8_t* in, uint8_t* out, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i, in += 4, out += 4) {
+        uint32_t a = in[3];
+        if (a == 255) {
+            std::memcpy(out, in, 4);
+            continue;
+        }
+        if (a == 0) {
+            std::memset(out, 0, 4);
+            continue;
+        }
+        uint32_t rb = (uint32_t(in[0]) | uint32_t(in[2]) << 16) * a + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        uint32_t g = uint32_t(in[1]) * a + 128u;
+        out[0] = uint8_t(rb);
+        out[1] = uint8_t((g + (g >> 8)) >> 8);
+        out[2] = uint8_t(rb >> 16);
+        out[3] = uint8_t(a);
+    }
+}
+
+// Whether every texel is opaque, and where in each band of rows drawing the picture can show.
+void findVisibleColumns(const uint8_t* px, int w, int h, Texture::BackendSlot& slot) {
+    slot.bandColumns.clear();
+    slot.bandRows = 0;
+    std::vector<std::pair<int, int>> rows(size_t(std::max(h, 0)), {w, 0});  // visible texels [first, last + 1)
+    bool opaque = w > 0 && h > 0;
+    bool whole = true;  // every row has a visible texel at both ends
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* alpha = px + size_t(y) * size_t(w) * 4 + 3;
+        if (opaque) {
+            for (int x = 0; x < w && opaque; ++x) opaque = alpha[x * 4] == 255;
+            if (opaque) {
+                rows[y] = {0, w};
+                continue;
+            }
+        }
+        int first = 0;
+        while (first < w && alpha[first * 4] == 0) ++first;
+        if (first == w) {
+            whole = false;
+            continue;
+        }
+        int last = w - 1;
+        while (alpha[last * 4] == 0) --last;
+        rows[y] = {first, last + 1};
+        whole = whole && first == 0 && last == w - 1;
+    }
+    slot.opaque = opaque;
+    if (whole || w <= 0 || h <= 0) return;
+    // Bands of some 40 rows (at least 16): few quads, close enough to round shapes.
+    int band = std::max(16, (h + 39) / 40);
+    slot.bandRows = band;
+    for (int y0 = 0; y0 < h; y0 += band) {
+        // A sample point in the band filters texels of the rows next to it too, and one column more each side.
+        int first = w, end = 0;
+        for (int y = std::max(0, y0 - 1); y < std::min(h, y0 + band + 1); ++y) {
+            first = std::min(first, rows[y].first);
+            end = std::max(end, rows[y].second);
+        }
+        if (end <= first)
+            slot.bandColumns.emplace_back(0, 0);
+        else
+            slot.bandColumns.emplace_back(std::max(0, first - 1), std::min(w, end + 1));
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRendererOptions& options) {
@@ -80,6 +149,7 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
     out->window_ = window;
     out->renderer_ = r;
     out->keepDraws_ = options.keepDraws;
+    out->trimTransparent_ = options.trimTransparent;
     SDL_RendererInfo info;
     SDL_GetRendererInfo(r, &info);
     out->name_ = info.name;
@@ -153,6 +223,7 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
+    flushBatch();
     textures_.erase(texture);
     // Another texture may come at this address: what was kept is no use.
     for (const LeadingDraw& d : last_)
@@ -181,6 +252,7 @@ Size SdlRenderer::getTargetSize() const {
 }
 
 void SdlRenderer::beginFrame() {
+    flushBatch();
     targets_.clear();
     clips_.assign(1, {});
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -194,6 +266,7 @@ void SdlRenderer::beginFrame() {
 void SdlRenderer::flushClear() {
     if (!clearPending_) return;
     clearPending_ = false;
+    flushBatch();
     SDL_Texture* current = SDL_GetRenderTarget(renderer_);
     if (current) SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -221,12 +294,14 @@ bool SdlRenderer::coversWindow(const Quad* quads, size_t count) const {
 void SdlRenderer::endFrame() {
     endLeading();
     flushClear();
+    flushBatch();
     if (!now_.empty() || !last_.empty()) keepLeadingDraws();
     targets_.clear();
     clips_.assign(1, {});
     SDL_SetRenderTarget(renderer_, nullptr);
     applyClip();
     runRenderSteps();
+    flushBatch();
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderPresent(renderer_);
     ++frames_;
@@ -238,6 +313,7 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
     auto* sdlTex = static_cast<SDL_Texture*>(slot.handle);
     if (!sdlTex) {
         if (slot.createFailed) return nullptr;
+        flushBatch();
         bool target = texture->getKind() == Texture::Kind::Target;
         sdlTex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
                                    target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, texture->getWidth(),
@@ -263,32 +339,17 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
         }
     }
     if (texture->getKind() == Texture::Kind::Picture && slot.uploadedVersion != texture->getVersion()) {
+        flushBatch();  // queued draws of this texture show its old pixels
         const auto& px = texture->getPixels();
         const uint8_t* src = px.data();
         if (premultiplied_) {
             scratch_.resize(px.size());
-            // x * a / 255, rounded, without a division.
-            auto mul = [](unsigned x, unsigned a) {
-                unsigned t = x * a + 128;
-                return uint8_t((t + (t >> 8)) >> 8);
-            };
-            for (size_t i = 0; i < px.size(); i += 4) {
-                unsigned a = px[i + 3];
-                scratch_[i] = mul(px[i], a);
-                scratch_[i + 1] = mul(px[i + 1], a);
-                scratch_[i + 2] = mul(px[i + 2], a);
-                scratch_[i + 3] = uint8_t(a);
-            }
+            premultiply(px.data(), scratch_.data(), px.size() / 4);
             src = scratch_.data();
         }
         SDL_UpdateTexture(sdlTex, nullptr, src, texture->getWidth() * 4);
         slot.uploadedVersion = texture->getVersion();
-        slot.opaque = true;
-        for (size_t i = 3; i < px.size(); i += 4)
-            if (px[i] != 255) {
-                slot.opaque = false;
-                break;
-            }
+        findVisibleColumns(px.data(), texture->getWidth(), texture->getHeight(), slot);
     }
     return sdlTex;
 }
@@ -320,10 +381,81 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
             if (solid) blend = BlendMode::Opaque;
         }
     }
+    if (trimTransparent_ && texture && blend != BlendMode::Opaque) {
+        quads = trimToVisible(texture, quads, count);
+        if (count == 0) return;
+    }
     if (leading_ && !holdOrRecord(texture, tex, quads, count, blend)) return;
     if (clearPending_ && !(blend == BlendMode::Opaque && coversWindow(quads, count))) flushClear();
     clearPending_ = false;
     submit(tex, quads, count, blend);
+}
+
+const Quad* SdlRenderer::trimToVisible(Texture* texture, const Quad* quads, size_t& count) {
+    const Texture::BackendSlot& slot = texture->backendSlot();
+    if (slot.bandColumns.empty()) return quads;
+    const float w = float(texture->getWidth()), h = float(texture->getHeight());
+    trimmed_.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const Quad& q = quads[i];
+        const TexVertex* v = q.v;
+        // Only upright quads with upright texture coordinates: every band's part of the quad is
+        // then an upright rectangle whose edges between bands lie on the same rows of pixels, so
+        // each pixel is still drawn once, with the texture coordinate of the whole quad.
+        bool upright = v[0].pos.y == v[1].pos.y && v[2].pos.y == v[3].pos.y && v[0].pos.x == v[3].pos.x &&
+                       v[1].pos.x == v[2].pos.x && v[0].uv.x == v[3].uv.x && v[1].uv.x == v[2].uv.x &&
+                       v[0].uv.y == v[1].uv.y && v[2].uv.y == v[3].uv.y;
+        const float u0 = v[0].uv.x, u1 = v[1].uv.x, t0v = v[0].uv.y, t1v = v[3].uv.y;
+        if (!upright || u0 == u1 || t0v == t1v) {
+            trimmed_.push_back(q);
+            continue;
+        }
+        // The part of [0, 1] where a coordinate going from c0 (at 0) to c1 (at 1) lies in [lo, hi].
+        auto span = [](float c0, float c1, float lo, float hi, float& a, float& b) {
+            a = (lo - c0) / (c1 - c0), b = (hi - c0) / (c1 - c0);
+            if (a > b) std::swap(a, b);
+            a = std::max(a, 0.0f), b = std::min(b, 1.0f);
+        };
+        auto mix = [](float a, float b, float f) { return f == 0 ? a : f == 1 ? b : a + (b - a) * f; };
+        size_t before = trimmed_.size();
+        for (size_t k = 0; k < slot.bandColumns.size(); ++k) {
+            const auto& cols = slot.bandColumns[k];
+            if (cols.second <= cols.first) continue;
+            float ta, tb, sa, sb;
+            span(t0v, t1v, float(k * slot.bandRows) / h, float(std::min((k + 1) * slot.bandRows, size_t(h))) / h, ta, tb);
+            if (tb <= ta) continue;
+            span(u0, u1, float(cols.first) / w, float(cols.second) / w, sa, sb);
+            if (sb <= sa) continue;
+            Quad part = q;
+            float x0 = mix(v[0].pos.x, v[1].pos.x, sa), x1 = mix(v[0].pos.x, v[1].pos.x, sb);
+            float y0 = mix(v[0].pos.y, v[3].pos.y, ta), y1 = mix(v[0].pos.y, v[3].pos.y, tb);
+            float ua = mix(u0, u1, sa), ub = mix(u0, u1, sb), va = mix(t0v, t1v, ta), vb = mix(t0v, t1v, tb);
+            part.v[0] = TexVertex{Vec2{x0, y0}, Vec2{ua, va}};
+            part.v[1] = TexVertex{Vec2{x1, y0}, Vec2{ub, va}};
+            part.v[2] = TexVertex{Vec2{x1, y1}, Vec2{ub, vb}};
+            part.v[3] = TexVertex{Vec2{x0, y1}, Vec2{ua, vb}};
+            trimmed_.push_back(part);
+        }
+        // Merge a band with the one before when it spans the same columns (fewer, larger quads).
+        for (size_t k = before + 1; k < trimmed_.size();) {
+            Quad& prev = trimmed_[k - 1];
+            const Quad& cur = trimmed_[k];
+            bool sameColumns = prev.v[0].pos.x == cur.v[0].pos.x && prev.v[1].pos.x == cur.v[1].pos.x;
+            if (sameColumns && prev.v[3].pos.y == cur.v[0].pos.y) {
+                prev.v[2] = cur.v[2];
+                prev.v[3] = cur.v[3];
+            } else if (sameColumns && prev.v[0].pos.y == cur.v[3].pos.y) {
+                prev.v[0] = cur.v[0];
+                prev.v[1] = cur.v[1];
+            } else {
+                ++k;
+                continue;
+            }
+            trimmed_.erase(trimmed_.begin() + long(k));
+        }
+    }
+    count = trimmed_.size();
+    return trimmed_.data();
 }
 
 bool SdlRenderer::sameDraw(const LeadingDraw& a, const LeadingDraw& b) {
@@ -456,6 +588,21 @@ void SdlRenderer::keepLeadingDraws() {
 }
 
 void SdlRenderer::submit(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend) {
+    // Draws with the same texture and blend in a row go to the driver as one: each draw call
+    // costs llvmpipe a setup of its own (some 50 screen stars are 50 draws of one picture).
+    if (!batch_.empty() && (tex != batchTexture_ || blend != batchBlend_)) flushBatch();
+    batchTexture_ = tex;
+    batchBlend_ = blend;
+    batch_.insert(batch_.end(), quads, quads + count);
+}
+
+void SdlRenderer::flushBatch() {
+    if (batch_.empty()) return;
+    drawNow(batchTexture_, batch_.data(), batch_.size(), batchBlend_);
+    batch_.clear();
+}
+
+void SdlRenderer::drawNow(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend) {
     setBlend(tex, blend);
     float height = getTargetSize().height;
     xy_.resize(count * 8);
@@ -498,6 +645,7 @@ void SdlRenderer::submit(SDL_Texture* tex, const Quad* quads, size_t count, Blen
 }
 
 void SdlRenderer::applyTarget() {
+    flushBatch();
     SDL_Texture* t = nullptr;
     if (!targets_.empty()) t = static_cast<SDL_Texture*>(targets_.back()->backendSlot().handle);
     SDL_SetRenderTarget(renderer_, t);
@@ -506,6 +654,7 @@ void SdlRenderer::applyTarget() {
 }
 
 void SdlRenderer::applyClip() {
+    flushBatch();
     const auto& stack = clips_.back();
     if (stack.empty()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -564,6 +713,7 @@ void SdlRenderer::popTarget() {
 
 void SdlRenderer::clearTarget(const Color4F& c) {
     endLeading();
+    flushBatch();
     if (targets_.empty()) clearPending_ = false;  // this clear replaces the frame's own
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     float a = std::clamp(c.a, 0.0f, 1.0f);
@@ -577,6 +727,7 @@ void SdlRenderer::clearTarget(const Color4F& c) {
 void SdlRenderer::finish() {
     endLeading();
     flushClear();
+    flushBatch();
     SDL_RenderFlush(renderer_);
     if (glFinish_) glFinish_();
 }
@@ -584,6 +735,7 @@ void SdlRenderer::finish() {
 RefPtr<Image> SdlRenderer::readPixels() {
     endLeading();
     flushClear();
+    flushBatch();
     Size s = getTargetSize();
     int w = int(s.width), h = int(s.height);
     auto img = Image::create(w, h);

@@ -19,6 +19,7 @@ struct SdlRendererOptions {
     bool forceSoftware = false;  // skip the OpenGL renderers (comparisons, last-resort checks)
     bool vsync = false;
     bool keepDraws = true;  // keep unchanged draws in a copy of the window (see SdlRenderer); off for comparisons
+    bool trimTransparent = true;  // draw pictures only over their visible columns (see trimToVisible); off for comparisons
 };
 
 class SdlRenderer : public Renderer, private Texture::BackendOwner {
@@ -57,7 +58,18 @@ private:
     // The window's clear of beginFrame, done before the first thing drawn that does not cover it.
     void flushClear();
     bool coversWindow(const Quad* quads, size_t count) const;
+    // Queues a draw; consecutive draws with the same texture and blend are handed over as one.
     void submit(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend);
+    // Hands the queued draws to SDL; done before anything else reaches SDL.
+    void flushBatch();
+    void drawNow(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend);
+    std::vector<Quad> batch_;
+    SDL_Texture* batchTexture_ = nullptr;
+    BlendMode batchBlend_ = BlendMode::Normal;
+    // The quads cut down to the part of the picture that is not fully transparent (llvmpipe pays
+    // for every covered pixel); quads with nothing visible are left out. May return trimmed_.
+    const Quad* trimToVisible(Texture* texture, const Quad* quads, size_t& count);
+    std::vector<Quad> trimmed_;
 
     // Kept draws. The draws a frame starts with on the window, from an opaque picture covering it
     // (a screen's background) to the first draw into a target, clip, clear or read-back, are held
@@ -88,6 +100,7 @@ private:
     std::vector<LeadingDraw> last_, now_;
     std::vector<bool> kept_;  // which of last_'s first draws copy_ holds (empty: none)
     bool keepDraws_ = true;
+    bool trimTransparent_ = true;
     bool leading_ = false;    // this frame's window draws are still its leading run
     bool copyHeld_ = false;   // this frame drew copy_ in place of the kept draws
     RefPtr<Texture> copy_;
