@@ -183,6 +183,9 @@ void BM_BuildView(benchmark::State& state, CURRENTSCENE scene, bool cold) {
 }
 
 // `background` false hides the full-screen stage background: what the rest of the screen costs.
+constexpr int kWarmUpFrames = 10;
+constexpr int kMaxFramesPerPaintCase = 100;
+
 void BM_Frame(benchmark::State& state, CURRENTSCENE scene, bool background) {
     Game* game = Game::get();
     if (!game) {
@@ -192,6 +195,12 @@ void BM_Frame(benchmark::State& state, CURRENTSCENE scene, bool background) {
     state.SetLabel(game->renderer().getName());
     game->show(scene);
     MivoBgLayer::getInstance()->setVisible(background);
+    // The first frames after a switch upload the screen's pictures and prime the renderer's kept
+    // draws: they belong to building the screen, not to a frame at rest.
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        Director::getInstance()->stepFrame(kFrame);
+        game->finish();
+    }
     size_t effects = 0;
     const double cpu0 = processCpuSeconds();
     for (auto _ : state) {
@@ -266,7 +275,11 @@ void BM_FaceCarePaint(benchmark::State& state, bool tick) {
     }
     MivoDrawManager* paint = MivoDrawManager::getInstance();
     for (auto _ : state) {
-        for (;;) {
+        for (int tries = 0;; ++tries) {
+            if (tries == kMaxFramesPerPaintCase) {  // the stroke ended: never wait for it for ever
+                state.SkipWithError("no frame of this kind within 100 frames");
+                return;
+            }
             brush.move();
             auto start = std::chrono::steady_clock::now();
             Director::getInstance()->stepFrame(kFrame);
