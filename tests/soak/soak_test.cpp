@@ -3,10 +3,10 @@
 // the tools), relaunching when the game asks to exit. The app lists and icons are answered from the
 // demo catalogue. It must not crash, trip a sanitizer or leak (the sanitizer build checks those); it
 // prints its figures per round of game time, and with MIVO_SOAK_FLAT=1 (set by scripts/soak on a
-// Release build, where memory figures mean something) checks that the resident memory stays within
-// 30 % of what it was after the first round.
+// Release build, where memory figures mean something) checks that the peak resident memory of every
+// round stays within 30 % of the first round's.
 //
-// Environment: MIVO_SOAK_SECONDS (game time, default 150), MIVO_SOAK_ROUND (seconds of a round,
+// Environment: MIVO_SOAK_SECONDS (game time, default 180), MIVO_SOAK_ROUND (seconds of a round,
 // default 60), MIVO_SOAK_SEED (default 1), MIVO_SOAK_FLAT, MIVO_SOAK_REPORT (a file the figures are
 // also written to).
 #include <gtest/gtest.h>
@@ -184,7 +184,7 @@ protected:
 };
 
 TEST_F(SoakTest, RandomTouchesAcrossTheGame) {
-    const double budget = envNumber("MIVO_SOAK_SECONDS", 150);
+    const double budget = envNumber("MIVO_SOAK_SECONDS", 180);
     const double round = envNumber("MIVO_SOAK_ROUND", 60);
     const unsigned seed = static_cast<unsigned>(envNumber("MIVO_SOAK_SEED", 1));
     const bool checkFlat = std::getenv("MIVO_SOAK_FLAT") && std::string(std::getenv("MIVO_SOAK_FLAT")) == "1";
@@ -195,7 +195,8 @@ TEST_F(SoakTest, RandomTouchesAcrossTheGame) {
     const int budgetFrames = static_cast<int>(budget * 60);
     const int roundFrames = std::max(60, static_cast<int>(round * 60));
     std::map<std::string, long> sceneFrames;
-    std::vector<long> rss;
+    std::vector<long> rss;  // the peak resident size of each round
+    long roundPeak = 0;
     std::ostringstream report;
     report << "soak: seed " << seed << ", " << budget << " s of game time, rounds of " << round << " s\n";
     int nextRound = roundFrames, lastFrame = 0;
@@ -219,9 +220,11 @@ TEST_F(SoakTest, RandomTouchesAcrossTheGame) {
             lastScene = scene();
         }
         host().clear();
+        roundPeak = std::max(roundPeak, residentKb());
         if (frameCount() >= nextRound) {
-            rss.push_back(residentKb());
-            report << "round " << rss.size() << ": " << frameCount() / 60 << " s, resident " << rss.back() / 1024
+            rss.push_back(roundPeak);
+            roundPeak = 0;
+            report << "round " << rss.size() << ": " << frameCount() / 60 << " s, peak resident " << rss.back() / 1024
                    << " MB, scenes";
             for (const auto& [name, n] : sceneFrames) report << " " << name << "=" << n / 60 << "s";
             report << "\n";
@@ -239,7 +242,7 @@ TEST_F(SoakTest, RandomTouchesAcrossTheGame) {
     report << "\nrelaunches " << relaunches_ << ", log lines " << logLines_ << " (errors " << errorLines_ << ")\n";
     if (!rss.empty()) {
         long peak = *std::max_element(rss.begin(), rss.end());
-        report << "resident after the first round " << rss.front() / 1024 << " MB, peak of the later rounds "
+        report << "peak resident in the first round " << rss.front() / 1024 << " MB, in the later rounds "
                << (rss.size() > 1 ? *std::max_element(rss.begin() + 1, rss.end()) : peak) / 1024 << " MB\n";
     }
     std::printf("%s", report.str().c_str());
