@@ -244,7 +244,8 @@ const std::vector<LayoutSpec>& layoutSpecs() {
                         "doudou", "doudou/doudou", "doudou/doudoushui", "shuiguo1", "shuiguo2", "alpha0_70",
                         "alpha0_71", "biyan", "yantie1", "yantie2", "heiyanquan"}},
         {"Scene3_tool.csb", {"tool", "bg", "tool/tool1/mianmopu", "tool/tool4/haimian", "tool/tool4/haimian_0001_1_1",
-                             "tool/tool4/head", "tool/tool4/shuipen_kong", "tool/tool4/yingzi", "tool/tool5/mianmo3",
+                             "tool/tool4/head", "tool/tool4/shuipen_kong", "tool/tool4/yingzi", "tool/tool4/pen_3",
+                             "tool/tool1/mianmo", "tool/tool5/mianmo3",
                              "tool/tool5/mianmo4", "tool/tool6/shuiguo3", "tool/tool6/shuiguo4", "tool/tool8/hufu3",
                              "tool/tool8/hufu4"}},
         {"Scene4_BG.csb", {}},
@@ -259,7 +260,7 @@ const std::vector<LayoutSpec>& layoutSpecs() {
         {"Scene5_tool.csb", {"tool", "bg", "Up_Button", "tool/tool1", "tool/tool2"}},
         {"Scene6.csb", {"girl", "girl/face", "girl/shoe", "girl/shouchi", "girl/earring", "girl/neck", "girl/dress",
                         "girl/hair", "girl/toushi", "girl/TF_0008_1_23", "girl/TF2_0008_1_1"}},
-        {"yinsizhengce_res/yinsi_view_shu.csb", {"di", "di/agree", "di/disagree", "di/yinsi_lianjie"}},
+        {"yinsizhengce_res/yinsi_view_shu.csb", {"bg", "di", "di/agree", "di/disagree", "di/yinsi_lianjie"}},
         {"yinsizhengce/yinsizhengce_shuping.csb", {"yinsizhengce"}},
         {"yinsizhengcekuang/yinsizhengcekuang_shu_bj.csb", {}},
         {"yinsizhengcekuang/yinsizhengcekuang_shu.csb", {"info"}},
@@ -315,6 +316,17 @@ const std::vector<SlotSpec>& slotSpecs() {
         {"apps/apps_1ceng_shu.csb", "gengduo", 4},
         {"apps/tuichu_shu.csb", "gengduo", 3},
         {"apps/app_zhanshi_shu.csb", "bg/kuang_root", 1},
+    };
+    return s;
+}
+
+const std::vector<DrawOrderSpec>& drawOrderSpecs() {
+    // The face-care mask paste lies under the dirt, the pimples and their water, the lips, the wet
+    // spots, the eye cream, the slices and the eyelids.
+    static const std::vector<DrawOrderSpec> s = {
+        {"Scene3.csb", "mianmo",
+         {"zangni", "doudou", "mouth1", "mouth_pi", "mouth_shi", "yanshuang", "yanshuangtouming", "shi", "biyan",
+          "alpha0_70", "alpha0_71"}},
     };
     return s;
 }

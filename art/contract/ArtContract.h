@@ -118,6 +118,16 @@ struct PositionSpec {
 };
 const std::vector<PositionSpec>& positionSpecs();
 
+// Layers that must be drawn over another direct child of the root (later in drawing order: a
+// higher z, or the same z and later in the file), so that what the tools bring up on the face is
+// not hidden under a painted layer.
+struct DrawOrderSpec {
+    std::string file;
+    std::string under;
+    std::vector<std::string> over;
+};
+const std::vector<DrawOrderSpec>& drawOrderSpecs();
+
 // Layouts that must carry an animation timeline.
 const std::vector<std::string>& timelineLayouts();
 

@@ -1,6 +1,7 @@
 // The dress-up girl without a face of her own, and every item she can wear, each drawn for the one
 // centre of its holder under "girl"; the strip icons are the worn pictures shrunk onto a plate.
 #include <cmath>
+#include <functional>
 
 #include "Art.h"
 #include "ArtContract.h"
@@ -13,6 +14,34 @@ namespace {
 
 const uint32_t kPalette[8] = {0xff8ab8, 0x9ad0f8, 0xb8e8a0, 0xc8a8f0, 0xffc870, 0xff8a80, 0x8ae0d0, 0xfff0a0};
 RGB pal(int i) { return hex(kPalette[((i % 8) + 8) % 8]); }
+
+// Draws `paint` (in the girl's y-up space) centred in the box (x, y, w, h) of a y-down picture,
+// scaled to fill it up to `maxScale`: small items (shoes, earrings, a bow) then read on their icons
+// however little of her space they cover.
+void paintFitted(cairo_t* cr, double x, double y, double w, double h, double maxScale,
+                 const std::function<void(cairo_t*)>& paint) {
+    cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* r = cairo_create(rec);
+    cairo_scale(r, 1, -1);
+    paint(r);
+    cairo_destroy(r);
+    double ex = 0, ey = 0, ew = 0, eh = 0;
+    cairo_recording_surface_ink_extents(rec, &ex, &ey, &ew, &eh);
+    if (ew > 0 && eh > 0) {
+        double s = std::fmin(std::fmin(w / ew, h / eh), maxScale);
+        cairo_save(cr);
+        cairo_translate(cr, x + w / 2, y + h / 2);
+        cairo_scale(cr, s, s);
+        cairo_translate(cr, -(ex + ew / 2), -(ey + eh / 2));
+        cairo_set_source_surface(cr, rec, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_surface_destroy(rec);
+}
+
+// Shoes, headwear and earrings are shown fitted to their icons; the rest at the scale of their box.
+bool fittedIcon(int category) { return category == 1 || category == 2 || category == 3; }
 const uint32_t kHairColours[4] = {0x8a5236, 0x3a2a30, 0xf0c060, 0xd86a9a};
 
 void paintDressItem(cairo_t* cr, int i) {
@@ -330,6 +359,17 @@ void addDressPictures(Registry& reg) {
                 shaded(cr, [&](cairo_t* k) { roundRect(k, 6, 6, w - 12.0, h - 12.0, 26); }, hex(0xfff4f8), 5, 3);
                 roundRect(cr, 6, 6, w - 12.0, h - 12.0, 26);  // what lies beyond the plate stays hidden
                 cairo_clip(cr);
+                if (fittedIcon(cat)) {
+                    // One earring of the pair, the whole pair of shoes, the headwear alone.
+                    paintFitted(cr, 20, 20, w - 40.0, h - 40.0, 3.0, [cat, i, view](cairo_t* k) {
+                        if (cat == 3) {
+                            cairo_rectangle(k, view.cx - view.w / 2, view.cy - view.h / 2, view.w, view.h);
+                            cairo_clip(k);
+                        }
+                        paintWorn(k, cat, i);
+                    });
+                    return;
+                }
                 double s = std::fmin(96 / view.w, 96 / view.h);
                 rootSpace(cr, view.cx, view.cy, w, h, s);
                 if (cat == 6 && i == 0) paintHairBack(cr, 0);  // her own long hair, shown whole
@@ -351,6 +391,25 @@ void addDressPictures(Registry& reg) {
             flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h / 2.0, 48, 48); }, kWhite, 0.85);
             ellipse(cr, w / 2.0, h / 2.0, 62, 62);
             cairo_clip(cr);
+            if (cat == 3 || cat == 1) {
+                // The pair of earrings drawn close together, or the pair of shoes, filling the disc.
+                paintFitted(cr, w / 2.0 - 36, h / 2.0 - 36, 72, 72, 4.0, [cat](cairo_t* k) {
+                    if (cat == 1) {
+                        paintWorn(k, 1, 1);
+                        return;
+                    }
+                    for (int side = 0; side < 2; ++side) {
+                        cairo_save(k);
+                        // Each ear's earring, clipped from its side and moved beside the other.
+                        cairo_translate(k, side ? -60 : 60, 0);
+                        cairo_rectangle(k, side ? 250 : 86, 700, 84, 100);
+                        cairo_clip(k);
+                        paintWorn(k, 3, 1);
+                        cairo_restore(k);
+                    }
+                });
+                return;
+            }
             double s = std::fmin(96 / box.w, 96 / box.h) * (cat == 3 || cat == 2 ? 1.25 : 1.0);
             rootSpace(cr, box.cx, box.cy, w, h, s);
             paintWorn(cr, cat, cat == 2 ? 0 : 1);

@@ -346,8 +346,14 @@ void addFacePictures(Registry& reg) {
     addBoxPicture(reg, "common/head_bangs.png", kHairFront, [](cairo_t* cr) { paintDefaultHairFront(cr); });
 
     // Face care layers.
-    addBoxPicture(reg, "3/mianmotouming.png", kMask, [](cairo_t*) {});
-    const uint32_t paste[8] = {0xb8e8c8, 0xffc8a8, 0xd8c0f0, 0xa8d8f8, 0xf8a8c8, 0xf8d870, 0x98d888, 0x9a6a4a};
+    // The bare painted layers are white at the lowest alpha rather than clear black: a pixel painted
+    // part of the way toward a paste then shows a paler paste, not a grayer one.
+    auto bareLayer = [](cairo_t* cr) {
+        cairo_set_source_rgba(cr, 1, 1, 1, 1.0 / 255.0);
+        cairo_paint(cr);
+    };
+    addBoxPicture(reg, "3/mianmotouming.png", kMask, bareLayer);
+    const uint32_t paste[8] = {0xb8e8c8, 0xffc8a8, 0xd8c0f0, 0xa8d8f8, 0xf8a8c8, 0xf8d870, 0x70d0c0, 0x9a6a4a};
     const double alpha[8] = {0.92, 0.6, 0.6, 0.6, 0.92, 0.9, 0.92, 0.92};
     for (int i = 0; i < 8; ++i) {
         RGB c = hex(paste[i]);
@@ -373,11 +379,13 @@ void addFacePictures(Registry& reg) {
     addBoxPicture(reg, "3/_0089_1.png", kMouth, [](cairo_t* cr) { paintLips(cr, hex(0xe0a8a0), 0, true); });
     addBoxPicture(reg, "3/_0090_1.png", kMouth, [](cairo_t* cr) { paintLips(cr, hex(0xf08aa0), 0.3, false); });
     addBoxPicture(reg, "3/chuncaitouming.png", kMouth, [](cairo_t* cr) { paintLips(cr, hex(0xff7aa8), 1.0, false); });
-    addBoxPicture(reg, "3/3.png", kUnderEye, [](cairo_t*) {});
+    addBoxPicture(reg, "3/3.png", kUnderEye, bareLayer);
+    // Eye cream: a thick white layer with a lilac rim, so it stands out on the pale skin.
     addBoxPicture(reg, "3/yanshuang.png", kUnderEye, [](cairo_t* cr) {
         for (const Eye& e : kEyesLR) {
-            softBlob(cr, e.x, 576, 82, 24, hex(0xfff4e8), 0.85);
-            softBlob(cr, e.x - 10, 582, 30, 6, kWhite, 0.9);
+            softBlob(cr, e.x, 574, 96, 34, hex(0xc8b8e8), 0.9);
+            softBlob(cr, e.x, 575, 84, 26, kWhite, 1.0);
+            softBlob(cr, e.x - 14, 582, 34, 7, hex(0xfffcf4), 1.0);
         }
     });
     addBoxPicture(reg, "3/yanshuang_blob.png", Box{kMidX, 568, 440, 60}, [](cairo_t* cr) {
@@ -413,6 +421,15 @@ void addFacePictures(Registry& reg) {
                     cairo_line_to(c, x + e.side * 4, e.y - 30);
                 }, hex(0x2a1a22), 4);
             }
+            // Long lashes at the outer corner, out from under a fruit slice lying on the eye.
+            for (int i = 0; i < 3; ++i) {
+                double ox = e.x + e.side * (kEyeHW - 4);
+                stroke(cr, [=](cairo_t* c) {
+                    cairo_move_to(c, ox, e.y + 2 - i * 6);
+                    cairo_curve_to(c, ox + e.side * 14, e.y - 4 - i * 10, ox + e.side * 22, e.y - 14 - i * 12,
+                                   ox + e.side * (34 + i * 6), e.y - 32 - i * 14);
+                }, hex(0x2a1a22), 5);
+            }
         }
     });
     addBoxPicture(reg, "3/zangni.png", kDirt, [](cairo_t* cr) {
@@ -427,14 +444,16 @@ void addFacePictures(Registry& reg) {
         shaded(cr, [](cairo_t* c) { ellipse(c, 15, 15, 11, 10); }, hex(0xf06a6a), 3, 2);
         flat(cr, [](cairo_t* c) { ellipse(c, 12, 11, 3, 2.5); }, kWhite, 0.8);
     });
-    reg.add("3/doudoushui.png", 34, 34, [](cairo_t* cr, int, int) {
-        shaded(cr, [](cairo_t* c) { ellipse(c, 17, 17, 14, 12); }, hex(0xe8f8f0), 3, 2);
-        flat(cr, [](cairo_t* c) { ellipse(c, 13, 13, 4, 3); }, kWhite);
+    reg.add("3/doudoushui.png", 48, 48, [](cairo_t* cr, int, int) {
+        shaded(cr, [](cairo_t* c) { ellipse(c, 24, 25, 20, 17); }, hex(0xfff0a0), 4, 2.5);
+        flat(cr, [](cairo_t* c) { ellipse(c, 24, 29, 11, 8); }, hex(0xffe070), 0.8);
+        flat(cr, [](cairo_t* c) { ellipse(c, 17, 17, 6, 4); }, kWhite);
     });
-    reg.add("3/shuizhu.png", 110, 80, [](cairo_t* cr, int, int) {
-        const double d[][3] = {{30, 30, 14}, {62, 22, 10}, {80, 50, 16}, {44, 58, 9}, {90, 18, 7}};
+    // Wet spots: the sprayer shows them at half to seven tenths of this size.
+    reg.add("3/shuizhu.png", 170, 124, [](cairo_t* cr, int, int) {
+        const double d[][3] = {{42, 44, 22}, {92, 32, 16}, {124, 74, 25}, {66, 88, 15}, {140, 26, 11}, {30, 100, 10}};
         for (auto& p : d) {
-            shaded(cr, [&](cairo_t* c) { ellipse(c, p[0], p[1], p[2], p[2] * 1.1); }, hex(0xa8e0ff), 3, 2);
+            shaded(cr, [&](cairo_t* c) { ellipse(c, p[0], p[1], p[2], p[2] * 1.1); }, hex(0x7cc8ff), 4, 3);
             flat(cr, [&](cairo_t* c) { ellipse(c, p[0] - p[2] * 0.35, p[1] - p[2] * 0.4, p[2] * 0.3, p[2] * 0.25); },
                  kWhite);
         }
@@ -445,11 +464,11 @@ void addFacePictures(Registry& reg) {
             cairo_curve_to(c, w * 0.9, h * 0.5, w - 2.0, h - 4.0, w / 2.0, h - 2.0);
             cairo_curve_to(c, 2, h - 4.0, w * 0.1, h * 0.5, w / 2.0, 2);
             cairo_close_path(c);
-        }, hex(0x9ad8ff), 3, 2);
+        }, hex(0x6cc0ff), 3, 2.5);
         flat(cr, [=](cairo_t* c) { ellipse(c, w * 0.38, h * 0.62, w * 0.12, h * 0.1); }, kWhite);
     };
-    reg.add("3/lianshi.png", 26, 36, drop);
-    reg.add("3/shi.png", 20, 28, drop);
+    reg.add("3/lianshi.png", 40, 56, drop);
+    reg.add("3/shi.png", 34, 48, drop);
     addBoxPicture(reg, "3/mouth_pi.png", kMouth, [](cairo_t* cr) {
         for (int i = 0; i < 9; ++i) {
             double x = kMouth.cx - 52 + i * 13, y = kMouth.cy - 12 + ((i * 37) % 5) * 5;
@@ -465,9 +484,15 @@ void addFacePictures(Registry& reg) {
         cairo_translate(cr, kMouth.cx, kMouth.cy);
         cairo_scale(cr, 1.6, 1.6);
         cairo_translate(cr, -kMouth.cx, -kMouth.cy);
-        softBlob(cr, kMouth.cx + 6, kMouth.cy - 12, 40, 9, kWhite, 0.9);
-        softBlob(cr, kMouth.cx - 30, kMouth.cy + 12, 16, 5, kWhite, 0.9);
-        softBlob(cr, kMouth.cx + 32, kMouth.cy + 8, 10, 4, kWhite, 0.9);
+        softBlob(cr, kMouth.cx, kMouth.cy, 62, 26, hex(0xa8dcff), 0.55);
+        softBlob(cr, kMouth.cx + 6, kMouth.cy - 12, 40, 9, kWhite, 0.95);
+        softBlob(cr, kMouth.cx - 30, kMouth.cy + 12, 16, 5, kWhite, 0.95);
+        const double d[][3] = {{-44, 4, 7}, {-18, -14, 6}, {20, 14, 7}, {46, -4, 6}, {0, 2, 5}};
+        for (auto& p : d) {
+            shaded(cr, [&](cairo_t* c) { ellipse(c, kMouth.cx + p[0], kMouth.cy + p[1], p[2], p[2] * 1.1); },
+                   hex(0x7cc8ff), 2, 1.5);
+            flat(cr, [&](cairo_t* c) { ellipse(c, kMouth.cx + p[0] - 2, kMouth.cy + p[1] + 2, 2, 1.6); }, kWhite);
+        }
     });
 
     // Makeup parts: eyes in every colour, and the painted layers.

@@ -45,7 +45,21 @@ constexpr Box kHeadwear{210, 946, 240, 134};
 // beside the right hand.
 constexpr double kHandDX = 104, kHandY = 478;
 constexpr Box kHand{210 + kHandDX + 13, kHandY + 10, 150, 220};
+// The home screen's girl picture covers her space from her soles up to here (the bow on her head).
+constexpr double kHomeGirlTop = 1010;
 constexpr Box kHairBack0{210, 695, 320, 470};
 constexpr Box kHairBack8{210, 760, 280, 260};
+
+// The stage map ("Scene2.csb", root space, y up): the four stage buttons and the path that joins
+// them. The path is drawn in the layout beside the buttons (not in the cover-scaled background) so
+// the two stay together on every window shape and when the banner raises the stage layer; each end
+// of the path lies under a button's centre. The buttons keep clear of the settings column at the
+// top left (two buttons wide at the top, one below): the first stage sits on the right, the second
+// below the column's reach.
+struct Point {
+    double x, y;
+};
+constexpr Point kMapStages[4] = {{560, 1000}, {300, 810}, {560, 620}, {300, 430}};
+constexpr Box kMapPath{430, 715, 500, 650};
 
 }  // namespace mivo::artgen::geo

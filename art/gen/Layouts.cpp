@@ -193,24 +193,32 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
     write(dir, "Scene4_BG.csb", stageBg("Scene4_BG.csb", "bg/makeup.png"));
     write(dir, "Scene5_BG.csb", stageBg("Scene5_BG.csb", "bg/dress.png"));
 
-    {  // Home. The view shifts "title" right by 90, "start" up by 200 and the rest right by 110.
+    {  // Home. The view shifts "title" right by 90, "start" up by 200 and the rest right by 110, and
+       // shows the title at 0.8 and START pulsing to 1.1. From the bottom: the notice (the view's,
+       // below 60), START (to 400 at its largest), the girl's soles at 420, her bow at 1040 below the
+       // subtitle, the title to 1236; "More apps" at the top right, clear of the title's star.
         J r = root("Scene1", kStageW, kStageH);
-        add(r, sprite("girl", "home/girl.png", 274, 720));
-        add(r, hidden(J(sprite("biyan", "home/biyan.png", 274, 935))));
-        add(r, sprite("title", "home/title.png", 294, 1130));
+        const double girlScale = 0.88 * 0.7, soles = 420;
+        const double girlY = soles + kHomeGirlTop / 2 * girlScale;
+        J g = sprite("girl", "home/girl.png", 274, girlY);
+        add(r, scale(g, 0.88));
+        // Her closed eyes, on her eyes.
+        J eyes = sprite("biyan", "home/biyan.png", 274, soles + (kGirlFace.cy - 4) * girlScale);
+        add(r, hidden(scale(eyes, 0.88)));
+        add(r, sprite("title", "home/title.png", 294, 1140));
         add(r, hidden(J(sprite("common", "home/common_btn.png", 500, 300))));
-        add(r, sprite("moregame", "home/moregame.png", 548, 1190));
-        add(r, sprite("start", "home/start.png", 384, 140));
+        add(r, sprite("moregame", "home/moregame.png", 532, 1214));
+        add(r, sprite("start", "home/start.png", 384, 130));
         write(dir, "Scene1.csb", r);
     }
     {  // Map.
         J r = root("Scene2", kStageW, kStageH);
         const char* names[4] = {"mask", "makeup", "dressup", "show"};
         const char* pics[4] = {"map/mask.png", "map/makeup.png", "map/dressup.png", "map/show.png"};
-        const double pos[4][2] = {{230, 1000}, {540, 800}, {230, 600}, {540, 400}};
-        for (int i = 0; i < 4; ++i) add(r, sprite(names[i], pics[i], pos[i][0], pos[i][1]));
+        add(r, sprite("path", "map/path.png", kMapPath.cx, kMapPath.cy));
+        for (int i = 0; i < 4; ++i) add(r, sprite(names[i], pics[i], kMapStages[i].x, kMapStages[i].y));
         for (int i = 1; i < 4; ++i)
-            add(r, sprite(std::string(names[i]) + "hui", "map/hui.png", pos[i][0], pos[i][1]));
+            add(r, sprite(std::string(names[i]) + "hui", "map/hui.png", kMapStages[i].x, kMapStages[i].y));
         write(dir, "Scene2.csb", r);
     }
     {  // Face care.
@@ -220,6 +228,8 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
         add(r, sprite("face_skin", "common/face_skin.png", kFace.cx, kFace.cy));
         add(r, sprite("face_eyes", "4/5.png", kEyes.cx, kEyes.cy));
         add(r, sprite("heiyanquan", "3/heiyanquan.png", kDarkCircles.cx, kDarkCircles.cy));
+        // The mask paste lies under the dirt, the pimples and the lips, so they show through it.
+        add(r, sprite("mianmo", "3/mianmotouming.png", kMask.cx, kMask.cy));
         add(r, sprite("zangni", "3/zangni.png", kDirt.cx, kDirt.cy));
         J dd = node("doudou");
         const double pimples[5][2] = {{335, 790}, {468, 805}, {226, 500}, {574, 486}, {430, 372}};
@@ -237,7 +247,6 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
         add(r, ms);
         add(r, sprite("yanshuang", "3/yanshuang_blob.png", kMidX, 568));
         add(r, sprite("yanshuangtouming", "3/3.png", kUnderEye.cx, kUnderEye.cy));
-        add(r, sprite("mianmo", "3/mianmotouming.png", kMask.cx, kMask.cy));
         J shi = node("shi");
         const double wet[6][2] = {{250, 520}, {552, 530}, {400, 790}, {400, 368}, {190, 660}, {610, 670}};
         for (int i = 0; i < 6; ++i) {
@@ -410,11 +419,16 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
     // Consent dialog and policy.
     {
         J r = root("yinsi_view_shu", kDialogW, kDialogH);
+        // The first screen a player sees: the dialog over the home background, dimmed (the view
+        // stretches "bg" to cover the window).
+        J bg = sprite("bg", "bg/home.png", 340, 512);
+        bg["color"] = {176, 150, 176};
+        add(r, bg);
         J di = sprite("di", "yinsizhengce_res/di.png", 340, 512);
         add(di, text("message",
                      "Welcome to Mivo! Before you play, please read our Privacy Policy. We use device information "
                      "only to show ads and to keep the game running well. Tap Agree to start playing.",
-                     300, 470, 30, 0x5a3a50, 520));
+                     300, 470, 32, 0x5a3a50, 530));
         add(di, sprite("yinsi_lianjie", "yinsizhengce_res/link.png", 300, 250));
         add(di, sprite("disagree", "yinsizhengce_res/disagree.png", 160, 110));
         add(di, sprite("agree", "yinsizhengce_res/agree.png", 440, 110));

@@ -181,7 +181,7 @@ void addToolPictures(Registry& reg) {
         seg(cr, a, 80, 112, 30, 30, hex(0xc8a8f0));
         seg(cr, a, 112, 200, 38, 46, hex(0xffb8d0), 12);
     });
-    const uint32_t maskPaste[5] = {0, 0x9a6a4a, 0xf8a8c8, 0xf8d870, 0x98d888};
+    const uint32_t maskPaste[5] = {0, 0x9a6a4a, 0xf8a8c8, 0xf8d870, 0x70d0c0};  // the pastes A_0007, 4, 5, 6
     const uint32_t serum[5] = {0, 0xa8d8f8, 0xd8c0f0, 0xffc8a8, 0xb8e8c8};
     const uint32_t handle[5] = {0, 0xff8ab8, 0x9ad8b0, 0xc8a8f0, 0x7ac0f0};
     for (int i = 1; i <= 4; ++i) {

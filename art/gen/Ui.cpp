@@ -161,7 +161,7 @@ void medallion(cairo_t* cr, int w, int h, RGB base, const std::string& text, int
             shaded(cr, [&](cairo_t* k) { starPath(k, cx, cy, 50, 22, 5); }, hex(0xffd84a), 5, 3);
     }
     shaded(cr, [&](cairo_t* k) { roundRect(k, 14, h - 66.0, w - 28.0, 54, 26); }, dark(base, 0.05), 5, 3);
-    label(cr, text, w / 2.0, h - 39.0, 34, kWhite, dark(base, 0.5), 5);
+    label(cr, text, w / 2.0, h - 39.0, 37, kWhite, dark(base, 0.5), 5);
 }
 
 void appIcon(cairo_t* cr, int w, int h, int n) {
@@ -254,9 +254,9 @@ void addUiPictures(Registry& reg) {
         label(cr, "Mivo", w / 2.0, 480, 110, kPink, kWhite, 10);
         label(cr, "Loading...", w / 2.0, 590, 44, kLav, kWhite, 0);
     });
-    reg.add("zhuyi.png", 1400, 120, [](cairo_t* cr, int w, int h) {
-        label(cr, "Play in moderation and rest your eyes.", w / 2.0, h / 2.0, 52,
-              hex(0x8a5a7a), kWhite, 6);
+    // Shown at 0.35 of the stage scale: capitals 79 px tall here are 13 px at 360 x 640.
+    reg.add("zhuyi.png", 2000, 150, [](cairo_t* cr, int w, int h) {
+        label(cr, "Play in moderation and rest your eyes.", w / 2.0, h / 2.0, 104, hex(0x8a5a7a), kWhite, 10);
     });
     reg.add("xingxing.png", 64, 64, [](cairo_t* cr, int, int) {
         flat(cr, [](cairo_t* k) { starPath(k, 32, 32, 30, 8, 4, 0); }, hex(0xfff6b0));
@@ -344,12 +344,6 @@ void addUiPictures(Registry& reg) {
     reg.add("bg/map.png", 768, 1280, [](cairo_t* cr, int w, int h) {
         gradient(cr, w, h, hex(0xc8f0ff), hex(0xc8f0d8));
         flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h + 300.0, 800, 900); }, hex(0xa8e8b8));
-        stroke(cr, [](cairo_t* k) {
-            cairo_move_to(k, 220, 330);
-            cairo_curve_to(k, 560, 400, 560, 480, 520, 540);
-            cairo_curve_to(k, 300, 640, 200, 700, 250, 760);
-            cairo_curve_to(k, 500, 820, 560, 900, 540, 950);
-        }, hex(0xfff0c8), 46);
         // Bushes on the hill, clear of the path and the stage buttons: three puffs and a few berries.
         const double bushes[][2] = {{60, 830}, {700, 790}, {90, 1190}, {660, 1160}, {380, 1235}};
         for (const auto& b : bushes) {
@@ -412,22 +406,26 @@ void addUiPictures(Registry& reg) {
     });
 
     // Home.
+    // The title is shown at 0.8: the subtitle's capitals are 12 px tall at 360 x 640. Its star sits on
+    // the left, away from the more-apps button at the top right.
     reg.add("home/title.png", 560, 240, [](cairo_t* cr, int w, int h) {
-        label(cr, "Mivo", w / 2.0, 100, 150, kPink, kWhite, 14);
-        label(cr, "Mivo", w / 2.0, 100, 150, kPink, kInk, 4);
-        shaded(cr, [&](cairo_t* k) { roundRect(k, 90, 176, 380, 56, 28); }, kLav, 5, 3);
-        label(cr, "Makeover Salon", w / 2.0, 204, 36, kWhite, dark(kLav, 0.4), 4);
-        flat(cr, [](cairo_t* k) { starPath(k, 500, 40, 26, 10, 5); }, hex(0xffd84a));
+        label(cr, "Mivo", w / 2.0, 94, 150, kPink, kWhite, 14);
+        label(cr, "Mivo", w / 2.0, 94, 150, kPink, kInk, 4);
+        shaded(cr, [&](cairo_t* k) { roundRect(k, 70, 168, 420, 66, 33); }, kLav, 5, 3);
+        label(cr, "Makeover Salon", w / 2.0, 201, 46, kWhite, dark(kLav, 0.4), 5);
+        flat(cr, [](cairo_t* k) { starPath(k, 84, 44, 28, 11, 5); }, hex(0xffd84a));
+        stroke(cr, [](cairo_t* k) { starPath(k, 84, 44, 28, 11, 5); }, kInk, 3);
     });
     reg.add("home/start.png", 320, 130, [](cairo_t* cr, int w, int h) { button(cr, w, h, kPink, "START", 60); });
-    reg.add("home/moregame.png", 200, 84, [](cairo_t* cr, int w, int h) { button(cr, w, h, kSky, "More apps", 32); });
+    reg.add("home/moregame.png", 224, 88, [](cairo_t* cr, int w, int h) { button(cr, w, h, kSky, "More apps", 36); });
     reg.add("home/common_btn.png", 200, 84, [](cairo_t* cr, int w, int h) { button(cr, w, h, kMint, "Rate", 34); });
     reg.add("home/biyan.png", 60, 24, [](cairo_t* cr, int, int) {
         for (int s = 0; s < 2; ++s)
             stroke(cr, [=](cairo_t* k) { cairo_arc(k, 15 + s * 30, 6, 10, 0.3, M_PI - 0.3); }, kInk, 3);
     });
-    reg.add("home/girl.png", 294, 672, [](cairo_t* cr, int w, int h) {
-        rootSpace(cr, geo::kGirlW / 2, geo::kGirlH / 2, w, h, w / geo::kGirlW);
+    // The girl at 0.7 of her own space, with room above it for the bow she wears here.
+    reg.add("home/girl.png", 294, (int)std::lround(geo::kHomeGirlTop * 0.7), [](cairo_t* cr, int w, int h) {
+        rootSpace(cr, geo::kGirlW / 2, geo::kHomeGirlTop / 2, w, h, w / geo::kGirlW);
         paintHairBack(cr, 0);
         paintGirlBody(cr);
         paintWorn(cr, 1, 1);
@@ -436,7 +434,10 @@ void addUiPictures(Registry& reg) {
         inHeadSpace(cr, paintDefaultFace);
         paintWorn(cr, 3, 1);
         paintWorn(cr, 6, 0);
+        cairo_save(cr);
+        cairo_translate(cr, 0, -24);  // the bow sits on her crown rather than above it
         paintWorn(cr, 2, 1);
+        cairo_restore(cr);
         paintWorn(cr, 7, 0);
     });
 
@@ -449,8 +450,28 @@ void addUiPictures(Registry& reg) {
         RGB c = stageCol[i];
         reg.add(stageFile[i], 240, 250, [t, c, i](cairo_t* cr, int w, int h) { medallion(cr, w, h, c, t, i); });
     }
+    // The path between the stage buttons, drawn in the map layout's root space: each end lies under
+    // a button's centre, so the buttons always sit on it.
+    addBoxPicture(reg, "map/path.png", geo::kMapPath, [](cairo_t* cr) {
+        const geo::Point* p = geo::kMapStages;
+        auto trail = [p](cairo_t* k) {
+            double d = p[1].x > p[0].x ? 1 : -1;  // the way the path leaves the first stage
+            cairo_move_to(k, p[0].x, p[0].y);
+            cairo_curve_to(k, p[0].x + d * 200, p[0].y + 20, p[1].x + d * 60, p[1].y + 150, p[1].x, p[1].y);
+            cairo_curve_to(k, p[1].x - d * 60, p[1].y - 150, p[2].x + d * 60, p[2].y + 150, p[2].x, p[2].y);
+            cairo_curve_to(k, p[2].x - d * 60, p[2].y - 150, p[3].x - d * 200, p[3].y - 20, p[3].x, p[3].y);
+        };
+        stroke(cr, trail, hex(0xe8d0a0), 54);
+        stroke(cr, trail, hex(0xfff0c8), 44);
+        cairo_save(cr);
+        const double dash[2] = {18, 26};
+        cairo_set_dash(cr, dash, 2, 0);
+        stroke(cr, trail, kWhite, 6, 0.8);
+        cairo_restore(cr);
+    });
+    // The lock covers the stage's disc and leaves its name readable below it.
     reg.add("map/hui.png", 240, 250, [](cairo_t* cr, int w, int h) {
-        flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h / 2.0 - 6, w / 2.0 - 6, h / 2.0 - 12); }, hex(0x6a6470), 0.72);
+        flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h / 2.0 - 14, w / 2.0 - 30, h / 2.0 - 38); }, hex(0x6a6470), 0.72);
         shaded(cr, [&](cairo_t* k) { roundRect(k, w / 2.0 - 34, h / 2.0 - 20, 68, 56, 12); }, hex(0xf8d870), 4, 3);
         stroke(cr, [&](cairo_t* k) { cairo_arc(k, w / 2.0, h / 2.0 - 20, 22, M_PI, 2 * M_PI); }, hex(0xf8d870), 10);
         flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h / 2.0 + 6, 7, 9); }, kInk);
@@ -484,7 +505,7 @@ void addUiPictures(Registry& reg) {
         label(cr, "Read the Privacy Policy", w / 2.0, h / 2.0 - 3, 32, hex(0x3a7ad8), kWhite, 0);
         flat(cr, [&](cairo_t* k) { cairo_rectangle(k, 40, h - 10.0, w - 80.0, 3); }, hex(0x3a7ad8));
     });
-    reg.add("yinsizhengce/btn_policy.png", 210, 64, [](cairo_t* cr, int w, int h) { button(cr, w, h, kLav, "Privacy", 30); });
+    reg.add("yinsizhengce/btn_policy.png", 210, 64, [](cairo_t* cr, int w, int h) { button(cr, w, h, kLav, "Privacy", 34); });
     reg.add("yinsizhengcekuang/tiao.png", 680, 100, [](cairo_t* cr, int w, int h) {
         flat(cr, [&](cairo_t* k) { cairo_rectangle(k, 0, 0, w, h); }, kPink);
         label(cr, "Privacy Policy", w / 2.0, h / 2.0, 42, kWhite, dark(kPink, 0.4), 5);
@@ -499,7 +520,7 @@ void addUiPictures(Registry& reg) {
         panel(cr, w, h, hex(0xffb84a), "Enjoying Mivo?");
         for (int i = 0; i < 5; ++i)
             shaded(cr, [=](cairo_t* k) { starPath(k, 120 + i * 80, 200, 32, 14, 5); }, hex(0xffd84a), 4, 3);
-        label(cr, "Tell us with five stars!", w / 2.0, 270, 32, hex(0x8a5a7a), kWhite, 0);
+        label(cr, "Tell us with five stars!", w / 2.0, 272, 36, hex(0x8a5a7a), kWhite, 0);
     });
     reg.add("pingfen_res/queren.png", 220, 86, [](cairo_t* cr, int w, int h) { button(cr, w, h, kMint, "Rate now", 34); });
     reg.add("pingfen_res/quxiao.png", 220, 86, [](cairo_t* cr, int w, int h) { button(cr, w, h, kGray, "Later", 36); });
@@ -520,7 +541,7 @@ void addUiPictures(Registry& reg) {
         panel(cr, w, h, kSky, "Customer Service");
         label(cr, "Questions or ideas?", w / 2.0, 200, 34, hex(0x5a6a8a), kWhite, 0);
         label(cr, "support@mivo.example", w / 2.0, 270, 34, hex(0x3a7ad8), kWhite, 0);
-        label(cr, "We answer within two days.", w / 2.0, 340, 28, hex(0x8a8a9a), kWhite, 0);
+        label(cr, "We answer within two days.", w / 2.0, 340, 32, hex(0x7a7a8a), kWhite, 0);
     });
 
     // Screenshot popup.

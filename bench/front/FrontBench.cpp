@@ -18,11 +18,17 @@
 //  - BM_Photo/open: the frame in which the screenshot pop-up opens and draws the screen into the
 //    screenshot texture; BM_Photo/save: the frame after a press of the photo button, in which the
 //    picture is read back and written as a PNG file.
+//  - BM_FaceCarePaint/tick|between: a frame of the face-care stage while a mask brush is dragged
+//    round the face, one move a frame: the frame whose 0.05 s paint tick applies the queued stamps
+//    and gives the mask its new texture, and a frame between two ticks (only the move's stamps are
+//    queued). Manual time: only the frame of the named kind is timed.
 //   ./front_bench                         (LP_NUM_THREADS=2 ./front_bench for two rendering threads)
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <memory>
@@ -51,6 +57,8 @@
 #include "stages/dressup/DressCatalogue.h"
 #include "stages/dressup/DressToolView.h"
 #include "stages/dressup/DressView.h"
+#include "stages/facecare/MaskToolView.h"
+#include "stages/facecare/MaskView.h"
 #include "stages/makeup/MakeUpCatalogue.h"
 #include "stages/makeup/MakeUpView.h"
 #include "state/MivoData.h"
@@ -151,6 +159,81 @@ void BM_Frame(benchmark::State& state, CURRENTSCENE scene, bool background) {
     }
     MivoBgLayer::getInstance()->setVisible(true);
     state.counters["effect_nodes"] = static_cast<double>(effects) / static_cast<double>(state.iterations());
+}
+
+// A mask brush held on the face of the face-care stage: picked up from its tray page, then moved
+// round a circle over the face, one step a frame.
+class MaskBrush {
+public:
+    explicit MaskBrush(Game& game) {
+        game.show(SCENE_MASK);
+        auto* view = dynamic_cast<MaskView*>(MivoMainLayer::getInstance()->getUINode());
+        MaskToolView* tray = view ? view->getToolView() : nullptr;
+        Node* tool = tray && tray->getUINode() ? tray->getUINode()->getChildByName("tool") : nullptr;
+        Node* page = tool ? tool->getChildByName("tool5") : nullptr;
+        Node* brush = page ? page->getChildByName("mianmo1") : nullptr;
+        Node* mask = view ? view->getFacePart("mianmo") : nullptr;
+        if (!brush || !mask) return;
+        tray->setCurrentPage(5);
+        tray->onInitPage(true);
+        game.run(0.3f);
+        Rect box = brush->getWorldBoundingBox();
+        Vec2 at(box.getMidX(), box.getMidY());
+        Rect face = mask->getWorldBoundingBox();
+        centre_ = Vec2(face.getMidX(), face.getMidY());
+        radius_ = face.size.width * 0.3f;
+        events()->dispatchTouchBegan(kTouch, at);
+        game.run(kFrame);
+        events()->dispatchTouchMoved(kTouch, at + Vec2(0, 200));  // pulled up out of the tray
+        game.run(kFrame);
+        held_ = true;
+    }
+    ~MaskBrush() {
+        if (held_) events()->dispatchTouchEnded(kTouch, last_);
+        Game::get()->run(1.0f);
+    }
+    bool held() const { return held_; }
+    // The next move of the finger: the stamps it queues are painted at the next tick.
+    void move() {
+        angle_ += 0.12f;
+        last_ = centre_ + Vec2(std::cos(angle_), std::sin(angle_)) * radius_;
+        events()->dispatchTouchMoved(kTouch, last_);
+    }
+
+private:
+    static constexpr int kTouch = 77;
+    static EventDispatcher* events() { return Director::getInstance()->getEventDispatcher(); }
+    Vec2 centre_, last_;
+    float radius_ = 0, angle_ = 0;
+    bool held_ = false;
+};
+
+void BM_FaceCarePaint(benchmark::State& state, bool tick) {
+    Game* game = Game::get();
+    if (!game) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    state.SetLabel(game->renderer().getName());
+    MaskBrush brush(*game);
+    if (!brush.held()) {
+        state.SkipWithError("no mask brush in the art pack");
+        return;
+    }
+    MivoDrawManager* paint = MivoDrawManager::getInstance();
+    for (auto _ : state) {
+        for (;;) {
+            brush.move();
+            auto start = std::chrono::steady_clock::now();
+            Director::getInstance()->stepFrame(kFrame);
+            game->finish();
+            std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            if (paint->getPending().empty() == tick) {  // the tick empties the queue
+                state.SetIterationTime(took.count());
+                break;
+            }
+        }
+    }
 }
 
 enum class MakeUpCase { Strip, Paint, Capture };
@@ -342,11 +425,15 @@ const Screen kScreens[] = {{"home", SCENE_HOME}, {"map", SCENE_MAP},   {"facecar
         benchmark::RegisterBenchmark((std::string("BM_MakeUp/") + name).c_str(), BM_MakeUp, which)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    for (bool tick : {true, false})
+        benchmark::RegisterBenchmark(tick ? "BM_FaceCarePaint/tick" : "BM_FaceCarePaint/between", BM_FaceCarePaint, tick)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
     benchmark::RegisterBenchmark("BM_Dress/tray", BM_DressTray)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_Show/bursts", BM_ShowBursts)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_Photo/open", BM_Photo, PhotoCase::Open)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_Photo/save", BM_Photo, PhotoCase::Save)->Unit(benchmark::kMillisecond)->UseRealTime();
-    for (const Screen& s : {kScreens[0], kScreens[1], kScreens[3], kScreens[4], kScreens[5]})
+    for (const Screen& s : {kScreens[0], kScreens[1], kScreens[2], kScreens[3], kScreens[4], kScreens[5]})
         benchmark::RegisterBenchmark((std::string("BM_Frame/") + s.name + "/no_background").c_str(), BM_Frame, s.scene, false)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

@@ -113,57 +113,73 @@ bool Image::initWithFile(const std::string& path) {
     return decode(bytes->data(), bytes->size(), path.c_str());
 }
 
+RefPtr<Image> Image::decodeQuietly(const uint8_t* data, size_t len) {
+    auto img = makeRef<Image>();
+    if (!img->decode(data, len, nullptr)) return nullptr;
+    return img;
+}
+
 bool Image::initWithMemory(const uint8_t* data, size_t len, const char* what) {
     return decode(data, len, what ? what : "");
 }
 
 bool Image::decode(const uint8_t* data, size_t len, const char* what) {
     if (!data || len == 0) {
-        logError(kTag, "cannot decode picture %s: no data", what);
+        if (what) logError(kTag, "cannot decode picture %s: no data", what);
         return false;
     }
     if (len > kMaxInputBytes) {
-        logError(kTag, "cannot decode picture %s: %zu bytes exceed the limit of %zu", what, len, kMaxInputBytes);
+        if (what) logError(kTag, "cannot decode picture %s: %zu bytes exceed the limit of %zu", what, len, kMaxInputBytes);
         return false;
     }
     Format fmt = Format::Unknown;
     uint32_t w = 0, h = 0;
     if (!sniff(data, len, fmt, w, h)) {
-        logError(kTag, "cannot decode picture %s: not a PNG or JPEG picture, or truncated", what);
+        if (what) logError(kTag, "cannot decode picture %s: not a PNG or JPEG picture, or truncated", what);
         return false;
     }
     if (w == 0 || h == 0 || w > uint32_t(kMaxDimension) || h > uint32_t(kMaxDimension)) {
-        logError(kTag, "cannot decode picture %s: size %u x %u exceeds the limit of %d x %d", what, w, h,
+        if (what) logError(kTag, "cannot decode picture %s: size %u x %u exceeds the limit of %d x %d", what, w, h,
                  kMaxDimension, kMaxDimension);
         return false;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(len));
     if (!rw) {
-        logError(kTag, "cannot decode picture %s: %s", what, SDL_GetError());
+        if (what) logError(kTag, "cannot decode picture %s: %s", what, SDL_GetError());
         return false;
     }
     SDL_Surface* surf = fmt == Format::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
     SDL_RWclose(rw);
     if (!surf) {
-        logError(kTag, "cannot decode picture %s: %s", what, IMG_GetError());
+        if (what) logError(kTag, "cannot decode picture %s: %s", what, IMG_GetError());
         return false;
     }
     if (surf->w != int(w) || surf->h != int(h)) {
-        logError(kTag, "cannot decode picture %s: decoded size differs from its header", what);
+        if (what) logError(kTag, "cannot decode picture %s: decoded size differs from its header", what);
         SDL_FreeSurface(surf);
         return false;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(surf);
+    // A decoder that already gave RGBA (every RGBA PNG) is read as it is: converting would copy
+    // the whole picture once more.
+    SDL_Surface* rgba = surf;
+    if (surf->format->format != SDL_PIXELFORMAT_RGBA32) {
+        rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surf);
+    }
     if (!rgba) {
-        logError(kTag, "cannot decode picture %s: %s", what, SDL_GetError());
+        if (what) logError(kTag, "cannot decode picture %s: %s", what, SDL_GetError());
         return false;
     }
-    std::vector<uint8_t> px(size_t(rgba->w) * size_t(rgba->h) * 4);
     SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(px.data() + size_t(y) * rgba->w * 4, static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-                    size_t(rgba->w) * 4);
+    const auto* rows = static_cast<const uint8_t*>(rgba->pixels);
+    size_t rowBytes = size_t(rgba->w) * 4;
+    std::vector<uint8_t> px;
+    if (size_t(rgba->pitch) == rowBytes) {
+        px.assign(rows, rows + rowBytes * size_t(rgba->h));  // one copy, no zero fill first
+    } else {
+        px.resize(rowBytes * size_t(rgba->h));
+        for (int y = 0; y < rgba->h; ++y) std::memcpy(px.data() + size_t(y) * rowBytes, rows + size_t(y) * rgba->pitch, rowBytes);
+    }
     SDL_UnlockSurface(rgba);
     width_ = rgba->w;
     height_ = rgba->h;

@@ -27,6 +27,9 @@ public:
     // Decodes PNG or JPEG bytes; `what` names the data in the log line. Refuses pictures larger
     // than kMaxDimension a side and inputs larger than kMaxInputBytes without allocating them.
     static RefPtr<Image> createFromMemory(const uint8_t* data, size_t len, const char* what = "");
+    // The same without any log line, for callers that report a failure themselves; safe to call
+    // from several threads at once.
+    static RefPtr<Image> decodeQuietly(const uint8_t* data, size_t len);
 
     // Reloads this very object from a file; on failure the picture is left unchanged.
     bool initWithFile(const std::string& path);
@@ -53,6 +56,7 @@ public:
     Image() = default;  // use create()
 
 private:
+    // `what` null: no log line on failure.
     bool decode(const uint8_t* data, size_t len, const char* what);
 
     int width_ = 0;

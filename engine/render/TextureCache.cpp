@@ -1,5 +1,11 @@
 #include "render/TextureCache.h"
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+
 #include "core/Director.h"
 #include "core/FileUtils.h"
 #include "render/Image.h"
@@ -35,6 +41,45 @@ RefPtr<Texture> TextureCache::addImage(const std::string& path) {
         textures_.emplace(key, tex);
     }
     return tex;
+}
+
+void TextureCache::preload(const std::vector<std::string>& paths) {
+    struct Job {
+        std::string key;
+        std::vector<uint8_t> bytes;
+        RefPtr<Image> image;
+    };
+    FileUtils* files = FileUtils::getInstance();
+    std::vector<Job> jobs;
+    std::unordered_set<std::string> queued;
+    for (const std::string& path : paths) {
+        std::string full = files->fullPathFor(path);
+        if (full.empty() || textures_.count(full) || !queued.insert(full).second) continue;
+        auto bytes = files->readFile(full);
+        if (bytes) jobs.push_back(Job{full, std::move(*bytes), nullptr});
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&jobs, &next] {
+        for (size_t i = next++; i < jobs.size(); i = next++)
+            jobs[i].image = Image::decodeQuietly(jobs[i].bytes.data(), jobs[i].bytes.size());
+    };
+    unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    size_t helpers = std::min<size_t>({kPreloadThreads, hardware, jobs.size()});
+    std::vector<std::thread> threads;
+    try {
+        for (size_t t = 1; t < helpers; ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones started and this one share the work.
+    }
+    work();  // the calling thread decodes its share too
+    for (std::thread& t : threads) t.join();
+    for (Job& job : jobs) {
+        if (!job.image) continue;
+        if (RefPtr<Texture> tex = Texture::create(*job.image)) {
+            registerPurgeHook();
+            textures_.emplace(job.key, tex);
+        }
+    }
 }
 
 RefPtr<Texture> TextureCache::getTextureForKey(const std::string& path) const {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/Ref.h"
 #include "render/Texture.h"
@@ -18,6 +19,12 @@ public:
 
     // The texture of a picture file (resolved through FileUtils); null when it cannot be loaded.
     RefPtr<Texture> addImage(const std::string& path);
+    // Loads the pictures of `paths` that are not cached yet, as addImage would, but decodes them
+    // side by side on up to kPreloadThreads short-lived threads (joined before it returns); the
+    // files are read and the textures made on the calling thread. A picture that cannot be read
+    // or decoded is left out without a log line: addImage reports it when it is asked for.
+    void preload(const std::vector<std::string>& paths);
+    static constexpr unsigned kPreloadThreads = 4;
     // The cached texture of a path, without loading.
     RefPtr<Texture> getTextureForKey(const std::string& path) const;
     // Reloads the picture of a cached path into its texture (same object).

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "particles/ParticleSystem.h"
 #include "render/Sprite.h"
+#include "render/TextureCache.h"
 #include "text/Label.h"
 
 namespace petal {
@@ -127,7 +128,18 @@ Timeline* findTimeline(Node* root) {
 
 }  // namespace
 
+namespace {
+void collectPictures(const LayoutNodeDesc& d, std::vector<std::string>& out) {
+    if (d.kind == LayoutNodeKind::Sprite && !d.picture.empty()) out.push_back(d.picture);
+    for (const auto& c : d.children) collectPictures(c, out);
+}
+}  // namespace
+
 RefPtr<Node> LayoutReader::build(const LayoutDocument& doc, const std::string& fileForLogs) {
+    // Every picture of the layout at once: they are decoded side by side.
+    std::vector<std::string> pictures;
+    collectPictures(doc.root, pictures);
+    TextureCache::getInstance()->preload(pictures);
     Builder builder(fileForLogs);
     RefPtr<Node> root = builder.build(doc.root);
     if (!root) {

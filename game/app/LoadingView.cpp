@@ -1,5 +1,7 @@
 #include "app/LoadingView.h"
 
+#include <vector>
+
 #include "core/Action.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
@@ -34,6 +36,33 @@ void LoadingView::onEnter() {
         mark->runAction(FadeTo::create(0.5f, 255));
         addChild(mark.get());
     }
+}
+
+void LoadingView::holdBackground(Node* layer) {
+    dropBackground();
+    auto under = Node::create();
+    Size win = Director::getInstance()->getWinSize();
+    if (auto fill = Sprite::create("logo_bj.png")) {
+        fill->setPosition(win.width * 0.5f, win.height * 0.5f);
+        fill->setScale(ScreenFit::getScreenFullScaleX(kDialogDesignSize.width), ScreenFit::getScreenFullScaleY(kDialogDesignSize.height));
+        under->addChild(fill.get());
+    }
+    if (layer) {
+        under->setPosition(convertToNodeSpace(layer->convertToWorldSpace(Vec2(0, 0))));
+        std::vector<RefPtr<Node>> children(layer->getChildren().begin(), layer->getChildren().end());
+        for (const RefPtr<Node>& child : children) {
+            child->removeFromParent();
+            under->addChild(child.get());
+        }
+    }
+    held = under.get();
+    addChild(under.get(), -1);
+}
+
+void LoadingView::dropBackground() {
+    if (!held) return;
+    held->removeFromParent();
+    held = nullptr;
 }
 
 void LoadingView::onClear() {

@@ -62,14 +62,19 @@ void MivoScreenManager::changeScene(CURRENTSCENE scene) {
     LoadingView* coverPtr = cover.get();
     cover->runAction(Sequence::create({
         Wait::create(0.2f),
-        CallFunc::create([] {
+        CallFunc::create([coverPtr] {
             MivoMainLayer* main = MivoMainLayer::getInstance();
             main->removeAllChildren();
             main->setUINode(nullptr);  // the view is gone: nothing may reach it through the layer
+            // The cover is not opaque yet: the old background shows through it until it is.
+            coverPtr->holdBackground(MivoBgLayer::getInstance());
             MivoBgLayer::getInstance()->removeAllChildren();
         }),
         Wait::create(0.3f),
-        CallFunc::create([] { Director::getInstance()->purgeCachedData(); }),
+        CallFunc::create([coverPtr] {
+            coverPtr->dropBackground();
+            Director::getInstance()->purgeCachedData();
+        }),
         Wait::create(0.5f),
         CallFunc::create([this] { loadingCallBack(); }),
         Wait::create(0.2f),

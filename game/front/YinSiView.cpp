@@ -1,5 +1,7 @@
 #include "front/YinSiView.h"
 
+#include <algorithm>
+
 #include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
@@ -18,9 +20,18 @@ void YinSiView::onRun() {
     if (layout) {
         setUINode(layout.get());
         addChild(layout.get());
+        Size win = Director::getInstance()->getWinSize();
+        Vec2 centre(win.width * 0.5f, win.height * 0.5f);
+        if (Node* bg = layout->getChildByName("bg")) {
+            // The backdrop under the dialog covers the whole window, whatever its shape.
+            Size size = bg->getContentSize();
+            float inLayout = layout->getScaleX();
+            if (size.width > 0 && size.height > 0 && inLayout > 0) {
+                bg->setPosition(layout->convertToNodeSpace(centre));
+                bg->setScale(std::max(win.width / size.width, win.height / size.height) / inLayout);
+            }
+        }
         if (Node* di = layout->getChildByName("di")) {
-            Size win = Director::getInstance()->getWinSize();
-            Vec2 centre(win.width * 0.5f, win.height * 0.5f);
             di->setPosition(di->getParent()->convertToNodeSpace(centre));
             di->setScale(0.0f);
             di->runAction(Sequence::create(

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -273,7 +274,10 @@ DesktopHost::Rect DesktopHost::bannerCloseBox() const {
 DesktopHost::Overlay DesktopHost::overlay() const { return overlays_.empty() ? Overlay::None : overlays_.front(); }
 
 int DesktopHost::bannerHeight() const {
-    return static_cast<int>(std::lround(50.0 * config_.width / 360.0));
+    // A phone's banner is 50 dp, and its density follows the short side (360 dp across a portrait
+    // phone), not the orientation: a landscape window must not get a banner a quarter of its height.
+    int shortSide = std::min(config_.width, config_.height);
+    return static_cast<int>(std::lround(50.0 * shortSide / 360.0));
 }
 
 std::string DesktopHost::newPictureName() {

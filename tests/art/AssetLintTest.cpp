@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -110,6 +112,9 @@ TEST(OurPack, ItemsOfACategoryAllLookDifferent) {
 TEST(OurPack, ToolItemAndIconPicturesHaveClearEdges) {
     const mivo::lint::Pack pack(MIVO_TEST_ASSETS);
     std::vector<std::string> names = mivo::art::cutoutPictures();
+    // The home girl, the map's path and stage buttons stand on their own over a background too.
+    for (const char* name : {"home/girl.png", "home/title.png", "map/path.png", "map/hui.png", "map/mask.png"})
+        names.push_back(name);
     for (const char* dir : {"3", "4", "5", "common"})
         for (const auto& e : fs::directory_iterator(fs::path(MIVO_TEST_ASSETS) / dir)) {
             const std::string file = e.path().filename().string();
@@ -126,6 +131,37 @@ TEST(OurPack, ToolItemAndIconPicturesHaveClearEdges) {
     for (const std::string& n : cut) list += "\n  " + n;
     EXPECT_TRUE(cut.empty()) << "cut at the edge:" << list;
     EXPECT_GT(names.size(), 300u);
+}
+
+// An item icon shows its item large and centred on its plate: the ink that is not the plate's own
+// colour spans at least half the plate's inside and is centred on it.
+TEST(OurPack, SmallItemsFillTheirIconsAndSitInTheMiddle) {
+    const mivo::lint::Pack pack(MIVO_TEST_ASSETS);
+    std::vector<std::pair<std::string, int>> icons;  // picture, half the side of the plate's inside
+    for (const mivo::art::DressCategory& c : mivo::art::dressCategories()) {
+        if (c.id > 3) continue;  // shoes, headwear, earrings: the small ones
+        for (int i = 0; i < c.count; ++i) icons.emplace_back(c.icon(i), 38);
+    }
+    icons.emplace_back("5/btn_earring.png", 32);  // inside the white disc
+    icons.emplace_back("5/btn_shoe.png", 32);
+    for (const auto& [name, half] : icons) {
+        std::optional<mivo::lint::Picture> pic = mivo::lint::loadPicture(pack.resolve(name));
+        ASSERT_TRUE(pic) << name;
+        const int cx = pic->w / 2, cy = pic->h / 2;
+        auto px = [&](int x, int y) { return &pic->rgba[(static_cast<size_t>(y) * pic->w + x) * 4]; };
+        const unsigned char* plate = px(cx, cy - half - 2);  // the plate just inside its rim
+        int minX = pic->w, maxX = -1, minY = pic->h, maxY = -1;
+        for (int y = cy - half; y < cy + half; ++y)
+            for (int x = cx - half; x < cx + half; ++x) {
+                const unsigned char* p = px(x, y);
+                if (std::abs(p[0] - plate[0]) + std::abs(p[1] - plate[1]) + std::abs(p[2] - plate[2]) < 80) continue;
+                minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+        ASSERT_GE(maxX, 0) << name << ": no item on the plate";
+        EXPECT_GE(std::max(maxX - minX, maxY - minY) + 1, half) << name << ": the item is tiny";
+        EXPECT_LE(std::abs((minX + maxX) / 2 - cx), half / 5) << name << ": off-centre across";
+        EXPECT_LE(std::abs((minY + maxY) / 2 - cy), half / 5) << name << ": off-centre up or down";
+    }
 }
 
 TEST(AssetLint, PicturesCutAtTheEdgeAreAWarningThatKeepsTheExitStatus) {
@@ -203,6 +239,8 @@ TEST_F(BrokenPack, StructureTheCodeWalksIsChecked) {
          "apps/tuichu_shu.csb: app slot tuichu_shu/gengduo/slot has no text child \"name\""},
         {"Scene3.csb", [](ordered_json& r) { (*child(r, "alpha0_71"))["position"] = {500, 600}; },
          "Scene3.csb: alpha0_71 lies at (500, 600), expected (520.94, 624.64)"},
+        {"Scene3.csb", [](ordered_json& r) { (*child(r, "doudou"))["z"] = -1; },
+         "Scene3.csb: doudou is drawn under mianmo; it must be drawn over it"},
         {"Scene4.csb", [](ordered_json& r) { (*child(*child(r, "face"), "mouth"))["scale"] = 1.5; },
          "Scene4.csb: face/mouth is scaled; scale its parent, never the part"},
         {"Scene4.csb", [](ordered_json& r) { (*child(*child(r, "face"), "meimao"))["size"] = {400, 80}; },

@@ -71,6 +71,22 @@ TEST(DesktopHost, AnswersOnlyItsHelperClassMethodsAndSignatures) {
     EXPECT_EQ(out, "100");  // 50 dp on a 720-pixel-wide window of 360 dp
 }
 
+TEST(DesktopHost, BannerHeightFollowsTheShortSideOfTheWindow) {
+    struct Case {
+        int width, height;
+        const char* banner;
+    };
+    for (const Case& c : {Case{720, 1280, "100"}, Case{1280, 720, "100"}, Case{1080, 2400, "150"}, Case{360, 640, "50"}}) {
+        DesktopHostConfig config;
+        config.width = c.width;
+        config.height = c.height;
+        DesktopHost host(config, DesktopHostEvents{}, [](const std::string&) { return true; });
+        std::string out;
+        EXPECT_TRUE(host.callStaticString(kMivoHostHelperClass, "getBannerHeight", kSigString, out));
+        EXPECT_EQ(out, c.banner) << c.width << "x" << c.height;
+    }
+}
+
 TEST(DesktopHost, BannerLoadsOnceShortlyAfterShowAndTheCloseBoxClosesIt) {
     Recorder rec;
     auto host = makeHost(rec, true);

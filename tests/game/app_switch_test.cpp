@@ -117,6 +117,30 @@ TEST_F(SwitchTest, TimelineOfASwitch) {
     EXPECT_EQ(coverOnEffects(), nullptr);
 }
 
+// The cover fades in over 0.5 s and the old view goes at 0.2 s: until the cover is whole, the old
+// background shows through it where it was (not the window's clear colour), then it is let go.
+TEST_F(SwitchTest, TheOldBackgroundShowsThroughTheCoverUntilItHasFadedIn) {
+    bootToHome();
+    ASSERT_EQ(MivoBgLayer::getInstance()->getChildrenCount(), 1u);
+    RefPtr<Node> background = MivoBgLayer::getInstance()->getChildren().front();
+    Rect where = background->getWorldBoundingBox();
+    MivoScreenManager::getInstance()->changeScene(SCENE_MAP);
+    LoadingView* cover = coverOnEffects();
+    ASSERT_NE(cover, nullptr);
+    advance(0.22f);
+    EXPECT_EQ(MivoBgLayer::getInstance()->getChildrenCount(), 0u);
+    bool underCover = false;
+    for (Node* n = background->getParent(); n; n = n->getParent()) underCover = underCover || n == cover;
+    EXPECT_TRUE(underCover);
+    EXPECT_TRUE(background->isRunning());
+    EXPECT_EQ(background->getWorldBoundingBox(), where);
+    Node* under = cover->getChildren().front().get();
+    EXPECT_LT(under->getLocalZOrder(), 0) << "drawn under the cover's own picture";
+    advance(0.3f);  // 0.52 s: the cover is whole
+    EXPECT_EQ(background->getParent(), nullptr);
+    EXPECT_EQ(cover->getChildrenCount(), 2u);
+}
+
 TEST_F(SwitchTest, TouchesDuringASwitchReachNothingBehindTheCover) {
     bootToHome();
     auto probe = TouchProbe::create();

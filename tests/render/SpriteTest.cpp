@@ -110,6 +110,38 @@ TEST_F(SpriteTest, CachePurgeDropsOnlyUnusedTexturesThroughTheDirector) {
     EXPECT_FALSE(cache->getTextureForKey(path("tall.png")));
 }
 
+TEST_F(SpriteTest, PreloadCachesEveryPictureOnceAndLeavesReportingToTheLoad) {
+    // Enough pictures for every decoding thread, one of them twice, one missing and one broken.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 9; ++i) {
+        std::string name = "p" + std::to_string(i) + ".png";
+        solidImage(8 + i, 6, {uint8_t(20 * i), 0, 0, 255})->saveToPNG(path(name.c_str()));
+        paths.push_back(path(name.c_str()));
+    }
+    paths.push_back(path("p3.png"));
+    std::FILE* broken = std::fopen(path("broken.png").c_str(), "wb");
+    ASSERT_NE(broken, nullptr);
+    std::fputs("\x89PNG\r\n\x1a\n not really", broken);
+    std::fclose(broken);
+    paths.push_back(path("broken.png"));
+    paths.push_back(path("missing.png"));
+    auto* cache = TextureCache::getInstance();
+    test::LogCapture logs;
+    cache->preload(paths);
+    EXPECT_EQ(cache->size(), 9u);
+    for (int i = 0; i < 9; ++i) {
+        Texture* t = cache->getTextureForKey(paths[i]).get();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getWidth(), 8 + i);
+    }
+    EXPECT_EQ(logs.countContaining("broken.png"), 0);
+    // Asked for, the broken picture is reported once, as without the preload.
+    EXPECT_FALSE(Sprite::create(path("broken.png")));
+    EXPECT_EQ(logs.countContaining("broken.png"), 1);
+    // A sprite of a preloaded picture shares its texture.
+    EXPECT_EQ(Sprite::create(paths[4])->getTexture(), cache->getTextureForKey(paths[4]).get());
+}
+
 TEST_F(SpriteTest, TextureUpdateInPlaceNeedsSameSize) {
     auto tex = Texture::create(*solidImage(4, 4, {1, 1, 1, 1}));
     uint64_t v = tex->getVersion();

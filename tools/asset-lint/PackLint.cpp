@@ -513,6 +513,21 @@ std::vector<std::string> lintPack(const std::string& dir) {
             for (const LNode& c : g->children) one |= c.tag == 1;
             if (!one) pr.push_back("yinsizhengce/yinsizhengce_shuping.csb: no child of \"yinsizhengce\" has tag 1");
         }
+    for (const art::DrawOrderSpec& s : art::drawOrderSpecs()) {
+        const Layout* l = cx.layout(s.file);
+        if (!l) continue;
+        // Drawing order of the root's children: z first, then the order in the file.
+        auto rank = [&](const std::string& name) -> std::optional<std::pair<int, size_t>> {
+            for (size_t i = 0; i < l->root.children.size(); ++i)
+                if (l->root.children[i].name == name) return std::make_pair(l->root.children[i].z, i);
+            return std::nullopt;
+        };
+        auto under = rank(s.under);
+        if (!under) continue;  // a missing node is reported by the node check
+        for (const std::string& name : s.over)
+            if (auto over = rank(name); over && *over < *under)
+                pr.push_back(s.file + ": " + name + " is drawn under " + s.under + "; it must be drawn over it");
+    }
     for (const art::PositionSpec& s : art::positionSpecs()) {
         const Layout* l = cx.layout(s.file);
         const LNode* n = l ? child(l->root, s.node) : nullptr;
