@@ -447,10 +447,14 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
     }
     {
         J r = root("yinsizhengcekuang_shu_bj", kDialogW, kDialogH);
-        add(r, sprite("bg", "yinsizhengcekuang/page_bg.png", 340, 512));
+        // A small gradient drawn ten and eight times larger: the same look, and far less picture
+        // to read for every pixel of the full-window page.
+        J bg = sprite("bg", "yinsizhengcekuang/page_bg.png", 340, 512);
+        bg["scale"] = {10, 8};
+        add(r, bg);
         write(dir, "yinsizhengcekuang/yinsizhengcekuang_shu_bj.csb", r);
         J t = root("yinsizhengcekuang_shu", kDialogW, kDialogH);
-        J info = text("info", "Privacy Policy", 20, kDialogH - 120, 28, 0x4a3a48, 640, "left");
+        J info = text("info", "Privacy Policy", 20, kDialogH - 24, 28, 0x4a3a48, 640, "left");
         info["anchor"] = {0, 1};
         add(t, info);
         write(dir, "yinsizhengcekuang/yinsizhengcekuang_shu.csb", t);

@@ -401,7 +401,7 @@ void addUiPictures(Registry& reg) {
         gradient(cr, w, h, hex(0xfff0f6), hex(0xe8f0ff));
         hearts(cr, w, h, 20, kWhite, 5);
     });
-    reg.add("yinsizhengcekuang/page_bg.png", 680, 1024, [](cairo_t* cr, int w, int h) {
+    reg.add("yinsizhengcekuang/page_bg.png", 68, 128, [](cairo_t* cr, int w, int h) {
         gradient(cr, w, h, hex(0xfffcfd), hex(0xfff4f8));
     });
 

@@ -22,6 +22,11 @@
 //    round the face, one move a frame: the frame whose 0.05 s paint tick applies the queued stamps
 //    and gives the mask its new texture, and a frame between two ticks (only the move's stamps are
 //    queued). Manual time: only the frame of the named kind is timed.
+//  - BM_PolicyPageScroll: one frame of the policy page over the home screen with the demo
+//    service's policy (about 19,000 characters, some 60 pictures of text in all) while it scrolls
+//    from top to bottom and back at 3000 pixels a second (a quick fling). /process_cpu: the CPU
+//    time of the whole process per frame, llvmpipe's rendering threads included (a steadier
+//    figure than wall time on a busy machine).
 //   ./front_bench                         (LP_NUM_THREADS=2 ./front_bench for two rendering threads)
 #include <benchmark/benchmark.h>
 
@@ -31,7 +36,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,7 +49,10 @@
 #include "core/Director.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "front/YinSiZhengCeKuangView.h"
+#include "front/YinSiZhengCeManager.h"
 #include "host/HostChannel.h"
+#include "host/MivoSDKManager.h"
 #include "host/RecordingHostChannel.h"
 #include "layers/MivoBgLayer.h"
 #include "layers/MivoEffectLayer.h"
@@ -62,6 +72,7 @@
 #include "stages/makeup/MakeUpCatalogue.h"
 #include "stages/makeup/MakeUpView.h"
 #include "state/MivoData.h"
+#include "ui/ScrollView.h"
 
 using namespace petal;
 
@@ -401,6 +412,48 @@ void BM_Photo(benchmark::State& state, PhotoCase which) {
     rmdir(dir);
 }
 
+void BM_PolicyPageScroll(benchmark::State& state) {
+    Game* game = Game::get();
+    if (!game) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    std::ifstream in(MIVO_BENCH_POLICY, std::ios::binary);
+    std::stringstream markup;
+    markup << in.rdbuf();
+    if (markup.str().empty()) {
+        state.SkipWithError("no demo policy");
+        return;
+    }
+    state.SetLabel(game->renderer().getName());
+    game->show(SCENE_HOME);
+    YinSiZhengCeManager::getInstance()->decodeNeiRong(markup.str());
+    MivoSDKManager::onYinSiZhengCe();
+    Node* scene = Director::getInstance()->getRunningScene();
+    ScrollView* scroll = nullptr;
+    for (const auto& child : scene->getChildren())
+        if (auto* page = dynamic_cast<YinSiZhengCeKuangView*>(child.get()))
+            scroll = dynamic_cast<ScrollView*>(page->getChildByName("scroll_view"));
+    if (!scroll) {
+        state.SkipWithError("no policy page");
+        return;
+    }
+    float low = scroll->minContainerOffset().y, high = scroll->maxContainerOffset().y;
+    float y = low, step = 3000.0f * kFrame;
+    for (auto _ : state) {
+        y += step;
+        if (y > high || y < low) {
+            step = -step;
+            y += 2 * step;
+        }
+        scroll->setContentOffset(Vec2(0, y));
+        Director::getInstance()->stepFrame(kFrame);
+        game->finish();
+    }
+    state.counters["content_px"] = high - low;
+    if (Node* parent = scroll->getParent()) parent->removeFromParent();
+}
+
 struct Screen {
     const char* name;
     CURRENTSCENE scene;
@@ -437,6 +490,8 @@ const Screen kScreens[] = {{"home", SCENE_HOME}, {"map", SCENE_MAP},   {"facecar
         benchmark::RegisterBenchmark((std::string("BM_Frame/") + s.name + "/no_background").c_str(), BM_Frame, s.scene, false)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_PolicyPageScroll", BM_PolicyPageScroll)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_PolicyPageScroll/process_cpu", BM_PolicyPageScroll)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
     return true;
 }();
 

@@ -369,12 +369,22 @@ void Node::visit(Renderer& r, const AffineTransform& parentToWorld, uint32_t par
     if (!visible_) return;
     ScopedRetain self(this);
     AffineTransform world = parentToWorld * getNodeToParentTransform();
+    // Drawing starts at the last visible child that covers everything drawn before it.
     size_t i = 0;
+    bool selfCovered = false;
+    for (size_t k = children_.size(); k-- > 0;) {
+        const Node* c = children_[k].get();
+        if (c->coversBelow_ && c->visible_) {
+            i = k;
+            selfCovered = c->localZ_ >= 0;
+            break;
+        }
+    }
     for (; i < children_.size() && children_[i]->localZ_ < 0; ++i) {
         RefPtr<Node> c = children_[i];
         c->visit(r, world, parentFlags);
     }
-    draw(r, world);
+    if (!selfCovered) draw(r, world);
     for (; i < children_.size(); ++i) {
         RefPtr<Node> c = children_[i];
         c->visit(r, world, parentFlags);

@@ -102,6 +102,12 @@ public:
 
     virtual void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
+    // The node (while visible) covers the whole window with opaque pixels, like a full-screen page:
+    // whatever its parent draws before it (earlier siblings, and the parent itself when the node's
+    // z-order is 0 or more) is hidden under it, so it is not drawn at all. Only the drawing is
+    // skipped: those nodes keep their visibility, actions, timers and listeners.
+    void setCoversBelow(bool covers) { coversBelow_ = covers; }
+    bool getCoversBelow() const { return coversBelow_; }
 
     // Own opacity and colour; what is drawn is the product with every ancestor's
     // (getDisplayedOpacity / getDisplayedColor).
@@ -212,6 +218,7 @@ private:
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
     bool visible_ = true;
+    bool coversBelow_ = false;
     uint8_t opacity_ = 255;
     Color3B color_;
 

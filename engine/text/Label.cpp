@@ -63,8 +63,14 @@ void Label::setWidth(float width) {
 }
 
 void Label::setDimensions(float width, float height) {
-    width_ = std::max(0.0f, width);
+    width = std::max(0.0f, width);
     boxHeight_ = std::max(0.0f, height);
+    if (width == width_) {
+        // Same wrap width: the lines stay, only the box height changes.
+        setContentSize(Size{width_ > 0 ? width_ : float(layout_.width), boxHeight_ > 0 ? boxHeight_ : float(layout_.height)});
+        return;
+    }
+    width_ = width;
     relayout();
 }
 
@@ -93,13 +99,23 @@ void Label::rasterize() {
     boxWidth_ = std::min(Image::kMaxDimension, int(std::ceil(width_ > 0 ? width_ : float(layout_.width))));
     if (!layout_.ok || layout_.lines.empty() || boxWidth_ <= 0 || layout_.lineHeight <= 0) return;
     size_t perChunk = std::max<size_t>(1, size_t(kChunkHeight / layout_.lineHeight));
-    int px = int(std::lround(fontSize_));
     for (size_t first = 0; first < layout_.lines.size(); first += perChunk) {
         size_t last = std::min(layout_.lines.size(), first + perChunk);
-        RefPtr<Image> img = rasterizeText(layout_, first, last, fontPath_, px, boxWidth_, align_, textColor_);
-        if (!img) continue;
-        chunks_.push_back(Chunk{Texture::create(*img), float(first) * float(layout_.lineHeight)});
+        chunks_.push_back(Chunk{nullptr, first, last, float(first) * float(layout_.lineHeight), false});
     }
+}
+
+void Label::rasterizeChunk(Chunk& chunk) {
+    chunk.tried = true;
+    int px = int(std::lround(fontSize_));
+    RefPtr<Image> img = rasterizeText(layout_, chunk.first, chunk.last, fontPath_, px, boxWidth_, align_, textColor_);
+    if (img) chunk.texture = Texture::create(*img);
+}
+
+size_t Label::getRasterizedChunkCount() const {
+    size_t n = 0;
+    for (const Chunk& ch : chunks_) n += ch.texture != nullptr;
+    return n;
 }
 
 void Label::draw(Renderer& r, const AffineTransform& nodeToWorld) {
@@ -108,17 +124,29 @@ void Label::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     float top = getContentSize().height;
     Color3B c = getDisplayedColor();
     Color4F color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, getDisplayedOpacity() / 255.0f};
-    for (const Chunk& ch : chunks_) {
-        if (!ch.texture) continue;
-        float w = float(ch.texture->getWidth()), h = float(ch.texture->getHeight());
-        float y1 = top - ch.top, y0 = y1 - h;
-        Quad q;
+    Size target = r.getTargetSize();
+    Rect onTarget(0, 0, target.width, target.height);
+    // Pieces within one target height of the target are kept ready for scrolling; pieces farther
+    // away give their pictures back, so a text of any length holds only a few pictures at a time.
+    Rect nearTarget(-target.width, -target.height, target.width * 3, target.height * 3);
+    float w = float(boxWidth_);
+    for (Chunk& ch : chunks_) {
+        float y1 = top - ch.top, y0 = y1 - float(ch.last - ch.first) * float(layout_.lineHeight);
         const Vec2 corners[4] = {Vec2(0, y0), Vec2(w, y0), Vec2(w, y1), Vec2(0, y1)};
-        const Vec2 uvs[4] = {Vec2(0, 1), Vec2(1, 1), Vec2(1, 0), Vec2(0, 0)};
-        for (int k = 0; k < 4; ++k) {
-            q.v[k].pos = nodeToWorld.apply(corners[k]);
-            q.v[k].uv = uvs[k];
+        Quad q;
+        for (int k = 0; k < 4; ++k) q.v[k].pos = nodeToWorld.apply(corners[k]);
+        Rect bounds = nodeToWorld.applyRect(Rect(0, y0, w, y1 - y0));
+        if (!bounds.intersectsRect(onTarget)) {
+            if (ch.texture && !bounds.intersectsRect(nearTarget)) {
+                ch.texture = nullptr;
+                ch.tried = false;
+            }
+            continue;
         }
+        if (!ch.texture && !ch.tried) rasterizeChunk(ch);
+        if (!ch.texture) continue;
+        const Vec2 uvs[4] = {Vec2(0, 1), Vec2(1, 1), Vec2(1, 0), Vec2(0, 0)};
+        for (int k = 0; k < 4; ++k) q.v[k].uv = uvs[k];
         q.color = color;
         r.drawQuad(ch.texture.get(), q, BlendMode::Normal);
     }

@@ -1,6 +1,10 @@
 // Text labels: a string drawn in one font size and colour, optionally wrapped to a width
 // (at spaces, and between characters for Chinese), aligned left, centre or right. The content
 // size is (width, or the widest line when there is no width; the measured text height).
+// A text of any height is drawn in pieces of at most 2048 pixels (the largest picture is 4096): a
+// piece is made into a picture when it first meets the target it is drawn on, and gives its
+// picture back once it is more than one target height away, so a long text scrolled through a
+// view holds only the few pictures near the screen.
 #pragma once
 
 #include <string>
@@ -46,6 +50,9 @@ public:
     size_t getLineCount() const { return layout_.lines.size(); }
     const TextLayout& getLayout() const { return layout_; }
 
+    // Tall texts are drawn in pieces; this many have a picture now (tests, benchmarks).
+    size_t getRasterizedChunkCount() const;
+
     void draw(Renderer& r, const AffineTransform& nodeToWorld) override;
 
 private:
@@ -60,10 +67,15 @@ private:
     TextAlign align_ = TextAlign::Left;
     std::string fontPath_;
     TextLayout layout_;
+    // A piece of the text: lines [first, last), drawn from one picture made when the piece first
+    // meets the target and dropped again when it is far from it.
     struct Chunk {
         RefPtr<Texture> texture;
-        float top;  // distance from the top of the text, pixels
+        size_t first = 0, last = 0;
+        float top = 0;       // distance from the top of the text, pixels
+        bool tried = false;  // a picture was asked for (it may have failed)
     };
+    void rasterizeChunk(Chunk& chunk);
     std::vector<Chunk> chunks_;
     bool dirty_ = true;
     int boxWidth_ = 0;

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "core/Log.h"
 #include "render/Image.h"
@@ -38,14 +39,41 @@ public:
         auto key = std::make_pair(path, size);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
-        TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+        TTF_Font* font = nullptr;
+        // The font file is read once and kept in memory: FreeType reads glyph outlines as it needs
+        // them, and from a file each of those reads is a seek and a read system call.
+        const std::vector<uint8_t>& bytes = fileBytes(path);
+        if (!bytes.empty()) {
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+            if (rw) font = TTF_OpenFontRW(rw, 1, size);
+        } else {
+            font = TTF_OpenFont(path.c_str(), size);  // unreadable: let SDL_ttf give the reason
+        }
         if (!font && failed_.insert(path).second) logError(kTag, "cannot open font %s: %s", path.c_str(), TTF_GetError());
         fonts_[key] = font;
         return font;
     }
 
 private:
+    // The bytes of a font file (empty when it cannot be read, or is too large to keep).
+    const std::vector<uint8_t>& fileBytes(const std::string& path) {
+        auto it = files_.find(path);
+        if (it != files_.end()) return it->second;
+        std::vector<uint8_t>& bytes = files_[path];
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        if (!rw) return bytes;
+        Sint64 size = SDL_RWsize(rw);
+        if (size > 0 && size <= kMaxFontBytes) {
+            bytes.resize(static_cast<size_t>(size));
+            if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) bytes.clear();
+        }
+        SDL_RWclose(rw);
+        return bytes;
+    }
+
+    static constexpr Sint64 kMaxFontBytes = 64 << 20;
     bool initialised_ = false;
+    std::map<std::string, std::vector<uint8_t>> files_;  // outlive the fonts opened from them
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failed_;
 };
@@ -126,39 +154,94 @@ std::vector<std::string> breakUnits(const std::string& para) {
     return units;
 }
 
+// Sums of glyph advances: a quick upper estimate of a text's width (within one em: kerning and the
+// overhang of the last glyph are not in it). Wrapping measures exactly only near the line's end,
+// so the lines are the same as measuring every candidate, at a small part of the cost.
+class AdvanceCache {
+public:
+    explicit AdvanceCache(TTF_Font* font) : font_(font) {}
+    int of(const std::string& s) {
+        int w = 0;
+        for (size_t i = 0; i < s.size();) {
+            uint32_t cp;
+            i += utf8Next(s, i, cp);
+            w += advance(cp);
+        }
+        return w;
+    }
+
+private:
+    int advance(uint32_t cp) {
+        if (cp < 128 && ascii_[cp] >= 0) return ascii_[cp];
+        auto it = wide_.find(cp);
+        if (it != wide_.end()) return it->second;
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+        if (TTF_GlyphMetrics32(font_, cp, &minx, &maxx, &miny, &maxy, &adv) != 0) adv = 0;
+        adv = std::max(adv, maxx);  // a glyph drawn past its advance widens the text by that much
+        if (cp < 128)
+            ascii_[cp] = adv;
+        else
+            wide_[cp] = adv;
+        return adv;
+    }
+
+    TTF_Font* font_;
+    int ascii_[128] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::map<uint32_t, int> wide_;
+};
+
 void wrapParagraph(TTF_Font* font, const std::string& para, int maxWidth, std::vector<TextLine>& out) {
     if (maxWidth <= 0) {
         std::string t = rtrimSpaces(para);
         out.push_back(TextLine{para, measure(font, t)});
         return;
     }
+    AdvanceCache advances(font);
+    // Below this estimate a candidate surely fits: one em of room for kerning and overhang.
+    int sureFit = maxWidth - std::max(TTF_FontHeight(font), 1);
     std::string line;
+    int lineEstimate = 0;
+    auto fits = [&](const std::string& candidate, int estimate) {
+        return estimate <= sureFit || measure(font, rtrimSpaces(candidate)) <= maxWidth;
+    };
     auto flush = [&] {
         std::string t = rtrimSpaces(line);
         out.push_back(TextLine{t, measure(font, t)});
         line.clear();
+        lineEstimate = 0;
     };
     for (const std::string& unit : breakUnits(para)) {
+        int unitEstimate = advances.of(unit);
         std::string candidate = line + unit;
-        if (measure(font, rtrimSpaces(candidate)) <= maxWidth) {
+        if (fits(candidate, lineEstimate + unitEstimate)) {
             line = std::move(candidate);
+            lineEstimate += unitEstimate;
             continue;
         }
         if (!line.empty()) flush();
-        if (measure(font, rtrimSpaces(unit)) <= maxWidth) {
+        if (fits(unit, unitEstimate)) {
             line = unit;
+            lineEstimate = unitEstimate;
             continue;
         }
         // A word wider than the whole line is broken between characters.
         for (size_t i = 0; i < unit.size();) {
             uint32_t cp;
             size_t len = utf8Next(unit, i, cp);
-            std::string next = line + unit.substr(i, len);
-            if (!line.empty() && measure(font, rtrimSpaces(next)) > maxWidth) {
+            std::string piece = unit.substr(i, len);
+            int pieceEstimate = advances.of(piece);
+            std::string next = line + piece;
+            if (!line.empty() && !fits(next, lineEstimate + pieceEstimate)) {
                 flush();
-                next = unit.substr(i, len);
+                next = piece;
             }
             line = std::move(next);
+            lineEstimate += pieceEstimate;
             i += len;
         }
     }

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <httplib.h>
 
@@ -251,3 +253,24 @@ TEST(HttpClientLifetime, DestroyedClientNeverCallsBack) {
 }
 
 }  // namespace
+
+// A page that asks again every half second while a server hangs: requests queue behind the six
+// connections, and the total time limit counts from the send, queue included, so the number of
+// requests waiting stays bounded by (limit / interval) and every one of them ends on time.
+TEST_F(HttpClientTest, RequestsQueuedBehindHungOnesEndWithinTheTotalLimit) {
+    petal::HttpLimits limits;
+    limits.totalTimeoutMs = 500;
+    client.setLimits(limits);
+    constexpr int kCount = 18;  // three rounds of six connections: 0.5, 1.0 and 1.5 s if the queue did not count
+    int failed = 0;
+    auto start = std::chrono::steady_clock::now();
+    std::vector<double> ended;
+    for (int i = 0; i < kCount; ++i)
+        client.send({server.url("/hang"), "t", [&](const HttpResponse& r) {
+                         failed += !r.succeeded;
+                         ended.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                     }});
+    ASSERT_TRUE(queue.runUntil([&] { return static_cast<int>(ended.size()) == kCount; }));
+    EXPECT_EQ(failed, kCount);
+    for (double t : ended) EXPECT_LT(t, 1.25);
+}

@@ -102,6 +102,10 @@ TEST_F(DemoCatalogueTest, PolicyHasParagraphsBreaksTagsAndEntities) {
     ASSERT_TRUE(text.has_value());
     for (const char* piece : {"</p>", "<br/>", "<b>", "&nbsp;", "&#"}) EXPECT_NE(text->find(piece), std::string::npos) << piece;
     EXPECT_GE(std::count(text->begin(), text->end(), '/') , 5);
+    // A real policy's length: 15,000 to 30,000 characters (UTF-8 lead bytes).
+    size_t characters = std::count_if(text->begin(), text->end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    EXPECT_GE(characters, 15000u);
+    EXPECT_LE(characters, 30000u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "render/Image.h"
 #include "render/null/NullRenderer.h"
@@ -116,6 +118,61 @@ TEST(LabelTest, DrawsThroughTheRendererAndMissingFontLogs) {
     EXPECT_EQ(bad->getTextHeight(), 0);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("/nonexistent/font.ttf"), std::string::npos);
+}
+
+
+// Wrapping is greedy: every line fits, and the first character of the next line would not have.
+TEST(LabelTest, WrappingFillsEveryLineAsFarAsItFits) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += kChinese + "，" + kChinese.substr(0, 9 * (i % 4 + 1)) + "。";
+    auto l = Label::create(text, 28, 640);
+    const TextLayout& layout = l->getLayout();
+    ASSERT_GT(layout.lines.size(), 10u);
+    auto width = [](const std::string& s) { return Label::create(s, 28)->getTextWidth(); };
+    for (size_t i = 0; i + 1 < layout.lines.size(); ++i) {
+        const std::string& line = layout.lines[i].text;
+        EXPECT_LE(width(line), 640.0f) << i;
+        EXPECT_EQ(float(layout.lines[i].width), width(line)) << i;
+        const std::string& next = layout.lines[i + 1].text;
+        size_t first = 1;
+        while (first < next.size() && (static_cast<unsigned char>(next[first]) & 0xC0) == 0x80) ++first;
+        // Closing punctuation stays with the character before it: the unit that moved down holds it.
+        std::string unit = next.substr(0, first);
+        for (const char* mark : {"，", "。"})
+            if (next.compare(first, std::string(mark).size(), mark) == 0) unit += mark;
+        EXPECT_GT(width(line + unit), 640.0f) << i;
+    }
+}
+
+// A text far taller than the largest picture (4096): every piece is there to be drawn, none is cut
+// off, and only the pieces on or near the target hold a picture.
+TEST(LabelTest, ATallTextIsDrawnInPiecesAndOnlyPiecesNearTheTargetHoldPictures) {
+    std::string text;
+    for (int i = 0; i < 1500; ++i) text += "第" + std::to_string(i) + "行 line\n";
+    auto l = Label::create(text, 24, 300);
+    l->setAnchorPoint(Vec2(0, 1));
+    ASSERT_GT(l->getTextHeight(), 4.0f * 4096);
+    NullRenderer r(Size(400, 400));
+    struct Case {
+        const char* where;
+        float scrolled;  // how far the text has moved up, pixels
+    } cases[] = {{"top", 0}, {"middle", l->getTextHeight() * 0.5f}, {"end", l->getTextHeight() - 400}};
+    for (const Case& c : cases) {
+        l->setPosition(0, 400 + c.scrolled);
+        r.beginFrame();
+        l->visit(r, AffineTransform::identity(), 0);
+        // The pieces drawn cover the whole window, edge to edge, without a gap.
+        float low = 1e9f, high = -1e9f;
+        for (const auto& call : r.getDrawCalls())
+            for (const Quad& q : call.quads) {
+                low = std::min(low, q.v[0].pos.y);
+                high = std::max(high, q.v[2].pos.y);
+            }
+        EXPECT_LE(low, 0.0f) << c.where;
+        EXPECT_GE(high, 400.0f) << c.where;
+        EXPECT_LE(r.getQuadCount(), 3u) << c.where;
+        EXPECT_LE(l->getRasterizedChunkCount(), 3u) << c.where;
+    }
 }
 
 }  // namespace

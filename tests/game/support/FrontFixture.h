@@ -22,9 +22,14 @@ protected:
         o.safeTop = safeTop;
         setUpPlatform(o);
         writeFiles();
+        beforeBoot();
         boot(o);
         advance(3.3f);  // the logo, then the home switch with its cover
     }
+
+    // Runs once the platform is up (fake network, host, settings) and before the module boots:
+    // scripted answers for the first requests go here.
+    virtual void beforeBoot() {}
 
     // Switches as the game does and waits until the new screen takes touches.
     void switchTo(CURRENTSCENE scene) {

@@ -1,0 +1,159 @@
+#include "front/YinSiZhengCeKuangView.h"
+
+#include <cmath>
+
+#include "app/MivoScreenManager.h"
+#include "core/Action.h"
+#include "core/Director.h"
+#include "framework/MivoReaderManager.h"
+#include "framework/ScreenFit.h"
+#include "front/YinSiZhengCeManager.h"
+#include "host/MivoSDKManager.h"
+#include "render/Sprite.h"
+#include "text/Label.h"
+#include "ui/ScrollView.h"
+
+using namespace petal;
+
+namespace {
+constexpr const char* kTextLayout = "yinsizhengcekuang/yinsizhengcekuang_shu.csb";
+constexpr const char* kSpinnerName = "video_loading";
+constexpr const char* kScrollName = "scroll_view";
+constexpr float kTextWidth = 640.0f;
+constexpr float kTextBottomMargin = 50.0f;
+constexpr float kRetrySeconds = 0.5f;
+constexpr float kSpinnerTurnSeconds = 8.0f;
+
+// Over the consent dialog and the logo there is no banner to hide or bring back.
+bool bannerScene() {
+    CURRENTSCENE scene = MivoScreenManager::getInstance()->getCurrentScene();
+    return scene != SCENE_NONE && scene != SCENE_LOGO;
+}
+
+RefPtr<Node> loadTextLayout() {
+    return MivoReaderManager::getNodeFromLayvo(kTextLayout, ALIGN_CENTER_TOP, SCALE_SMALL, kDialogDesignSize);
+}
+}  // namespace
+
+void YinSiZhengCeKuangView::onEnter() {
+    if (bannerScene()) MivoSDKManager::hideBanner();
+    SUIView::onEnter();
+}
+
+void YinSiZhengCeKuangView::onExit() {
+    if (bannerScene()) MivoSDKManager::showBanner();
+    SUIView::onExit();
+}
+
+ScrollView* YinSiZhengCeKuangView::scrollView() const { return dynamic_cast<ScrollView*>(getChildByName(kScrollName)); }
+
+float YinSiZhengCeKuangView::topInset() const {
+    Director* director = Director::getInstance();
+    Rect safe = director->getSafeArea();
+    return std::trunc(director->getWinSize().height - safe.size.height - safe.origin.y);
+}
+
+void YinSiZhengCeKuangView::onRun() {
+    auto bg = MivoReaderManager::getNodeFromLayvo("yinsizhengcekuang/yinsizhengcekuang_shu_bj.csb", ALIGN_CENTER,
+                                                  SCALE_BIG, kDialogDesignSize);
+    auto text = loadTextLayout();
+    auto close = MivoReaderManager::getNodeFromLayvo("yinsizhengcekuang/yinsizhengcekuang_shu_close.csb",
+                                                     ALIGN_CENTER_TOP, SCALE_FULL_X, kDialogDesignSize);
+    setUIBgNode(bg.get());
+    unshownText = text;
+    setUINode(text.get());  // replaced by the filled-in copy once the text is there
+    closeNode = close.get();
+    if (bg) {
+        addChild(bg.get());
+        setCoversBelow(true);  // the background fills the window: the screen below is not drawn
+    }
+    if (close) addChild(close.get());
+    addBuJu();
+    Size win = Director::getInstance()->getWinSize();
+    if (YinSiZhengCeManager::getInstance()->getYinSiNeiRong().empty()) {
+        if (auto spinner = Sprite::create("yinsizhengcekuang/video_loading.png")) {
+            spinner->setScale(ScreenFit::getScreenSmallScale(kStageDesignSize));
+            spinner->setPosition(win.width * 0.5f, win.height * 0.5f);
+            spinner->runAction(RepeatForever::create(RotateBy::create(kSpinnerTurnSeconds, 360.0f)));
+            addChild(spinner.get(), 0, kSpinnerName);
+        }
+    }
+    addNeiRong();
+}
+
+void YinSiZhengCeKuangView::addBuJu() {
+    Size win = Director::getInstance()->getWinSize();
+    float inset = topInset();
+    if (closeNode) closeNode->setPositionY(closeNode->getPositionY() - inset);
+    auto band = Sprite::create("hei.png");
+    if (!band) return;
+    Size pic = band->getContentSize();
+    band->setAnchorPoint(Vec2(0.5f, 1.0f));
+    band->setPosition(win.width * 0.5f, win.height);
+    if (pic.width > 0 && pic.height > 0) band->setScale(win.width / pic.width, inset / pic.height);
+    addChild(band.get());
+}
+
+void YinSiZhengCeKuangView::addNeiRong() {
+    std::string policy = YinSiZhengCeManager::getInstance()->getYinSiNeiRong();
+    if (policy.empty()) {
+        YinSiZhengCeManager::getInstance()->addYinSiHttp();
+        runAction(Sequence::create({Wait::create(kRetrySeconds), CallFunc::create([this] { addNeiRong(); })}));
+        return;
+    }
+    if (Node* spinner = getChildByName(kSpinnerName)) spinner->removeFromParent();
+
+    auto text = loadTextLayout();
+    if (!text) return;
+    float h = kTextBottomMargin;
+    if (auto* info = dynamic_cast<Label*>(text->getChildByName("info"))) {
+        info->setDimensions(kTextWidth, 0);
+        info->setString(policy);
+        h = info->getTextHeight() + kTextBottomMargin;
+        info->setDimensions(kTextWidth, h);
+    }
+
+    Director* director = Director::getInstance();
+    Size win = director->getWinSize();
+    float bar = 0;
+    if (closeNode)
+        if (Node* tiao = closeNode->getChildByName("tiao"))
+            bar = std::trunc(tiao->getContentSize().height * tiao->getScaleY() * closeNode->getScaleY());
+
+    auto scroll = ScrollView::create(Size{win.width, win.height - topInset() - bar});
+    if (!scroll) return;
+    scroll->setName(kScrollName);
+    scroll->setDirection(ScrollView::Direction::Vertical);
+    scroll->setAnchorPoint(Vec2(0, 0));
+    scroll->setPosition(convertToNodeSpace(Vec2(0, 0)));
+    scroll->setSwallowTouches(false);
+    scroll->setBounceable(false);
+    scroll->setTouchEnabled(false);  // the page forwards its touches
+    Node::addChild(scroll.get());
+
+    scroll->addChild(text.get());
+    setUINode(text.get());
+    unshownText = nullptr;
+    float contentHeight = h * text->getScaleX() + win.height * 0.25f;
+    scroll->setContentSize(Size{win.width, contentHeight});
+    text->setPositionY(text->getPositionY() + (contentHeight - win.height));
+    scroll->setContentOffset(scroll->minContainerOffset(), false);
+}
+
+bool YinSiZhengCeKuangView::onTouchBegan(Touch* touch, Event* event) {
+    setClickNode(nullptr);
+    Node* close = closeNode ? closeNode->getChildByName("close") : nullptr;
+    if (close && getIsClickNode(close, touch->getLocation())) setClickNode(close);
+    if (ScrollView* scroll = scrollView()) scroll->onTouchBegan(touch, event);
+    return true;
+}
+
+void YinSiZhengCeKuangView::onTouchMoved(Touch* touch, Event* event) {
+    if (getClickNode()) return;
+    if (ScrollView* scroll = scrollView()) scroll->onTouchMoved(touch, event);
+}
+
+void YinSiZhengCeKuangView::onTouchEnded(Touch* touch, Event* event) {
+    if (getClickNode()) removeFromParent();
+    if (ScrollView* scroll = scrollView()) scroll->onTouchEnded(touch, event);
+}
