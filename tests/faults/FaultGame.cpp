@@ -108,6 +108,11 @@ FaultRun FaultGame::play() {
     frames(40, run);
     tapNode("di/agree", run);
     frames(240, run);   // the logo, then home with its cover gone
+    tapNode("yinsizhengce/policy_shu", run);
+    frames(60, run);    // the policy page asks for its text
+    run.policySpinner = findNodeByPath(Director::getInstance()->getRunningScene(), "video_loading") != nullptr;
+    tapNode("close", run);
+    frames(30, run);
     tapNode("moregame", run);
     frames(120, run);   // the app wall asks for its lists and icons
     back(run);

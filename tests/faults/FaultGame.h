@@ -17,6 +17,7 @@ struct FaultRun {
     std::vector<std::string> scenes;   // the scene's name after every frame
     std::vector<bool> touched;         // for every scripted tap, whether its node was on screen
     std::vector<double> frameMs;       // the main thread's time of every frame
+    bool policySpinner = false;        // the policy page's spinner turned a second after it opened
     size_t maxPending = 0;             // the most requests in flight at once
     long residentGrowthKb = 0;         // resident memory at the end minus at the start
 };
@@ -30,7 +31,7 @@ public:
     FaultGame(const FaultGame&) = delete;
     FaultGame& operator=(const FaultGame&) = delete;
 
-    // Consent, home, the app wall opened and closed, the map, face care, back and back again.
+    // Consent, home, the policy page opened and closed, the app wall opened and closed, the map, face care, back and back again.
     FaultRun play();
     const std::string& dataDir() const { return dataDir_; }
 

@@ -1,6 +1,7 @@
 // A hostile web service on the loopback address: the HTTP client's verdict on every kind of
 // misbehaviour, and the game played through a fixed script against each, which must see what it
-// sees offline: the same scenes frame by frame and the same buttons on screen, a bounded number of
+// sees offline: the same scenes frame by frame and the same buttons on screen, the policy page's spinner while
+// its text is missing, a bounded number of
 // requests in flight, memory that does not take in the hostile bodies, failed lists asked again,
 // and nothing written outside the data folder.
 #include <gtest/gtest.h>
@@ -179,6 +180,12 @@ TEST_P(HostileGame, PlaysAsOffline) {
     }
     EXPECT_EQ(run.scenes, offline.scenes) << firstDifference(run, offline);
     EXPECT_EQ(run.touched, offline.touched);
+    // The policy page's spinner turns while its text is missing (offline too); only the modes
+    // whose policy answer is good show the text instead.
+    EXPECT_TRUE(offline.policySpinner);
+    const bool policyArrives = GetParam() == Hostile::BrokenIcon || GetParam() == Hostile::HugeIcon ||
+                               GetParam() == Hostile::HugeStrings;
+    EXPECT_EQ(run.policySpinner, !policyArrives);
     if (GetParam() == Hostile::BrokenIcon || GetParam() == Hostile::HugeIcon) {
         EXPECT_GE(server.hitsStartingWith("/icon/"), 3) << "the good lists' icons were not asked for";
     }
@@ -201,6 +208,10 @@ TEST_P(HostileGame, PlaysAsOffline) {
             EXPECT_EQ(hits, 1) << type;
         }
     }
+    // The open policy page keeps asking while its request fails.
+    if (fails && answers) {
+        EXPECT_GE(server.hitsStartingWith("/port/api/protocal"), 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HostileGame, ::testing::ValuesIn(allHostile()),
@@ -212,6 +223,7 @@ TEST(HostileGameRefused, PlaysAsOffline) {
     FaultRun run = game.play();
     EXPECT_EQ(run.scenes, offline.scenes) << firstDifference(run, offline);
     EXPECT_EQ(run.touched, offline.touched);
+    EXPECT_TRUE(run.policySpinner);
 }
 
 }  // namespace
