@@ -192,7 +192,9 @@ TEST_P(HostileGame, PlaysAsOffline) {
     // Three lists, the policy text and one icon at a time, each asked again at most once at a time.
     EXPECT_LE(run.maxPending, 8u);
     // The hostile bodies are not held (a 100 MB answer, 200 000 levels of nesting, 1 MB strings).
-    EXPECT_LT(run.residentGrowthKb, 64 * 1024);
+    // (compared with the offline run's growth: the sanitizers' quarantine keeps freed memory resident)
+    EXPECT_LT(run.residentGrowthKb, std::max(0L, offline.residentGrowthKb) + 48 * 1024)
+        << "offline " << offline.residentGrowthKb << " KB";
     EXPECT_EQ(sandbox.written(), std::vector<std::string>{});
     for (const auto& f : data) EXPECT_EQ(f.rfind("settings.json", 0), 0u) << f;
     // A list whose request failed is asked again at once (many times over the run); one that
