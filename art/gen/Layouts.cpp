@@ -177,10 +177,14 @@ J girl(double x, double y, double s) {
     return g;
 }
 
+// An app slot (130 x 130) with its name below it: the name hangs from its top edge, so a name on
+// two lines grows downwards, away from the icon.
 J slot(const std::string& name, double x, double y, double s = 1.0) {
     J sl = sprite(name, "apps/slot.png", x, y);
     if (s != 1) scale(sl, s);
-    add(sl, text("name", "App", 65, -20, 22, 0x5a3a50, 160));
+    J label = text("name", "App", 65, -6, 21, 0x5a3a50, 156);
+    label["anchor"] = {0.5, 1.0};
+    add(sl, label);
     return sl;
 }
 
@@ -454,7 +458,7 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
         add(r, bg);
         write(dir, "yinsizhengcekuang/yinsizhengcekuang_shu_bj.csb", r);
         J t = root("yinsizhengcekuang_shu", kDialogW, kDialogH);
-        J info = text("info", "Privacy Policy", 20, kDialogH - 24, 28, 0x4a3a48, 640, "left");
+        J info = text("info", "Privacy Policy", 20, kDialogH - 24, 30, 0x4a3a48, 640, "left");
         info["anchor"] = {0, 1};
         add(t, info);
         write(dir, "yinsizhengcekuang/yinsizhengcekuang_shu.csb", t);
@@ -506,11 +510,12 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
         add(r, sprite("header_new", "apps/header_new.png", 340, 920));
         J g = node("gundong");
         J xin = node("xin");
-        for (int i = 0; i < 12; ++i) add(xin, slot("slot", 95 + 163 * (i % 4), 790 - 200 * (i / 4)));
+        for (int i = 0; i < 12; ++i) add(xin, slot("slot", 95 + 163 * (i % 4), 800 - 200 * (i / 4)));
         add(g, xin);
-        add(g, node("gengduo", 0, 200));
+        // The "more" rows hang from here, 220 apart (the first row's slots 110 below it).
+        add(g, node("gengduo", 0, 180));
         add(r, g);
-        add(r, sprite("header_more", "apps/header_more.png", 340, 250));
+        add(r, sprite("header_more", "apps/header_more.png", 340, 226));
         add(r, node("end", 340, 200));
         write(dir, "apps/apps_shu.csb", r);
 
@@ -529,8 +534,9 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
         add(t, text("message", "Try one of these before you go:", 340, 700, 30, 0x5a3a50, 540));
         J tg = node("gengduo");
         for (int i = 0; i < 3; ++i) {
-            J s = slot("slot", 160 + 180 * i, 560);
-            J wan = sprite("wan", "apps/wan.png", 65, -66);
+            J s = slot("slot", 160 + 180 * i, 580);
+            tag(s, i + 1);  // the slot's spinner carries the same tag
+            J wan = sprite("wan", "apps/wan.png", 65, -92);
             add(s, wan);
             add(tg, s);
         }
@@ -552,14 +558,17 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
 
         // Add-more panel: three slots in a column above the more-games button, unfolded by its timeline.
         J a = node("add_more_anim_node");
-        add(a, sprite("panel_bg", "apps/add_more_bg.png", 0, 268));
+        // Slots 155 apart from just above the button; each name hangs below its slot on up to two lines.
+        add(a, sprite("panel_bg", "apps/add_more_bg.png", 0, 322));
         J ar = node("root");
         J nr = node("name_root");
         for (int i = 0; i < 3; ++i) {
-            J s = sprite("slot" + std::to_string(i + 1), "apps/slot.png", 0, 150 + 135 * i);
+            double y = 190 + 155 * i;
+            J s = sprite("slot" + std::to_string(i + 1), "apps/slot.png", 0, y);
             scale(tag(s, i + 1), 0.75);
             add(ar, s);
-            J n = text("name" + std::to_string(i + 1), "", 0, 150 + 135 * i - 60, 18, 0x5a3a50, 130);
+            J n = text("name" + std::to_string(i + 1), "", 0, y - 52, 16, 0x5a3a50, 150);
+            n["anchor"] = {0.5, 1.0};
             add(nr, tag(n, i + 1));
         }
         add(a, ar);

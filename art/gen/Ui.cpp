@@ -553,14 +553,17 @@ void addUiPictures(Registry& reg) {
     reg.add("printscreen/email.png", 210, 100, [](cairo_t* cr, int w, int h) { button(cr, w, h, kSky, "E-mail", 38); });
 
     // App walls.
+    // An app slot: a white card with a rounded window. The game draws the app's icon behind it,
+    // scaled to the whole card, so the card's nearly square corners hide the icon's corners.
     reg.add("apps/slot.png", 130, 130, [](cairo_t* cr, int w, int h) {
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         flat(cr, [&](cairo_t* k) {
-            roundRect(k, 0, 0, w, h, 30);
-            roundRect(k, 8, 8, w - 16.0, h - 16.0, 24);
+            roundRect(k, 0, 0, w, h, 8);
+            roundRect(k, 7, 7, w - 14.0, h - 14.0, 26);
         }, kWhite);
-        stroke(cr, [&](cairo_t* k) { roundRect(k, 1.5, 1.5, w - 3.0, h - 3.0, 29); }, kInk, 3);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        stroke(cr, [&](cairo_t* k) { roundRect(k, 0.75, 0.75, w - 1.5, h - 1.5, 8); }, kInk, 1.5, 0.35);
+        stroke(cr, [&](cairo_t* k) { roundRect(k, 7, 7, w - 14.0, h - 14.0, 26); }, kInk, 2.5);
     });
     reg.add("apps/more_new.png", 76, 40, [](cairo_t* cr, int w, int h) { button(cr, w, h, hex(0xff4a6a), "NEW", 20); });
     reg.add("apps/header_new.png", 600, 80, [](cairo_t* cr, int w, int h) { button(cr, w, h, kPink, "New games", 38); });
@@ -574,7 +577,7 @@ void addUiPictures(Registry& reg) {
     reg.add("apps/wan.png", 110, 50, [](cairo_t* cr, int w, int h) { button(cr, w, h, kMint, "Play", 26); });
     reg.add("apps/zhanshi_panel.png", 620, 760, [](cairo_t* cr, int w, int h) { panel(cr, w, h, kPink, "You may like"); });
     reg.add("apps/btn_more.png", 240, 92, [](cairo_t* cr, int w, int h) { button(cr, w, h, kSky, "More", 40); });
-    reg.add("apps/add_more_bg.png", 156, 440, [](cairo_t* cr, int w, int h) {
+    reg.add("apps/add_more_bg.png", 160, 490, [](cairo_t* cr, int w, int h) {
         shaded(cr, [&](cairo_t* k) { roundRect(k, 4, 4, w - 8.0, h - 8.0, 70); }, hex(0xfff6fa), 6, 3);
     });
 

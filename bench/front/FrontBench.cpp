@@ -7,6 +7,10 @@
 //  - BM_Frame/<scene>: one whole frame (timers, actions, drawing, waiting for the GPU) of a screen
 //    at rest; the home, dress-up and show screens run their screen stars (about 55 at a time).
 //    BM_Frame/<scene>/no_background: the same without the full-screen stage background.
+//    Every frame redraws the whole window: the renderer draws its kept copy of the draws that did
+//    not change (see SdlRenderer) and the changed draws over it.
+//    FRONT_BENCH_KEEP_DRAWS=0 turns the kept copy off (every draw drawn again every frame).
+//    process_cpu_ms: CPU time of all the process's threads (the rendering threads too) per frame.
 //  - BM_MakeUp/<case>: frames of the makeup stage at work: "strip" a frame while a strip of 12
 //    swatches slides in and scrolls from its end to its start (rebuilt every 0.5 s, the rebuild
 //    frames included); "paint" a frame with a painting tick on the lips (one finger move per frame);
@@ -27,6 +31,15 @@
 //    from top to bottom and back at 3000 pixels a second (a quick fling). /process_cpu: the CPU
 //    time of the whole process per frame, llvmpipe's rendering threads included (a steadier
 //    figure than wall time on a busy machine).
+//  - BM_Wall/<case>: the promotion walls with the lists of a publisher (12 exit, 12 new and 20
+//    popular apps, every icon in): "app_wall/build_cold" creates an app wall right after the purge of
+//    cached data and draws its first frame (the top section filled at once, as on every wall but
+//    the first); "app_wall/filling" a frame while the first wall of the process fills icon by icon
+//    with its fades and the "more" rows come in (reopened every 2.5 s); "app_wall/scrolling" a frame
+//    of the complete wall scrolling top to bottom and back at 3000 pixels a second; "exit_wall" and
+//    "guess_you_like" a frame with the exit wall over the home screen and the guess-you-like wall
+//    over the show, "/build" creating them and drawing their first frame. /process_cpu: the CPU time
+//    of the whole process (llvmpipe's threads included), steadier than wall time on a busy machine.
 //   ./front_bench                         (LP_NUM_THREADS=2 ./front_bench for two rendering threads)
 #include <benchmark/benchmark.h>
 
@@ -34,8 +47,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -63,6 +77,11 @@
 #include "render/RenderTexture.h"
 #include "render/sdl/SdlRenderer.h"
 #include "photo/MivoPrintScreenManager.h"
+#include "promo/AppManager.h"
+#include "promo/AppView.h"
+#include "promo/CaiNiXiHuanView.h"
+#include "promo/TuiChuView.h"
+#include "render/Image.h"
 #include "photo/PrintScreenView.h"
 #include "stages/dressup/DressCatalogue.h"
 #include "stages/dressup/DressToolView.h"
@@ -71,6 +90,7 @@
 #include "stages/facecare/MaskView.h"
 #include "stages/makeup/MakeUpCatalogue.h"
 #include "stages/makeup/MakeUpView.h"
+#include "layers/MivoUiLayer.h"
 #include "state/MivoData.h"
 #include "ui/ScrollView.h"
 
@@ -80,6 +100,13 @@ namespace {
 
 constexpr int kW = 1080, kH = 1920;
 constexpr float kFrame = 1.0f / 60.0f;
+
+// CPU time of every thread of the process (the renderer's threads included).
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The module's scene and layers on a headless OpenGL renderer, built once for every benchmark.
 class Game {
@@ -115,7 +142,10 @@ public:
 private:
     Game() {
         setLogLevel(LogLevel::Warn);
-        renderer_ = createHeadlessRenderer(kW, kH);
+        SdlRendererOptions options;
+        const char* keep = std::getenv("FRONT_BENCH_KEEP_DRAWS");
+        options.keepDraws = !(keep && std::string(keep) == "0");
+        renderer_ = createHeadlessRenderer(kW, kH, options);
         if (!renderer_) return;
         Director* d = Director::getInstance();
         d->setWinSize(Size(kW, kH));
@@ -163,11 +193,14 @@ void BM_Frame(benchmark::State& state, CURRENTSCENE scene, bool background) {
     game->show(scene);
     MivoBgLayer::getInstance()->setVisible(background);
     size_t effects = 0;
+    const double cpu0 = processCpuSeconds();
     for (auto _ : state) {
         Director::getInstance()->stepFrame(kFrame);
         game->finish();
         effects += MivoEffectLayer::getInstance()->getChildrenCount();
     }
+    // The rendering threads' work too: steadier than wall time on a machine shared with others.
+    state.counters["process_cpu_ms"] = (processCpuSeconds() - cpu0) * 1e3 / static_cast<double>(state.iterations());
     MivoBgLayer::getInstance()->setVisible(true);
     state.counters["effect_nodes"] = static_cast<double>(effects) / static_cast<double>(state.iterations());
 }
@@ -454,6 +487,147 @@ void BM_PolicyPageScroll(benchmark::State& state) {
     if (Node* parent = scroll->getParent()) parent->removeFromParent();
 }
 
+// ---- the promotion walls ----
+
+// Hands the three lists and every icon (one opaque 180 x 180 picture) to the app-list service as
+// its responses would, once.
+void loadWallApps() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    auto picture = Image::create(180, 180);
+    for (size_t i = 0; i < picture->getDataLen(); i += 4) {
+        uint8_t* px = picture->getData() + i;
+        px[0] = static_cast<uint8_t>(i / 720 % 256);
+        px[1] = 120;
+        px[2] = static_cast<uint8_t>(i / 4 % 180 + 60);
+        px[3] = 255;
+    }
+    std::vector<uint8_t> png = picture->encodePNG();
+    struct List {
+        const char* tag;
+        const char* iconPrefix;
+        int apps;
+    };
+    AppManager* apps = AppManager::getInstance();
+    for (const List& list : {List{"http_tuichu_app", "tuichu_", 12}, List{"http_xin_app", "xin_", 12},
+                             List{"http_huobao_app", "huobao_", 20}}) {
+        std::string body = R"({"data":{"apps":[)";
+        for (int i = 0; i < list.apps; ++i) {
+            std::string name = std::string(list.iconPrefix) + "Publisher App " + std::to_string(i);
+            body += (i ? "," : "") + std::string("{\"app_id\":") + std::to_string(i) + ",\"app_name\":\"" + name +
+                    "\",\"app_link\":\"https://store.example/details?id=com.example." + list.iconPrefix +
+                    std::to_string(i) + "\",\"app_image\":\"http://icons.example/" + std::to_string(i) + ".png\"}";
+        }
+        body += "]}}";
+        HttpResponse response;
+        response.tag = list.tag;
+        response.succeeded = true;
+        response.statusCode = 200;
+        response.body.assign(body.begin(), body.end());
+        apps->onResponseCallback(response);
+        for (int i = 0; i < list.apps; ++i) {
+            HttpResponse icon;
+            icon.tag = std::string(list.iconPrefix) + list.iconPrefix + "Publisher App " + std::to_string(i);
+            icon.succeeded = true;
+            icon.statusCode = 200;
+            icon.body = png;
+            apps->onResponseCallbackApp(icon);
+        }
+    }
+}
+
+enum class WallCase { AppBuild, AppFilling, AppScrolling, ExitBuild, ExitFrame, CaiBuild, CaiFrame };
+
+RefPtr<Node> openWall(WallCase which) {
+    Node* scene = Director::getInstance()->getRunningScene();
+    RefPtr<Node> wall;
+    if (which == WallCase::ExitBuild || which == WallCase::ExitFrame) {
+        wall = TuiChuView::create();
+        if (wall) wall->setName("tuichu_view");
+        if (wall) scene->addChild(wall.get());
+    } else if (which == WallCase::CaiBuild || which == WallCase::CaiFrame) {
+        wall = CaiNiXiHuanView::create();
+        if (wall) MivoUiLayer::getInstance()->addChild(wall.get());
+    } else {
+        wall = AppView::create();
+        if (wall) scene->addChild(wall.get());
+    }
+    return wall;
+}
+
+void closeWall(RefPtr<Node>& wall, WallCase which) {
+    if (!wall) return;
+    if (which == WallCase::CaiBuild || which == WallCase::CaiFrame)
+        CaiNiXiHuanView::game_resume(static_cast<CaiNiXiHuanView*>(wall.get())->getPausedNode());
+    wall->removeFromParent();
+    wall = nullptr;
+}
+
+void BM_Wall(benchmark::State& state, WallCase which) {
+    Game* game = Game::get();
+    if (!game) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    state.SetLabel(game->renderer().getName());
+    bool overShow = which == WallCase::CaiBuild || which == WallCase::CaiFrame;
+    game->show(overShow ? SCENE_SHOW : SCENE_HOME);
+    if (overShow) {  // the show's own guess-you-like wall, opened a second in
+        if (Node* own = MivoUiLayer::getInstance()->getChildByName("cai_view")) {
+            RefPtr<Node> keep(own);
+            closeWall(keep, which);
+        }
+    }
+    loadWallApps();
+    AppManager* apps = AppManager::getInstance();
+    bool build = which == WallCase::AppBuild || which == WallCase::ExitBuild || which == WallCase::CaiBuild;
+    RefPtr<Node> wall;
+    if (build) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            closeWall(wall, which);
+            Director::getInstance()->purgeCachedData();
+            apps->setisFirst(false);
+            state.ResumeTiming();
+            wall = openWall(which);
+            Director::getInstance()->stepFrame(kFrame);
+            game->finish();
+        }
+        closeWall(wall, which);
+        return;
+    }
+
+    apps->setisFirst(which == WallCase::AppFilling);
+    wall = openWall(which);
+    game->run(which == WallCase::AppFilling ? 0.0f : 2.5f);  // a complete wall, slid in
+    ScrollView* scroll = which == WallCase::AppScrolling ? static_cast<AppView*>(wall.get())->getScrollView() : nullptr;
+    float low = scroll ? scroll->minContainerOffset().y : 0, high = scroll ? scroll->maxContainerOffset().y : 0;
+    float y = low, step = 3000.0f * kFrame;
+    int frame = 0;
+    for (auto _ : state) {
+        if (which == WallCase::AppFilling && ++frame % 150 == 0) {
+            state.PauseTiming();
+            closeWall(wall, which);
+            apps->setisFirst(true);
+            wall = openWall(which);
+            state.ResumeTiming();
+        }
+        if (scroll) {
+            y += step;
+            if (y > high || y < low) {
+                step = -step;
+                y += 2 * step;
+            }
+            scroll->setContentOffset(Vec2(0, y));
+        }
+        Director::getInstance()->stepFrame(kFrame);
+        game->finish();
+    }
+    if (scroll) state.counters["content_px"] = high - low;
+    closeWall(wall, which);
+}
+
 struct Screen {
     const char* name;
     CURRENTSCENE scene;
@@ -490,6 +664,19 @@ const Screen kScreens[] = {{"home", SCENE_HOME}, {"map", SCENE_MAP},   {"facecar
         benchmark::RegisterBenchmark((std::string("BM_Frame/") + s.name + "/no_background").c_str(), BM_Frame, s.scene, false)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    const std::pair<const char*, WallCase> walls[] = {
+        {"app_wall/build_cold", WallCase::AppBuild}, {"app_wall/filling", WallCase::AppFilling},
+        {"app_wall/scrolling", WallCase::AppScrolling}, {"exit_wall/build", WallCase::ExitBuild},
+        {"exit_wall", WallCase::ExitFrame}, {"guess_you_like/build", WallCase::CaiBuild},
+        {"guess_you_like", WallCase::CaiFrame}};
+    for (const auto& [name, which] : walls) {
+        benchmark::RegisterBenchmark((std::string("BM_Wall/") + name).c_str(), BM_Wall, which)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("BM_Wall/") + name + "/process_cpu").c_str(), BM_Wall, which)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime();
+    }
     benchmark::RegisterBenchmark("BM_PolicyPageScroll", BM_PolicyPageScroll)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_PolicyPageScroll/process_cpu", BM_PolicyPageScroll)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
     return true;

@@ -1,9 +1,13 @@
 // Painting speed: one tick of queued stamps on a 768 x 1024 picture for every operation, against
-// the plain per-pixel loop measured in the same run, and the texture refresh after a tick.
+// the plain per-pixel loop and against memcpy, both measured in the same run the same way (the
+// mean time of one tick over many), and the texture refresh after a tick.
 //
-// Counters: speedup_vs_reference (per-pixel loop time / our time), gbps (bytes of the touched
-// rectangles read and written per second), and for the memcpy cases the machine's ceiling on the
-// same number of bytes.
+// Cases: BM_Stamps60_* (a stroke of 60 points of radius 50 with its joining bands),
+// BM_Stroke200_* (200 points of radius 25), BM_Round60_* (60 round stamps of radius 50 at
+// (100 + 9.5 i, 200 + 11 i), no bands).
+// Counters: speedup_vs_reference (per-pixel loop time / our time), gbps (bytes of the painted pixels
+// read and written per second), memcpy_share (our bandwidth over memcpy's for as many
+// bytes, half read and half written: memcpy time / our time).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,34 +54,65 @@ std::vector<DrawRect> strokeQueue(int points, int32_t radius, float stepX, DRAWT
     return q;
 }
 
-size_t touchedBytes(const painting::Surface& s, const std::vector<DrawRect>& q, DRAWTYPE type) {
+// Pixels a stamp paints: its rectangle clipped to the picture, and for a round stamp only the points
+// strictly inside its circle.
+size_t paintedPixels(const DrawRect& r, int32_t radius) {
+    const int64_t x0 = std::max<int64_t>(r.minX, 0), x1 = std::min<int64_t>(r.maxX, kWidth - 1);
+    const int64_t y0 = std::max<int64_t>(r.minY, 1), y1 = std::min<int64_t>(r.maxY, kHeight);
+    if (x0 > x1 || y0 > y1) return 0;
+    if (!r.isCircle) return size_t((x1 - x0 + 1) * (y1 - y0 + 1));
+    size_t n = 0;
+    const int64_t r2 = int64_t(radius) * radius;
+    for (int64_t y = y0; y <= y1; ++y)
+        for (int64_t x = x0; x <= x1; ++x) n += (x - r.x) * (x - r.x) + (y - r.y) * (y - r.y) < r2;
+    return n;
+}
+
+// Bytes a tick reads and writes: copy reads the draw picture and writes the init picture; the
+// blends also read the init picture.
+size_t touchedBytes(const std::vector<DrawRect>& q, DRAWTYPE type, int32_t radius) {
     size_t pixels = 0;
-    for (const DrawRect& r : q) pixels += painting::clippedPixels(s, r);
-    // Copy reads the draw picture and writes the init picture; the blends also read the init picture.
+    for (const DrawRect& r : q) pixels += paintedPixels(r, radius);
     return pixels * 4 * (type == DRAW_COPY ? 2 : 3);
+}
+
+// 60 round stamps of radius 50 along a diagonal, no joining bands.
+std::vector<DrawRect> roundQueue() {
+    std::vector<DrawRect> q;
+    for (int i = 0; i < 60; ++i) q.push_back(painting::roundStamp(100.0f + 9.5f * float(i), 200.0f + 11.0f * float(i), 50));
+    return q;
 }
 
 double secondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Best time of one reference tick, over enough repetitions to be stable.
-double referenceSeconds(Pictures& p, DRAWTYPE type, const std::vector<DrawRect>& q, int32_t radius) {
-    double best = 1e30, total = 0;
-    for (int rep = 0; rep < 30 && (rep < 3 || total < 0.3); ++rep) {
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(reference_painting::drawData(p.surface(), type, q, radius));
-        benchmark::ClobberMemory();
-        double t = secondsSince(t0);
-        best = std::min(best, t);
-        total += t;
-    }
-    return best;
+// Mean seconds of one call of fn, over at least `minReps` calls and 0.2 s, after one call to warm up.
+template <class Fn>
+double meanSeconds(Fn&& fn, int minReps) {
+    fn();
+    int reps = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    do {
+        fn();
+        ++reps;
+    } while (reps < minReps || secondsSince(t0) < 0.2);
+    return secondsSince(t0) / double(reps);
 }
 
-void runTick(benchmark::State& state, DRAWTYPE type, int points, int32_t radius, float stepX) {
+// memcpy of as many bytes as a tick reads and writes (half read, half written).
+double memcpySeconds(size_t bytes) {
+    std::vector<uint8_t> src(bytes / 2 + 64, 1), dst(bytes / 2 + 64);
+    return meanSeconds(
+        [&] {
+            std::memcpy(dst.data(), src.data(), bytes / 2);
+            benchmark::ClobberMemory();
+        },
+        100);
+}
+
+void runTick(benchmark::State& state, DRAWTYPE type, const std::vector<DrawRect>& q, int32_t radius) {
     Pictures p;
-    const auto q = strokeQueue(points, radius, stepX, type);
     painting::Painter painter;
     painter.apply(p.surface(), type, q.data(), q.size(), radius);  // warm the scratch
     auto t0 = std::chrono::steady_clock::now();
@@ -86,43 +121,35 @@ void runTick(benchmark::State& state, DRAWTYPE type, int points, int32_t radius,
         benchmark::ClobberMemory();
     }
     const double ours = secondsSince(t0) / double(state.iterations());
-    const double ref = referenceSeconds(p, type, q, radius);
-    const size_t bytes = touchedBytes(p.surface(), q, type);
+    const double ref = meanSeconds(
+        [&] {
+            benchmark::DoNotOptimize(reference_painting::drawData(p.surface(), type, q, radius));
+            benchmark::ClobberMemory();
+        },
+        3);
+    const size_t bytes = touchedBytes(q, type, radius);
     state.counters["speedup_vs_reference"] = ref / ours;
     state.counters["reference_ms"] = ref * 1e3;
+    state.counters["memcpy_share"] = memcpySeconds(bytes) / ours;
     state.counters["stamps"] = double(q.size());
     state.counters["gbps"] = benchmark::Counter(double(bytes) * double(state.iterations()) / 1e9,
                                                 benchmark::Counter::kIsRate);
 }
 
-// memcpy of as many bytes as the tick reads and writes (half read, half written).
-void runMemcpy(benchmark::State& state, DRAWTYPE type, int points, int32_t radius, float stepX) {
-    Pictures p;
-    const size_t bytes = touchedBytes(p.surface(), strokeQueue(points, radius, stepX, type), type);
-    std::vector<uint8_t> src(bytes / 2 + 64, 1), dst(bytes / 2 + 64);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), bytes / 2);
-        benchmark::ClobberMemory();
-    }
-    state.counters["gbps"] = benchmark::Counter(double(bytes) * double(state.iterations()) / 1e9,
-                                                benchmark::Counter::kIsRate);
-}
-
 #define MIVO_TICK_CASES(TYPE, NAME)                                                                          \
-    void BM_Stamps60_##NAME(benchmark::State& s) { runTick(s, TYPE, 60, 50, 6.0f); }                          \
-    void BM_Stroke200_##NAME(benchmark::State& s) { runTick(s, TYPE, 200, 25, 3.0f); }                        \
-    void BM_Memcpy_Stamps60_##NAME(benchmark::State& s) { runMemcpy(s, TYPE, 60, 50, 6.0f); }                 \
-    void BM_Memcpy_Stroke200_##NAME(benchmark::State& s) { runMemcpy(s, TYPE, 200, 25, 3.0f); }               \
+    void BM_Stamps60_##NAME(benchmark::State& s) { runTick(s, TYPE, strokeQueue(60, 50, 6.0f, TYPE), 50); }   \
+    void BM_Stroke200_##NAME(benchmark::State& s) { runTick(s, TYPE, strokeQueue(200, 25, 3.0f, TYPE), 25); } \
+    void BM_Round60_##NAME(benchmark::State& s) { runTick(s, TYPE, roundQueue(), 50); }                       \
     BENCHMARK(BM_Stamps60_##NAME)->Unit(benchmark::kMicrosecond);                                              \
-    BENCHMARK(BM_Memcpy_Stamps60_##NAME)->Unit(benchmark::kMicrosecond);                                       \
     BENCHMARK(BM_Stroke200_##NAME)->Unit(benchmark::kMicrosecond);                                             \
-    BENCHMARK(BM_Memcpy_Stroke200_##NAME)->Unit(benchmark::kMicrosecond);
+    BENCHMARK(BM_Round60_##NAME)->Unit(benchmark::kMicrosecond);
 
 MIVO_TICK_CASES(DRAW_COPY, Copy)
 MIVO_TICK_CASES(DRAW_COVER, Cover)
 MIVO_TICK_CASES(DRAW_CLEAR, Clear)
 
-// The texture shown after a tick: refreshed in place against a new one made from the picture.
+// The texture shown after a tick, refreshed in place from the painted picture: a copy of the
+// picture's bytes, so memcpy of as many bytes is what it is measured against.
 void BM_TextureUpdate(benchmark::State& state) {
     auto image = petal::Image::create(kWidth, kHeight);
     auto texture = petal::Texture::create(*image);
@@ -132,31 +159,11 @@ void BM_TextureUpdate(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     const double ours = secondsSince(t0) / double(state.iterations());
-    double ref = 1e30;
-    for (int rep = 0; rep < 20; ++rep) {
-        auto r0 = std::chrono::steady_clock::now();
-        auto fresh = petal::Texture::create(*image);
-        benchmark::DoNotOptimize(fresh.get());
-        fresh.reset();
-        ref = std::min(ref, secondsSince(r0));
-    }
     const double bytes = double(image->getDataLen()) * 2;  // read the picture, write the texture
-    state.counters["speedup_vs_reference"] = ref / ours;
-    state.counters["reference_ms"] = ref * 1e3;
+    state.counters["memcpy_share"] = memcpySeconds(size_t(bytes)) / ours;
     state.counters["gbps"] = benchmark::Counter(bytes * double(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TextureUpdate)->Unit(benchmark::kMicrosecond);
-
-void BM_Memcpy_TextureUpdate(benchmark::State& state) {
-    std::vector<uint8_t> src(size_t(kWidth) * kHeight * 4, 1), dst(src.size());
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), src.size());
-        benchmark::ClobberMemory();
-    }
-    state.counters["gbps"] = benchmark::Counter(double(src.size()) * 2 * double(state.iterations()) / 1e9,
-                                                benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_Memcpy_TextureUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -60,6 +60,8 @@ void Director::purgeCachedData() {
     auto hooks = purgeHooks_;
     for (auto& [id, fn] : hooks)
         if (fn) fn();
+    // Lets the driver give back the memory of the textures just freed even if no frame is shown soon.
+    if (renderer_) renderer_->finish();
 }
 
 int Director::addPurgeHook(std::function<void()> hook) {

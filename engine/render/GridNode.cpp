@@ -3,10 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ActionManager.h"
+#include "core/Director.h"
 #include "core/Log.h"
 #include "render/Renderer.h"
 
 namespace petal {
+
+namespace {
+bool sameTransform(const AffineTransform& p, const AffineTransform& q) {
+    return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.tx == q.tx && p.ty == q.ty;
+}
+}  // namespace
 
 RefPtr<GridNode> GridNode::create() {
     auto g = makeRef<GridNode>();
@@ -21,12 +29,32 @@ void GridNode::setGrid(int cols, int rows) {
     cols_ = cols;
     rows_ = rows;
     scales_.assign(size_t(cols) * size_t(rows), 1.0f);
+    contentValid_ = false;
 }
 
 void GridNode::clearGrid() {
     cols_ = rows_ = 0;
     scales_.clear();
     target_ = nullptr;
+    contentValid_ = false;
+}
+
+void GridNode::setContentCached(bool cached) {
+    contentCached_ = cached;
+    contentValid_ = false;
+}
+
+bool GridNode::subtreeRunsActions() const {
+    const ActionManager* actions = Director::getInstance()->getActionManager();
+    std::vector<const Node*> pending;
+    for (const auto& c : getChildren()) pending.push_back(c.get());
+    while (!pending.empty()) {
+        const Node* n = pending.back();
+        pending.pop_back();
+        if (actions->getNumberOfRunningActionsInTarget(n) > 0) return true;
+        for (const auto& c : n->getChildren()) pending.push_back(c.get());
+    }
+    return false;
 }
 
 void GridNode::setTileScale(int col, int row, float scale) {
@@ -45,6 +73,7 @@ int GridNode::getVisibleTileCount() const {
 
 void GridNode::onExit() {
     target_ = nullptr;  // frees the off-screen copy while the node is out of the scene
+    contentValid_ = false;
     Node::onExit();
 }
 
@@ -54,14 +83,32 @@ void GridNode::visit(Renderer& r, const AffineTransform& parentToWorld, uint32_t
         return;
     }
     if (!isVisible() || getVisibleTileCount() == 0) return;
+    // A copy drawn now would change from this frame on while an action runs in the subtree (the
+    // action's last step comes in a frame where it no longer counts as running).
+    bool animating = contentCached_ && subtreeRunsActions();
+    // Nothing of this frame is shown: the copy is drawn on the next frame that is.
+    if (r.isFrameHidden()) {
+        if (animating) contentValid_ = false;
+        return;
+    }
     Size area = r.getTargetSize();
     int w = int(area.width), h = int(area.height);
     if (w <= 0 || h <= 0) return;
-    if (!target_ || target_->getWidth() != w || target_->getHeight() != h) target_ = Texture::createTarget(w, h);
-    if (!target_ || !r.pushTarget(target_.get())) return;
-    r.clearTarget(Color4F{0, 0, 0, 0});
-    Node::visit(r, parentToWorld, parentFlags);
-    r.popTarget();
+    AffineTransform toWorld = parentToWorld * getNodeToParentTransform();
+    bool redraw = !contentCached_ || !contentValid_ || !sameTransform(toWorld, contentTransform_);
+    if (!target_ || target_->getWidth() != w || target_->getHeight() != h) {
+        target_ = Texture::createTarget(w, h);
+        redraw = true;
+    }
+    if (!target_) return;
+    if (redraw) {
+        if (!r.pushTarget(target_.get())) return;
+        r.clearTarget(Color4F{0, 0, 0, 0});
+        Node::visit(r, parentToWorld, parentFlags);
+        r.popTarget();
+        contentValid_ = !animating;
+        contentTransform_ = toWorld;
+    }
 
     std::vector<Quad> quads;
     quads.reserve(scales_.size());

@@ -1,6 +1,7 @@
 // A node on which tile grid effects run: while a grid is set, the node's subtree is drawn
 // off-screen and shown as a grid of tiles over the current target (the window), each tile
 // scaled about its centre. TileFadeOut shrinks the tiles away from one corner to the other.
+// On frames that are not shown (Renderer::isFrameHidden) the off-screen copy is not drawn.
 #pragma once
 
 #include <vector>
@@ -28,13 +29,27 @@ public:
     float getTileScale(int col, int row) const;
     int getVisibleTileCount() const;
 
+    // Keeps the off-screen copy of the subtree from one shown frame to the next instead of drawing
+    // the subtree again every frame: it is drawn again when the grid is set, when the node moves or
+    // the target changes size, after invalidateContent(), and after any frame in which a node of the
+    // subtree (not the grid node itself) ran an action. For content that changes in other ways,
+    // call invalidateContent(). Off by default.
+    void setContentCached(bool cached);
+    bool isContentCached() const { return contentCached_; }
+    void invalidateContent() { contentValid_ = false; }
+
     void visit(Renderer& r, const AffineTransform& parentToWorld, uint32_t parentFlags) override;
     void onExit() override;
 
 private:
     int cols_ = 0, rows_ = 0;
     std::vector<float> scales_;
+    bool subtreeRunsActions() const;
+
     RefPtr<Texture> target_;
+    bool contentCached_ = false;
+    bool contentValid_ = false;
+    AffineTransform contentTransform_;  // the node's world transform when the copy was drawn
 };
 
 // Shrinks the tiles of a GridNode's cols x rows grid to nothing, starting at the top-right tile

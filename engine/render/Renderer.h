@@ -21,7 +21,9 @@ namespace petal {
 class Image;
 class Texture;
 
-enum class BlendMode { Normal, Additive };
+// Normal: "over" with the backend's alpha convention; Additive: added; Opaque: the colour replaces
+// what lies below (what Normal gives for an opaque picture at full opacity, without reading it).
+enum class BlendMode { Normal, Additive, Opaque };
 
 struct TexVertex {
     Vec2 pos;
@@ -81,6 +83,17 @@ public:
     // Runs the queued steps now, without a frame (e.g. a headless run that draws no frames
     // unless a picture is needed). endFrame calls it.
     void runRenderSteps();
+
+    // True while the frame being drawn will not be shown (a headless run between pictures: the
+    // render textures the game fills are drawn, the window is not). Off-screen work whose only use
+    // is this frame's picture can be left out.
+    virtual bool isFrameHidden() const { return false; }
+
+    // Hands every queued drawing call to the driver and waits until they are done, so that it can
+    // release the memory of textures deleted since (drivers may hold it until then). Frames do
+    // this when they are shown; the director calls it after purging cached data, for hosts that
+    // show no frame for a long time (a headless run).
+    virtual void finish() {}
 
     // Number of frames ended so far.
     uint64_t getFrameCount() const { return frames_; }

@@ -49,6 +49,7 @@ public:
         void* handle = nullptr;
         uint64_t uploadedVersion = 0;
         bool createFailed = false;  // the backend could not make a GPU copy (logged once, not retried)
+        bool opaque = false;        // every pixel of the uploaded picture has alpha 255
     };
     BackendSlot& backendSlot() { return slot_; }
 

@@ -13,6 +13,8 @@ using namespace petal;
 RefPtr<LoadingView> LoadingView::create() {
     auto view = makeRef<LoadingView>();
     if (!view->init()) return nullptr;
+    // The cover's pictures only change through their fade-in: its tiles show one copy per fade.
+    view->setContentCached(true);
     return view;
 }
 
@@ -57,12 +59,14 @@ void LoadingView::holdBackground(Node* layer) {
     }
     held = under.get();
     addChild(under.get(), -1);
+    invalidateContent();  // the tiles' copy must show what the cover now holds
 }
 
 void LoadingView::dropBackground() {
     if (!held) return;
     held->removeFromParent();
     held = nullptr;
+    invalidateContent();
 }
 
 void LoadingView::onClear() {

@@ -4,6 +4,7 @@
 
 #include "core/Director.h"
 #include "framework/MivoSingleton.h"
+#include "render/Image.h"
 
 using namespace petal;
 
@@ -77,9 +78,12 @@ void MivoDrawManager::onDrawMoved(const Vec2& point) {
     if (!toTargetSpace(point, p)) return;
     pending.push_back(painting::roundStamp(p.x, p.y, radius));
     if (isAuto) {
-        const int32_t w = initImage ? initImage->getWidth() : 0;
-        const int32_t h = initImage ? initImage->getHeight() : 0;
-        painting::queueBand(pending, lastPoint.x, lastPoint.y, p.x, p.y, radius, drawType, w, h);
+        // The band is cut to what the largest picture could show, not the current one: the stamps
+        // are applied to whatever picture the target has at the next tick (addDrawImage may bring a
+        // larger one before then), and each tick clips them to its picture. The cut still keeps a
+        // wild jump of the finger from queueing more than a stroke across such a picture.
+        constexpr int32_t kLargest = Image::kMaxCreateDimension;
+        painting::queueBand(pending, lastPoint.x, lastPoint.y, p.x, p.y, radius, drawType, kLargest, kLargest);
     }
     lastPoint = p;
 }

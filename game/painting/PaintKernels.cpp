@@ -51,6 +51,12 @@ inline uint8_t clearByte(uint8_t a, uint8_t b) {
     return static_cast<uint8_t>((a * kKeepFixed + b * kTakeFixed + kFixedBias) >> kFixedShift);
 }
 
+// The vector loops use a second form, also equal for every pair of bytes and all in 16-bit lanes:
+// a + ((((b - a) << 7) + 32) * 205 >> 16), the product's high half taken with its sign (pmulhw).
+constexpr int kStepShift = 7;
+constexpr int16_t kStepBias = 32;
+constexpr int16_t kStepMul = 205;
+
 // (1 - t) * a + t * b, truncated toward zero. The result of a pixel inside its stamp always lies in
 // 0..255; anything else (only reachable with hand-made stamps) is clamped there.
 inline uint8_t coverByte(uint8_t a, uint8_t b, float t, float omt) {
@@ -95,25 +101,52 @@ bool cpuHasAvx2() {
     return has && gWideAllowed;
 }
 
-// Returns the number of bytes done (a multiple of 32). The in-lane unpacking and packing
-// cancel out, so the bytes come back in order.
-MIVO_AVX2_FN size_t clearRunAvx2(uint8_t* a, const uint8_t* b, size_t bytes) {
-    const __m256i coef = _mm256_set1_epi32((kTakeFixed << 16) | kKeepFixed);
-    const __m256i bias = _mm256_set1_epi32(kFixedBias);
+// The whole run (a multiple of 4 bytes): 32 bytes at a time, then 16, 8 and 4 at the end. The
+// in-lane unpacking and packing cancel out, so the bytes come back in order.
+MIVO_AVX2_FN void clearRunAvx2(uint8_t* a, const uint8_t* b, size_t bytes) {
     const __m256i z = _mm256_setzero_si256();
+    const __m256i mul = _mm256_set1_epi16(kStepMul), bias = _mm256_set1_epi16(kStepBias);
+    auto blend = [&](__m256i a16, __m256i b16) MIVO_AVX2_FN {
+        __m256i x = _mm256_add_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b16, a16), kStepShift), bias);
+        return _mm256_add_epi16(a16, _mm256_mulhi_epi16(x, mul));
+    };
     size_t i = 0;
     for (; i + 32 <= bytes; i += 32) {
         __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
         __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-        __m256i lo = _mm256_unpacklo_epi8(va, vb), hi = _mm256_unpackhi_epi8(va, vb);
-        __m256i r0 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(lo, z), coef), bias), kFixedShift);
-        __m256i r1 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(lo, z), coef), bias), kFixedShift);
-        __m256i r2 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(hi, z), coef), bias), kFixedShift);
-        __m256i r3 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(hi, z), coef), bias), kFixedShift);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + i),
-                            _mm256_packus_epi16(_mm256_packs_epi32(r0, r1), _mm256_packs_epi32(r2, r3)));
+        __m256i lo = blend(_mm256_unpacklo_epi8(va, z), _mm256_unpacklo_epi8(vb, z));
+        __m256i hi = blend(_mm256_unpackhi_epi8(va, z), _mm256_unpackhi_epi8(vb, z));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + i), _mm256_packus_epi16(lo, hi));
     }
-    return i;
+    const __m128i z4 = _mm_setzero_si128();
+    const __m128i mul4 = _mm_set1_epi16(kStepMul), bias4 = _mm_set1_epi16(kStepBias);
+    auto blend4 = [&](__m128i a16, __m128i b16) MIVO_AVX2_FN {
+        __m128i x = _mm_add_epi16(_mm_slli_epi16(_mm_sub_epi16(b16, a16), kStepShift), bias4);
+        return _mm_add_epi16(a16, _mm_mulhi_epi16(x, mul4));
+    };
+    if (i + 16 <= bytes) {
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        __m128i lo = blend4(_mm_unpacklo_epi8(va, z4), _mm_unpacklo_epi8(vb, z4));
+        __m128i hi = blend4(_mm_unpackhi_epi8(va, z4), _mm_unpackhi_epi8(vb, z4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i), _mm_packus_epi16(lo, hi));
+        i += 16;
+    }
+    if (i + 8 <= bytes) {
+        __m128i va = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i));
+        __m128i vb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i));
+        __m128i r = blend4(_mm_unpacklo_epi8(va, z4), _mm_unpacklo_epi8(vb, z4));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(a + i), _mm_packus_epi16(r, r));
+        i += 8;
+    }
+    if (i + 4 <= bytes) {
+        int32_t x, y;
+        std::memcpy(&x, a + i, 4);
+        std::memcpy(&y, b + i, 4);
+        __m128i r = blend4(_mm_unpacklo_epi8(_mm_cvtsi32_si128(x), z4), _mm_unpacklo_epi8(_mm_cvtsi32_si128(y), z4));
+        int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
+        std::memcpy(a + i, &v, 4);
+    }
 }
 
 // Returns the number of pixels done (a multiple of 8). Each pixel has its own t (and 1 - t), spread
@@ -155,36 +188,51 @@ void copyRun(uint8_t* a, const uint8_t* b, size_t bytes) {
     if (a != b) std::memmove(a, b, bytes);
 }
 
+// One pixel of the clear blend.
+inline void clearPixelBlend(uint8_t* a, const uint8_t* b) {
+#if MIVO_PAINT_SSE2
+    int32_t x, y;
+    std::memcpy(&x, a, 4);
+    std::memcpy(&y, b, 4);
+    const __m128i z = _mm_setzero_si128();
+    __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(x), z), b16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(y), z);
+    __m128i d = _mm_add_epi16(_mm_slli_epi16(_mm_sub_epi16(b16, a16), kStepShift), _mm_set1_epi16(kStepBias));
+    __m128i r = _mm_add_epi16(a16, _mm_mulhi_epi16(d, _mm_set1_epi16(kStepMul)));
+    int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
+    std::memcpy(a, &v, 4);
+#else
+    for (int c = 0; c < 4; ++c) a[c] = clearByte(a[c], b[c]);
+#endif
+}
+
 void clearRun(uint8_t* a, const uint8_t* b, size_t bytes) {
     size_t i = 0;
 #if MIVO_PAINT_AVX2
-    if (bytes >= 32 && cpuHasAvx2()) i = clearRunAvx2(a, b, bytes);
+    if (cpuHasAvx2() && bytes % 4 == 0) {
+        clearRunAvx2(a, b, bytes);
+        return;
+    }
 #endif
 #if MIVO_PAINT_SSE2
-    // Bytes of a and b interleaved into 16-bit pairs, multiplied and summed pairwise.
-    const __m128i coef = _mm_set1_epi32((kTakeFixed << 16) | kKeepFixed);
-    const __m128i bias = _mm_set1_epi32(kFixedBias);
     const __m128i z = _mm_setzero_si128();
-    auto blend = [&](__m128i pairs) {
-        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, coef), bias), kFixedShift);
+    const __m128i mul = _mm_set1_epi16(kStepMul), bias = _mm_set1_epi16(kStepBias);
+    auto blend = [&](__m128i a16, __m128i b16) {
+        __m128i x = _mm_add_epi16(_mm_slli_epi16(_mm_sub_epi16(b16, a16), kStepShift), bias);
+        return _mm_add_epi16(a16, _mm_mulhi_epi16(x, mul));
     };
     for (; i + 16 <= bytes; i += 16) {
         __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        __m128i lo = _mm_unpacklo_epi8(va, vb), hi = _mm_unpackhi_epi8(va, vb);
-        __m128i r0 = blend(_mm_unpacklo_epi8(lo, z)), r1 = blend(_mm_unpackhi_epi8(lo, z));
-        __m128i r2 = blend(_mm_unpacklo_epi8(hi, z)), r3 = blend(_mm_unpackhi_epi8(hi, z));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i),
-                         _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3)));
+        __m128i lo = blend(_mm_unpacklo_epi8(va, z), _mm_unpacklo_epi8(vb, z));
+        __m128i hi = blend(_mm_unpackhi_epi8(va, z), _mm_unpackhi_epi8(vb, z));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i), _mm_packus_epi16(lo, hi));
     }
     for (; i + 4 <= bytes; i += 4) {
         int32_t x, y;
         std::memcpy(&x, a + i, 4);
         std::memcpy(&y, b + i, 4);
-        __m128i pairs = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(x), _mm_cvtsi32_si128(y)), z);
-        __m128i r = blend(pairs);
-        __m128i packed = _mm_packs_epi32(r, r);
-        int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+        __m128i r = blend(_mm_unpacklo_epi8(_mm_cvtsi32_si128(x), z), _mm_unpacklo_epi8(_mm_cvtsi32_si128(y), z));
+        int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
         std::memcpy(a + i, &v, 4);
     }
 #endif
@@ -469,7 +517,23 @@ bool Painter::applyCopy(const Surface& s, const DrawRect* rects, size_t count, i
 
 bool Painter::applyClear(const Surface& s, const DrawRect* rects, size_t count, int32_t radius) {
     const int32_t* half = halfWidths(radius);
+    const size_t limit = std::min(s.initLen, s.drawLen);
     return banded(s, rects, count, [&](const DrawRect& r, int64_t yLo, int64_t yHi) {
+        const int64_t x0 = std::max<int64_t>(r.minX, 0);
+        if (!r.isCircle && x0 == std::min<int64_t>(r.maxX, int64_t{s.width} - 1)) {
+            // A one-pixel-wide band (the clear strokes' line stamps): straight down its column, one
+            // pixel a row, without a run per row.
+            const int64_t y0 = std::max<int64_t>({r.minY, 1, yLo}), y1 = std::min<int64_t>({r.maxY, s.height, yHi});
+            bool any = false;
+            for (int64_t y = y0; y <= y1; ++y) {
+                const size_t off =
+                    (static_cast<size_t>(s.height - y) * static_cast<size_t>(s.width) + static_cast<size_t>(x0)) * 4;
+                if (off + 4 > limit) continue;
+                clearPixelBlend(s.init + off, s.draw + off);
+                any = true;
+            }
+            return any;
+        }
         return forEachRun(s, r, radius, half, yLo, yHi, [&](int64_t, size_t row, int64_t xa, int64_t xb) {
             const size_t off = row + static_cast<size_t>(xa) * 4;
             clearRun(s.init + off, s.draw + off, static_cast<size_t>(xb - xa + 1) * 4);

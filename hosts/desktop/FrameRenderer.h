@@ -22,6 +22,7 @@ public:
 
     void setSkipping(bool skip) { skipping_ = skip; }
     bool isSkipping() const { return skipping_; }
+    bool isFrameHidden() const override { return skipping_; }
     // Draws after the game, on the logical frame, before it is shown.
     void setOverlay(std::function<void(petal::Renderer&)> overlay) { overlay_ = std::move(overlay); }
 
@@ -37,6 +38,7 @@ public:
     void pushClip(const petal::Rect& rect) override { real_.pushClip(rect); }
     void popClip() override { real_.popClip(); }
     petal::RefPtr<petal::Image> readPixels() override;
+    void finish() override { real_.finish(); }
 
     petal::Renderer& real() { return real_; }
 

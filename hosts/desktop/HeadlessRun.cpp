@@ -2,7 +2,9 @@
 // 1/60 s step, frames drawn only when a screenshot or a queued render step needs one.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "FrameRenderer.h"
 #include "Runs.h"
@@ -12,7 +14,9 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Node.h"
+#include "core/Scheduler.h"
 #include "harness/Harness.h"
+#include "net/HttpClient.h"
 #include "render/Image.h"
 #include "render/sdl/SdlRenderer.h"
 #include "scenario/Runner.h"
@@ -28,11 +32,12 @@ constexpr int kTouchId = 0;
 
 class HeadlessDriver : public scenario::Driver {
 public:
-    HeadlessDriver(Session& session, FrameRenderer& frame, int width, int height)
-        : session_(session), frame_(frame), width_(width), height_(height) {}
+    HeadlessDriver(Session& session, FrameRenderer& frame, int width, int height, bool live)
+        : session_(session), frame_(frame), width_(width), height_(height), live_(live) {}
 
     void stepFrame() override {
         Director* director = Director::getInstance();
+        if (live_) waitForNetwork(director);
         director->stepFrame(1.0f / static_cast<float>(scenario::kFramesPerSecond));
         // The game queued work for the next drawn frame (e.g. writing a render texture).
         if (Renderer::pendingRenderSteps() > 0) drawFrame();
@@ -101,9 +106,23 @@ private:
         frame_.setSkipping(true);
     }
 
+    // A headless run steps frames far faster than real time, so with a live service a request
+    // would span hundreds of game frames where a device sees it answered within one or two. While a
+    // request is in flight and no answer is queued yet, a frame waits for one, up to kNetworkWait:
+    // answers then land about as many frames later as they would at 60 frames a second.
+    void waitForNetwork(Director* director) {
+        HttpClient* http = HttpClient::getInstance();
+        if (http->getPendingCount() == 0) return;
+        auto until = std::chrono::steady_clock::now() + kNetworkWait;
+        while (director->getScheduler()->pendingTasks() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    static constexpr std::chrono::milliseconds kNetworkWait{16};
+
     Session& session_;
     FrameRenderer& frame_;
     int width_, height_;
+    bool live_;
 };
 
 }  // namespace
@@ -160,7 +179,7 @@ int runHeadless(const Options& options) {
             if (!session.launch(error)) {
                 std::fprintf(stderr, "mivo: %s\n", error.c_str());
             } else {
-                HeadlessDriver driver(session, frame, options.width, options.height);
+                HeadlessDriver driver(session, frame, options.width, options.height, !options.offline);
                 scenario::RunResult result = scenario::runScript(script, name, options.outDir, driver);
                 status = result.status;
                 if (status != 0) {

@@ -237,6 +237,9 @@ TEST_F(BrokenPack, StructureTheCodeWalksIsChecked) {
          "Scene4_tool.csb: the first child tagged 8 beside box meibihe2 is missing, expected bi2"},
         {"apps/tuichu_shu.csb", [](ordered_json& r) { (*child(*child(r, "gengduo"), "slot"))["children"].erase(0); },
          "apps/tuichu_shu.csb: app slot tuichu_shu/gengduo/slot has no text child \"name\""},
+        {"apps/tuichu_shu.csb", [](ordered_json& r) { (*child(*child(r, "gengduo"), "slot"))["tag"] = 2; },
+         "apps/tuichu_shu.csb: app slot tuichu_shu/gengduo/slot has the tag 2 of another slot; each slot needs a tag "
+         "of its own"},
         {"Scene3.csb", [](ordered_json& r) { (*child(r, "alpha0_71"))["position"] = {500, 600}; },
          "Scene3.csb: alpha0_71 lies at (500, 600), expected (520.94, 624.64)"},
         {"Scene3.csb", [](ordered_json& r) { (*child(r, "doudou"))["z"] = -1; },

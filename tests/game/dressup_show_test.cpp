@@ -26,6 +26,16 @@ protected:
         enter(SCENE_SHOW);
         ASSERT_NE(show(), nullptr);
         ASSERT_NE(girl(), nullptr);
+        // The guess-you-like wall has opened over the paused stage: closed as a player would.
+        ASSERT_TRUE(tapNode("btn_close"));
+        advance(0.6f);
+    }
+    // Takes a guess-you-like wall away the frame it opens, with the stage it paused resumed.
+    static void dismissWall() {
+        auto* wall = dynamic_cast<CaiNiXiHuanView*>(MivoUiLayer::getInstance()->getChildByName("cai_view"));
+        if (!wall) return;
+        CaiNiXiHuanView::game_resume(wall->getPausedNode());
+        wall->removeFromParent();
     }
     Vec2 girlCentre() const { return worldCentre(girl()); }
     // A touch that begins on `from`, passes the points and ends at the last one (world offsets).
@@ -97,6 +107,7 @@ TEST_F(ShowTest, TheFirstBurstComesAtOnceThenOneEveryThreeSecondsInsideTheWindow
     Size win = Director::getInstance()->getWinSize();
     for (int frame = 0; frame < 60 * 8; ++frame) {
         frames(1);
+        dismissWall();  // it would pause the bursts
         for (const auto& child : MivoEffectLayer::getInstance()->getChildren()) {
             auto* p = dynamic_cast<ParticleSystem*>(child.get());
             if (!p || seen.count(p)) continue;

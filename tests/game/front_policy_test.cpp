@@ -303,11 +303,17 @@ TEST_F(PolicyPageTest, EmptyContentShowsAnEmptyTextAndNoSpinner) {
     EXPECT_EQ(asked(), 1u);
 }
 
-class PolicyPageBodyTest : public PolicyPageTest, public testing::WithParamInterface<std::string> {};
+// A reply body; printed by its size, so test listings stay short.
+struct Body {
+    std::string bytes;
+};
+void PrintTo(const Body& body, std::ostream* os) { *os << body.bytes.size() << " bytes"; }
+
+class PolicyPageBodyTest : public PolicyPageTest, public testing::WithParamInterface<Body> {};
 
 TEST_P(PolicyPageBodyTest, GarbageAndWrongShapesKeepTheSpinnerTurning) {
     fallback = true;
-    replies.push_back(FakeReply::ok(GetParam()));
+    replies.push_back(FakeReply::ok(GetParam().bytes));
     bootToHome();
     MivoSDKManager::onYinSiZhengCe();
     advance(1.0f);
@@ -324,14 +330,14 @@ std::string randomBytes(size_t n) {
     return bytes;
 }
 
-std::string bodyName(const testing::TestParamInfo<std::string>& info) {
+std::string bodyName(const testing::TestParamInfo<Body>& info) {
     static const char* const names[] = {"FourMegabytesOfNoise", "DeepNesting", "ContentNotAString", "Null"};
     return names[info.index];
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, PolicyPageBodyTest,
-                         testing::Values(randomBytes(4 * 1024 * 1024), std::string(R"({"data":)") + std::string(100000, '['),
-                                         std::string(R"({"data":{"p_content":7}})"), std::string("null")),
+                         testing::Values(Body{randomBytes(4 * 1024 * 1024)}, Body{std::string(R"({"data":)") + std::string(100000, '[')},
+                                         Body{R"({"data":{"p_content":7}})"}, Body{"null"}),
                          bodyName);
 
 struct BannerCase {

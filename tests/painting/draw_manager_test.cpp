@@ -43,8 +43,9 @@ protected:
     }
 
     // A picture file of one colour; returns its path.
-    std::string writePicture(const std::string& name, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-        auto image = Image::create(kW, kH);
+    std::string writePicture(const std::string& name, uint8_t r, uint8_t g, uint8_t b, uint8_t a, int w = kW,
+                             int h = kH) {
+        auto image = Image::create(w, h);
         uint8_t* d = image->getData();
         for (size_t i = 0; i < image->getDataLen(); i += 4) {
             d[i] = r;
@@ -169,6 +170,24 @@ TEST_F(DrawManagerTest, WithoutGapFillingAFastFingerLeavesSeparateStamps) {
         // Halfway between the two points.
         EXPECT_EQ(at(engine_->getInitImage(), 15, 15)[0], autoFill ? 255 : 0);
     }
+}
+
+// A band queued on a small picture paints in full on the larger one that the next tick applies it to.
+TEST_F(DrawManagerTest, ABandQueuedBeforeASwitchToALargerPicturePaintsAllOfIt) {
+    std::string smallInit = writePicture("small.png", 0, 0, 0, 255);  // 40 x 30
+    std::string bigInit = writePicture("big.png", 0, 0, 0, 255, 120, 30);
+    std::string bigDraw = writePicture("bigdraw.png", 255, 0, 0, 255, 120, 30);
+    auto small = spriteAt(smallInit, Vec2{0, 0});
+    auto big = spriteAt(bigInit, Vec2{0, 0});
+    engine_->addDrawImage(small.get(), smallInit, bigDraw, DRAW_COPY, 2, true);
+    engine_->onDrawBegan(Vec2{5, 15});
+    engine_->onDrawMoved(Vec2{110, 15});  // the band runs far past the small picture
+    engine_->addDrawImage(big.get(), bigInit, bigDraw, DRAW_COPY, 2, true);
+    tick();
+    Image* painted = engine_->getInitImage();
+    ASSERT_EQ(painted->getWidth(), 120);
+    for (int x = 5; x <= 110; x += 5) EXPECT_EQ(at(painted, x, 15)[0], 255) << x;
+    EXPECT_EQ(at(painted, 60, 25)[0], 0);  // beyond the band's half-width
 }
 
 TEST_F(DrawManagerTest, TheTargetGetsATextureOfItsOwnAndTheFileTextureStaysAsStored) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "RenderTestUtil.h"
 #include "core/Director.h"
@@ -226,6 +227,64 @@ TEST_F(GlDrawTest, PictureTextureUpdatedInPlaceIsRedrawn) {
     EXPECT_TRUE(near(worldPixel(*frame(root.get()), 50, 50), {255, 0, 0, 255}));
     ASSERT_TRUE(tex->update(*solidImage(10, 10, {0, 0, 255, 255})));
     EXPECT_TRUE(near(worldPixel(*frame(root.get()), 50, 50), {0, 0, 255, 255}));
+}
+
+// Frames that start with an opaque background are drawn from a kept copy of the draws that did
+// not change; frame by frame they must equal frames drawn without it, whatever moves or changes.
+TEST(KeptDrawsGlTest, FramesEqualFramesDrawnWithoutTheCopy) {
+    auto kept = test::makeHeadless(kW, kH, false, true);
+    auto plain = test::makeHeadless(kW, kH, false, false);
+    ASSERT_TRUE(kept && plain);
+    auto gradient = Image::create(40, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            uint8_t* p = gradient->getData() + (y * 40 + x) * 4;
+            p[0] = uint8_t(x * 6), p[1] = uint8_t(y * 6), p[2] = uint8_t((x * y) & 255), p[3] = 255;
+        }
+    // One tree per renderer (a texture belongs to the renderer that uploaded it).
+    struct Tree {
+        RefPtr<Node> root;
+        RefPtr<Sprite> bg, under, mover, above, aside;
+    };
+    auto build = [&] {
+        Tree t;
+        t.root = Node::create();
+        t.bg = Sprite::createWithTexture(Texture::create(*gradient));  // magnified 2.5x over the window
+        t.bg->setAnchorPoint(Vec2(0, 0));
+        t.bg->setScale(2.5f);
+        t.under = Sprite::createWithTexture(Texture::create(*solidImage(30, 30, {0, 200, 0, 160})));
+        t.mover = Sprite::createWithTexture(Texture::create(*solidImage(16, 16, {255, 0, 0, 200})));
+        t.above = Sprite::createWithTexture(Texture::create(*solidImage(20, 20, {0, 0, 255, 128})));
+        t.aside = Sprite::createWithTexture(Texture::create(*solidImage(12, 12, {255, 255, 0, 255})));
+        t.under->setPosition(30, 30);
+        t.above->setPosition(60, 40);  // the mover passes under it
+        t.aside->setPosition(85, 85);
+        for (Sprite* n : {t.bg.get(), t.under.get(), t.mover.get(), t.above.get(), t.aside.get()}) t.root->addChild(n);
+        return t;
+    };
+    Tree a = build(), b = build();
+    auto draw = [](SdlRenderer& r, Tree& t) {
+        r.beginFrame();
+        t.root->visit(r, AffineTransform::identity(), 0);
+        RefPtr<Image> img = r.readPixels();
+        r.endFrame();
+        return img;
+    };
+    for (int f = 0; f < 30; ++f) {
+        SCOPED_TRACE(f);
+        for (Tree* t : {&a, &b}) {
+            // Rests for a few frames, then moves under the blue square; the green one fades once,
+            // the background grows once.
+            int step = f < 6 ? 0 : f - 6;
+            t->mover->setPosition(float(20 + 3 * step), 40.0f);
+            if (f == 16) t->under->setOpacity(90);
+            if (f == 22) t->bg->setScale(2.6f);
+        }
+        auto pa = draw(*kept, a), pb = draw(*plain, b);
+        ASSERT_TRUE(pa && pb);
+        ASSERT_EQ(pa->getDataLen(), pb->getDataLen());
+        EXPECT_EQ(std::memcmp(pa->getData(), pb->getData(), pa->getDataLen()), 0);
+    }
 }
 
 }  // namespace

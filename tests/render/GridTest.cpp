@@ -2,9 +2,11 @@
 
 #include "RenderTestUtil.h"
 #include "core/Action.h"
+#include "core/ActionManager.h"
 #include "core/Director.h"
 #include "render/GridNode.h"
 #include "render/Sprite.h"
+#include "render/null/NullRenderer.h"
 
 namespace petal {
 namespace {
@@ -104,6 +106,63 @@ TEST(GridNodeGlTest, CoverDisappearsFromTheTopRightCorner) {
     img = draw();
     EXPECT_TRUE(near(worldPixel(*img, 4, 4), black));
     EXPECT_TRUE(near(worldPixel(*img, 40, 40), black));
+}
+
+// How often the subtree is drawn off-screen, frame by frame, with a cached or an uncached copy.
+TEST(GridNodeTest, DrawsItsCopyOnlyWhenShownAndCachedOnlyWhenItsContentChanges) {
+    Director::getInstance()->reset();
+    auto scene = Scene::create();
+    auto grid = GridNode::create();
+    auto child = Sprite::createWithTexture(Texture::create(*solidImage(8, 8, {255, 255, 255, 255})));
+    grid->addChild(child.get());
+    scene->addChild(grid.get());
+    Director::getInstance()->runWithScene(scene);
+    NullRenderer r(Size{80, 80});
+    // One frame: the number of draws into the off-screen copy and onto the window.
+    auto frame = [&](bool hidden, int& offscreen, int& window) {
+        r.setFrameHidden(hidden);
+        r.beginFrame();
+        scene->visit(r, AffineTransform::identity(), 0);
+        offscreen = window = 0;
+        for (const auto& c : r.getDrawCalls()) (c.target ? offscreen : window)++;
+        r.endFrame();
+    };
+    struct Step {
+        const char* what;
+        bool hidden;
+        int offscreen, window;
+    };
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "uncached");
+        grid->setContentCached(cached);
+        grid->setGrid(4, 4);
+        const int again = cached ? 0 : 1;
+        const Step steps[] = {
+            {"first shown frame", false, 1, 1},
+            {"second shown frame", false, again, 1},
+            {"hidden frame", true, 0, 0},
+            {"shown after hidden", false, again, 1},
+            {"child starts a fade", true, 0, 0},
+            {"fade running", false, 1, 1},
+            {"fade ended in the frame before", false, 1, 1},
+            {"at rest again", false, again, 1},
+            {"moved", false, 1, 1},
+            {"invalidated", false, 1, 1},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            if (std::string(s.what) == "child starts a fade") child->runAction(FadeTo::create(3.0f / 60.0f, 10));
+            if (std::string(s.what) == "moved") grid->setPosition(Vec2(1, 0));
+            if (std::string(s.what) == "invalidated") grid->invalidateContent();
+            Director::getInstance()->getActionManager()->update(1.0f / 60.0f);
+            int offscreen = 0, window = 0;
+            frame(s.hidden, offscreen, window);
+            EXPECT_EQ(offscreen, s.offscreen);
+            EXPECT_EQ(window, s.window);
+        }
+        grid->setPosition(Vec2(0, 0));
+    }
+    Director::getInstance()->reset();
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ public:
 // A headless renderer on SDL's offscreen driver (OpenGL through Mesa where available).
 // Video and the GL library stay loaded for the whole test process: unloading Mesa would leave
 // its one-time allocations without symbols, so the leak checker could not tell them apart.
-inline std::unique_ptr<SdlRenderer> makeHeadless(int w, int h, bool software = false) {
+inline std::unique_ptr<SdlRenderer> makeHeadless(int w, int h, bool software = false, bool keepDraws = true) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     static bool videoKept = [] {
         return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
@@ -54,6 +54,7 @@ inline std::unique_ptr<SdlRenderer> makeHeadless(int w, int h, bool software = f
     (void)videoKept;
     SdlRendererOptions o;
     o.forceSoftware = software;
+    o.keepDraws = keepDraws;
     return createHeadlessRenderer(w, h, o);
 }
 

@@ -493,6 +493,16 @@ std::vector<std::string> lintPack(const std::string& dir) {
                 pr.push_back(s.file + ": app slot " + nodePath(slot) + " has no text child \"name\"");
         }
     }
+    // The exit wall finds the spinner that stands for a slot by the slot's tag.
+    if (const Layout* l = cx.layout("apps/tuichu_shu.csb")) {
+        if (const LNode* g = findPath(l->root, "gengduo")) {
+            std::set<int> tags;
+            for (const LNode& slot : g->children)
+                if (!tags.insert(slot.tag).second)
+                    pr.push_back("apps/tuichu_shu.csb: app slot " + nodePath(slot) + " has the tag " +
+                                 std::to_string(slot.tag) + " of another slot; each slot needs a tag of its own");
+        }
+    }
     if (const Layout* l = cx.layout("apps/add_more_anim_node.csb")) {
         const LNode* r = findPath(l->root, "root");
         const LNode* names = findPath(l->root, "name_root");

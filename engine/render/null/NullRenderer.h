@@ -26,6 +26,9 @@ public:
         if (clipDepth_ > 0) clipDepth_--;
     }
     int getClipDepth() const { return clipDepth_; }
+    // Frames drawn while hidden stand for the frames a headless run never shows.
+    void setFrameHidden(bool hidden) { hidden_ = hidden; }
+    bool isFrameHidden() const override { return hidden_; }
     // A transparent picture of the current target's size.
     RefPtr<Image> readPixels() override;
 
@@ -45,6 +48,7 @@ private:
     std::vector<Texture*> targets_;
     std::vector<DrawCall> calls_;
     int clipDepth_ = 0;
+    bool hidden_ = false;
 };
 
 std::unique_ptr<Renderer> createNullRenderer(Size output = Size{720, 1280});

@@ -79,6 +79,7 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
     std::unique_ptr<SdlRenderer> out(new SdlRenderer());
     out->window_ = window;
     out->renderer_ = r;
+    out->keepDraws_ = options.keepDraws;
     SDL_RendererInfo info;
     SDL_GetRendererInfo(r, &info);
     out->name_ = info.name;
@@ -87,6 +88,8 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
     out->premultiplied_ = probe && SDL_SetTextureBlendMode(probe, premultipliedBlend()) == 0 &&
                           SDL_SetTextureBlendMode(probe, premultipliedAdditive()) == 0;
     if (probe) SDL_DestroyTexture(probe);
+    if (out->name_.rfind("opengl", 0) == 0)
+        out->glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     logInfo(kTag, "SDL renderer \"%s\"%s", out->name_.c_str(), out->premultiplied_ ? "" : " (straight alpha)");
     return out;
 }
@@ -151,6 +154,19 @@ SdlRenderer::~SdlRenderer() {
 
 void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
     textures_.erase(texture);
+    // Another texture may come at this address: what was kept is no use.
+    for (const LeadingDraw& d : last_)
+        if (d.texture == texture) {
+            last_.clear();
+            kept_.clear();
+            break;
+        }
+    for (const LeadingDraw& d : now_)
+        if (d.texture == texture) {
+            endLeading();  // drawn while its GPU copy still exists
+            now_.clear();
+            break;
+        }
     if (handle) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
 }
 
@@ -169,12 +185,43 @@ void SdlRenderer::beginFrame() {
     clips_.assign(1, {});
     SDL_SetRenderTarget(renderer_, nullptr);
     applyClip();
+    // Left out when the first picture drawn is opaque and covers the whole window.
+    clearPending_ = true;
+    now_.clear();
+    leading_ = keepDraws_;
+}
+
+void SdlRenderer::flushClear() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    SDL_Texture* current = SDL_GetRenderTarget(renderer_);
+    if (current) SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    if (current) SDL_SetRenderTarget(renderer_, current);
+}
+
+bool SdlRenderer::coversWindow(const Quad* quads, size_t count) const {
+    if (!targets_.empty() || !clips_[0].empty()) return false;
+    Size out = getOutputSize();
+    for (size_t i = 0; i < count; ++i) {
+        const Quad& q = quads[i];
+        // An upright rectangle: corners bottom-left, bottom-right, top-right, top-left.
+        if (q.v[0].pos.y != q.v[1].pos.y || q.v[2].pos.y != q.v[3].pos.y || q.v[0].pos.x != q.v[3].pos.x ||
+            q.v[1].pos.x != q.v[2].pos.x)
+            continue;
+        float x0 = std::min(q.v[0].pos.x, q.v[1].pos.x), x1 = std::max(q.v[0].pos.x, q.v[1].pos.x);
+        float y0 = std::min(q.v[0].pos.y, q.v[3].pos.y), y1 = std::max(q.v[0].pos.y, q.v[3].pos.y);
+        if (x0 <= 0 && y0 <= 0 && x1 >= out.width && y1 >= out.height) return true;
+    }
+    return false;
 }
 
 void SdlRenderer::endFrame() {
+    endLeading();
+    flushClear();
+    if (!now_.empty() || !last_.empty()) keepLeadingDraws();
     targets_.clear();
     clips_.assign(1, {});
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -236,13 +283,21 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
         }
         SDL_UpdateTexture(sdlTex, nullptr, src, texture->getWidth() * 4);
         slot.uploadedVersion = texture->getVersion();
+        slot.opaque = true;
+        for (size_t i = 3; i < px.size(); i += 4)
+            if (px[i] != 255) {
+                slot.opaque = false;
+                break;
+            }
     }
     return sdlTex;
 }
 
 bool SdlRenderer::setBlend(SDL_Texture* tex, BlendMode blend) {
     SDL_BlendMode mode;
-    if (premultiplied_)
+    if (blend == BlendMode::Opaque)
+        mode = SDL_BLENDMODE_NONE;
+    else if (premultiplied_)
         mode = blend == BlendMode::Additive ? premultipliedAdditive() : premultipliedBlend();
     else
         mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
@@ -257,7 +312,150 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
         if (!targets_.empty() && targets_.back() == texture) return;  // cannot sample the target being drawn
         tex = prepare(texture);
         if (!tex) return;
+        // An opaque picture drawn at full opacity over anything gives its own colour: blending
+        // (reading what lies below) changes nothing, with premultiplied or straight alpha.
+        if (blend == BlendMode::Normal && texture->backendSlot().opaque) {
+            bool solid = true;
+            for (size_t q = 0; q < count && solid; ++q) solid = quads[q].color.a >= 1.0f;
+            if (solid) blend = BlendMode::Opaque;
+        }
     }
+    if (leading_ && !holdOrRecord(texture, tex, quads, count, blend)) return;
+    if (clearPending_ && !(blend == BlendMode::Opaque && coversWindow(quads, count))) flushClear();
+    clearPending_ = false;
+    submit(tex, quads, count, blend);
+}
+
+bool SdlRenderer::sameDraw(const LeadingDraw& a, const LeadingDraw& b) {
+    return a.texture == b.texture && a.version == b.version && a.blend == b.blend && a.quads.size() == b.quads.size() &&
+           std::memcmp(a.quads.data(), b.quads.data(), a.quads.size() * sizeof(Quad)) == 0;
+}
+
+SdlRenderer::Box SdlRenderer::boundsOf(const LeadingDraw& d) {
+    Box box{1e30f, 1e30f, -1e30f, -1e30f};
+    for (const Quad& q : d.quads)
+        for (const TexVertex& v : q.v) {
+            box.x0 = std::min(box.x0, v.pos.x);
+            box.y0 = std::min(box.y0, v.pos.y);
+            box.x1 = std::max(box.x1, v.pos.x);
+            box.y1 = std::max(box.y1, v.pos.y);
+        }
+    // Whole pixels and one more each side: every pixel the draw can touch is inside.
+    return Box{std::floor(box.x0) - 1, std::floor(box.y0) - 1, std::ceil(box.x1) + 1, std::ceil(box.y1) + 1};
+}
+
+bool SdlRenderer::overlaps(const Box& a, const Box& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+bool SdlRenderer::holdOrRecord(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend) {
+    // Only window draws of pictures (whose pixels change only with their version) and plain
+    // colour can be kept; the run starts with an opaque picture over the whole window.
+    bool keepable = targets_.empty() && clips_[0].empty() && (!texture || texture->getKind() == Texture::Kind::Picture);
+    if (keepable && now_.empty()) keepable = texture && blend == BlendMode::Opaque && coversWindow(quads, count);
+    if (!keepable) {
+        endLeading();
+        return true;
+    }
+    now_.push_back(LeadingDraw{texture, texture ? texture->getVersion() : 0, tex, blend, {quads, quads + count}});
+    return false;  // drawn when the run ends
+}
+
+bool SdlRenderer::copyStillHolds() const {
+    if (!copy_ || kept_.empty() || kept_.size() > last_.size()) return false;
+    std::vector<Box> live;  // draws of this frame that the copy does not hold
+    for (size_t i = 0; i < now_.size(); ++i) {
+        bool kept = i < kept_.size() && kept_[i];
+        if (kept) {
+            if (!sameDraw(now_[i], last_[i])) return false;
+            // A kept draw lies above every earlier draw: none that is drawn over the copy may reach it.
+            Box box = boundsOf(now_[i]);
+            for (const Box& l : live)
+                if (overlaps(l, box)) return false;
+        } else {
+            live.push_back(boundsOf(now_[i]));
+        }
+    }
+    for (size_t i = now_.size(); i < kept_.size(); ++i)
+        if (kept_[i]) return false;
+    return true;
+}
+
+void SdlRenderer::endLeading() {
+    if (!leading_) return;
+    leading_ = false;
+    if (now_.empty()) return;
+    clearPending_ = false;  // the first draw of the run covers the window
+    bool useCopy = copyStillHolds();
+    copyHeld_ = useCopy;
+    if (useCopy) {
+        Size out = getOutputSize();
+        Quad whole;
+        whole.v[0] = TexVertex{Vec2{0, 0}, Vec2{0, 1}};
+        whole.v[1] = TexVertex{Vec2{out.width, 0}, Vec2{1, 1}};
+        whole.v[2] = TexVertex{Vec2{out.width, out.height}, Vec2{1, 0}};
+        whole.v[3] = TexVertex{Vec2{0, out.height}, Vec2{0, 0}};
+        submit(static_cast<SDL_Texture*>(copy_->backendSlot().handle), &whole, 1, BlendMode::Opaque);
+    }
+    for (size_t i = 0; i < now_.size(); ++i)
+        if (!useCopy || i >= kept_.size() || !kept_[i])
+            submit(now_[i].handle, now_[i].quads.data(), now_[i].quads.size(), now_[i].blend);
+}
+
+void SdlRenderer::keepLeadingDraws() {
+    // Kept: the draws that were the same over the last three frames (one that only rested for a
+    // frame would soon spoil the copy), and lie clear of every earlier draw that is not kept (those
+    // are drawn over the copy, so nothing kept may need to be above them).
+    constexpr int kSteadyFrames = 2;
+    std::vector<bool> keep(now_.size(), false);
+    std::vector<Box> live;
+    for (size_t i = 0; i < now_.size(); ++i) {
+        now_[i].steady = i < last_.size() && sameDraw(now_[i], last_[i]) ? last_[i].steady + 1 : 0;
+        Box box = boundsOf(now_[i]);
+        bool ok = now_[i].steady >= kSteadyFrames;
+        for (size_t c = 0; ok && c < live.size(); ++c) ok = !overlaps(live[c], box);
+        if (ok)
+            keep[i] = true;
+        else
+            live.push_back(box);
+    }
+    if (keep.empty() || !keep[0]) keep.clear();
+    while (!keep.empty() && !keep.back()) keep.pop_back();  // draws at the end that change come and go
+    Size out = getOutputSize();
+    int w = int(out.width), h = int(out.height);
+    bool sizeOk = copy_ && copy_->getWidth() == w && copy_->getHeight() == h;
+    // A copy that held this frame stays (drawing a new one costs a frame), unless more could be kept
+    // now: then a new one is drawn at most twice a second.
+    bool more = false;
+    for (size_t i = 0; i < keep.size() && !more; ++i) more = keep[i] && (i >= kept_.size() || !kept_[i]);
+    bool redraw = !sizeOk || (copyHeld_ ? more && frames_ % 30 == 0 : keep != kept_);
+    if (redraw) {
+        kept_.clear();
+        if (!keep.empty() && premultiplied_ && w > 0 && h > 0) {
+            if (!sizeOk) copy_ = Texture::createTarget(w, h);
+            SDL_Texture* dst = copy_ ? prepare(copy_.get()) : nullptr;
+            if (dst) {
+                // Drawn into the copy exactly as onto the window: the same filters at the same pixels.
+                targets_.push_back(copy_.get());
+                applyTarget();
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+                SDL_RenderClear(renderer_);
+                for (size_t k = 0; k < keep.size(); ++k)
+                    if (keep[k]) submit(now_[k].handle, now_[k].quads.data(), now_[k].quads.size(), now_[k].blend);
+                targets_.pop_back();
+                applyTarget();
+                SDL_SetTextureScaleMode(dst, SDL_ScaleModeNearest);
+                kept_ = std::move(keep);
+            }
+        }
+    }
+    copyHeld_ = false;
+    last_.swap(now_);
+    now_.clear();
+}
+
+void SdlRenderer::submit(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend) {
     setBlend(tex, blend);
     float height = getTargetSize().height;
     xy_.resize(count * 8);
@@ -323,6 +521,7 @@ void SdlRenderer::applyClip() {
 }
 
 void SdlRenderer::pushClip(const Rect& rect) {
+    endLeading();
     float h = getTargetSize().height;
     int x0 = int(std::floor(rect.origin.x + 0.5f));
     int x1 = int(std::floor(rect.origin.x + rect.size.width + 0.5f));
@@ -349,6 +548,8 @@ void SdlRenderer::popClip() {
 
 bool SdlRenderer::pushTarget(Texture* target) {
     if (!target || target->getKind() != Texture::Kind::Target) return false;
+    endLeading();
+    flushClear();
     if (!prepare(target)) return false;
     targets_.push_back(target);
     applyTarget();
@@ -362,6 +563,8 @@ void SdlRenderer::popTarget() {
 }
 
 void SdlRenderer::clearTarget(const Color4F& c) {
+    endLeading();
+    if (targets_.empty()) clearPending_ = false;  // this clear replaces the frame's own
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     float a = std::clamp(c.a, 0.0f, 1.0f);
     if (premultiplied_ || !targets_.empty())
@@ -371,7 +574,16 @@ void SdlRenderer::clearTarget(const Color4F& c) {
     SDL_RenderClear(renderer_);
 }
 
+void SdlRenderer::finish() {
+    endLeading();
+    flushClear();
+    SDL_RenderFlush(renderer_);
+    if (glFinish_) glFinish_();
+}
+
 RefPtr<Image> SdlRenderer::readPixels() {
+    endLeading();
+    flushClear();
     Size s = getTargetSize();
     int w = int(s.width), h = int(s.height);
     auto img = Image::create(w, h);

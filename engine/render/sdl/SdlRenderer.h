@@ -18,6 +18,7 @@ namespace petal {
 struct SdlRendererOptions {
     bool forceSoftware = false;  // skip the OpenGL renderers (comparisons, last-resort checks)
     bool vsync = false;
+    bool keepDraws = true;  // keep unchanged draws in a copy of the window (see SdlRenderer); off for comparisons
 };
 
 class SdlRenderer : public Renderer, private Texture::BackendOwner {
@@ -36,6 +37,7 @@ public:
     void pushClip(const Rect& rect) override;
     void popClip() override;
     RefPtr<Image> readPixels() override;
+    void finish() override;
 
     // True when textures hold premultiplied alpha on the GPU (every OpenGL renderer).
     bool usesPremultipliedAlpha() const { return premultiplied_; }
@@ -52,6 +54,43 @@ private:
 
     void releaseTexture(Texture* texture, void* handle) override;
     void applyTarget();
+    // The window's clear of beginFrame, done before the first thing drawn that does not cover it.
+    void flushClear();
+    bool coversWindow(const Quad* quads, size_t count) const;
+    void submit(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend);
+
+    // Kept draws. The draws a frame starts with on the window, from an opaque picture covering it
+    // (a screen's background) to the first draw into a target, clip, clear or read-back, are held
+    // back until that point. Those that were the same in the last frame and lie clear of every
+    // earlier draw that is not kept are drawn once into a window-sized copy; while that still holds,
+    // a frame draws the copy 1:1 with nearest sampling (the same pixels) and over it only the draws
+    // that changed, which lie clear of every kept draw above them. Otherwise the held draws are
+    // drawn as they are.
+    struct LeadingDraw {
+        const Texture* texture;  // not owned; forgotten when its GPU copy is released
+        uint64_t version;
+        SDL_Texture* handle;
+        BlendMode blend;
+        std::vector<Quad> quads;
+        int steady = 0;  // frames in a row before this one with the same draw at this place
+    };
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    static bool sameDraw(const LeadingDraw& a, const LeadingDraw& b);
+    static Box boundsOf(const LeadingDraw& d);
+    static bool overlaps(const Box& a, const Box& b);
+    // False when the draw is held back.
+    bool holdOrRecord(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend);
+    bool copyStillHolds() const;
+    void endLeading();
+    void keepLeadingDraws();
+    std::vector<LeadingDraw> last_, now_;
+    std::vector<bool> kept_;  // which of last_'s first draws copy_ holds (empty: none)
+    bool keepDraws_ = true;
+    bool leading_ = false;    // this frame's window draws are still its leading run
+    bool copyHeld_ = false;   // this frame drew copy_ in place of the kept draws
+    RefPtr<Texture> copy_;
     bool setBlend(SDL_Texture* tex, BlendMode blend);
 
     SDL_Window* window_ = nullptr;
@@ -60,6 +99,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::string name_;
     bool premultiplied_ = false;
+    bool clearPending_ = false;
     std::vector<Texture*> targets_;
     struct ClipRect {
         int x, y, w, h;  // SDL coordinates (top-left origin)
@@ -72,6 +112,7 @@ private:
     std::vector<uint8_t> colors_;
     std::vector<int> indices_;
     std::vector<uint8_t> scratch_;
+    void (*glFinish_)() = nullptr;  // the GL context's glFinish, when the renderer is an OpenGL one
 };
 
 // A renderer for an existing window; the window stays the caller's. Prefers "opengl", then
