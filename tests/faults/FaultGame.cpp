@@ -113,9 +113,10 @@ FaultRun FaultGame::play() {
     run.policySpinner = findNodeByPath(Director::getInstance()->getRunningScene(), "video_loading") != nullptr;
     tapNode("close", run);
     frames(30, run);
-    tapNode("moregame", run);
+    tapNode("moregames/moregames", run);
     frames(120, run);   // the app wall asks for its lists and icons
-    back(run);
+    run.appWallSpinner = findNodeByPath(Director::getInstance()->getRunningScene(), "apps_shu/app_loading") != nullptr;
+    tapNode("apps_shu_close/close", run);
     frames(60, run);
     tapNode("start", run);
     frames(210, run);

@@ -18,6 +18,7 @@ struct FaultRun {
     std::vector<bool> touched;         // for every scripted tap, whether its node was on screen
     std::vector<double> frameMs;       // the main thread's time of every frame
     bool policySpinner = false;        // the policy page's spinner turned a second after it opened
+    bool appWallSpinner = false;       // the app wall's spinner turned two seconds after it opened
     size_t maxPending = 0;             // the most requests in flight at once
     long residentGrowthKb = 0;         // resident memory at the end minus at the start
 };
