@@ -43,7 +43,7 @@ bool isHttpUrl(const std::string& url) {
 
 const char* usageText() {
     return "usage: mivo [--size WxH] [--safe-top N] [--data-dir DIR] [--assets DIR] [--pictures-dir DIR]\n"
-           "            [--service-url URL | --offline] [--installed PKG,PKG] [--open-links]\n"
+           "            [--service-url URL | --offline] [--ca-file FILE] [--installed PKG,PKG] [--open-links]\n"
            "            [--headless --script FILE --out DIR]\n"
            "  --size WxH          logical window size in pixels (default 720x1280)\n"
            "  --safe-top N        a notch strip of N pixels at the top of the window\n"
@@ -52,6 +52,7 @@ const char* usageText() {
            "  --pictures-dir DIR  where screenshots go (default: the XDG pictures folder; headless: --out)\n"
            "  --service-url URL   the web service (default: the build setting, else a demo service inside)\n"
            "  --offline           every service request fails at once\n"
+           "  --ca-file FILE      PEM certificate authorities trusted for https (a private server's)\n"
            "  --installed LIST    installed package names, comma-separated, as the host sends them\n"
            "  --open-links        open http and https links in the browser (otherwise only logged)\n"
            "  --headless          no window: run --script with a fixed 1/60 s step\n"
@@ -127,6 +128,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
             o.serviceUrl = v;
         } else if (arg == "--offline") {
             if (noValue()) o.offline = true;
+        } else if (arg == "--ca-file") {
+            takeValue(o.caFile);
         } else if (arg == "--installed") {
             // An empty list is a valid answer of the host: accept "--installed=" and "--installed ''".
             if (inlineValue) {
@@ -167,7 +170,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
 
 bool makePathsAbsolute(Options& o, std::string& error) {
     if (o.scriptName.empty()) o.scriptName = o.scriptPath;
-    for (std::string* path : {&o.dataDir, &o.assetsDir, &o.picturesDir, &o.scriptPath, &o.outDir}) {
+    for (std::string* path : {&o.dataDir, &o.assetsDir, &o.picturesDir, &o.caFile, &o.scriptPath, &o.outDir}) {
         if (path->empty() || (*path)[0] == '/') continue;
         std::error_code ec;
         std::filesystem::path full = std::filesystem::absolute(*path, ec);

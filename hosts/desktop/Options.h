@@ -16,6 +16,7 @@ struct Options {
     std::string picturesDir;  // screenshots; empty: XDG pictures folder (headless: outDir)
     std::optional<std::string> serviceUrl;
     bool offline = false;
+    std::string caFile;       // trusted authorities for https service peers; empty: the system's
     std::optional<std::string> installed;  // comma-separated package names, as the host sends them
     bool openLinks = false;
     bool headless = false;

@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
@@ -9,6 +10,7 @@
 #include "core/Settings.h"
 #include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
+#include "net/curl/CurlTransport.h"
 
 #include "app/AppDelegate.h"
 #include "app/MivoConfig.h"
@@ -31,6 +33,8 @@ bool isRegularFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+bool isReadableFile(const std::string& path) { return isRegularFile(path) && access(path.c_str(), R_OK) == 0; }
 
 }  // namespace
 
@@ -86,6 +90,10 @@ bool Session::prepare(bool window, std::string& error) {
     const Options& o = options_;
 
     if (!checkAssetsOption(o, error)) return false;
+    if (!o.caFile.empty() && !isReadableFile(o.caFile)) {
+        error = "--ca-file: cannot read the file " + o.caFile;
+        return false;
+    }
     std::string assets = o.assetsDir.empty() ? defaultAssetsDir() : o.assetsDir;
     if (!isDirectory(assets))
         petal::logWarn(kTag, "the art pack %s is missing (build the assets target); pictures will be absent",
@@ -123,6 +131,11 @@ bool Session::prepare(bool window, std::string& error) {
         transport->setFallback(petal::FakeReply::failure("connection refused (offline run)"));
         transport->setRecording(false);  // the app lists are asked for again every frame
         petal::HttpClient::setInstance(std::make_unique<petal::HttpClient>(std::move(transport)));
+    } else if (!o.caFile.empty()) {
+        petal::CurlSettings curl;
+        curl.caFile = o.caFile;
+        petal::HttpClient::setInstance(std::make_unique<petal::HttpClient>(petal::makeCurlTransport(curl)));
+        petal::logInfo(kTag, "https peers are checked against the authorities in %s", o.caFile.c_str());
     }
 
     MivoConfig::setServiceUrl(serviceUrl);

@@ -27,21 +27,42 @@ bool isUnder(const fs::path& root, const fs::path& p) {
     return !rel.empty() && *rel.begin() != "..";
 }
 
+bool isHttpBase(const std::string& url) {
+    for (const char* scheme : {"http://", "https://"}) {
+        size_t n = std::char_traits<char>::length(scheme);
+        if (url.compare(0, n, scheme) == 0) return url.size() > n && url[n] != '/';
+    }
+    return false;
+}
+
+int usage(const std::string& why) {
+    std::fprintf(stderr, "mivo-catalogue-publish: %s\n", why.c_str());
+    std::fprintf(stderr, "usage: mivo-catalogue-publish --base-url URL --out DIR [--data DIR]\n");
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string base, outDir, data;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string arg = argv[i];
-        if (arg == "--base-url") base = argv[i + 1];
-        else if (arg == "--out") outDir = argv[i + 1];
-        else if (arg == "--data") data = argv[i + 1];
-        else base.clear(), outDir.clear(), i = argc;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i], value;
+        size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            return usage(arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unknown option '" + arg + "'");
+        }
+        if (arg == "--base-url") base = value;
+        else if (arg == "--out") outDir = value;
+        else if (arg == "--data") data = value;
+        else return usage("unknown option '" + arg + "'");
     }
-    if (base.empty() || outDir.empty() || argc % 2 == 0) {
-        std::fprintf(stderr, "usage: mivo-catalogue-publish --base-url URL --out DIR [--data DIR]\n");
-        return 2;
-    }
+    if (base.empty() || outDir.empty()) return usage("--base-url and --out are needed");
+    if (!isHttpBase(base)) return usage("--base-url wants an http:// or https:// address, got '" + base + "'");
     if (data.empty()) data = mivo::defaultCatalogueDir();
     while (!base.empty() && base.back() == '/') base.pop_back();
     mivo::Catalogue catalogue(data);

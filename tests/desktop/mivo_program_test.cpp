@@ -150,6 +150,13 @@ TEST_F(MivoProgram, AFailedExpectationExitsWithOneAndNamesTheLine) {
 }
 
 TEST_F(MivoProgram, UsageErrorsExitWithTwo) {
+    std::vector<std::string> headless = {"--headless", "--offline", "--out", (dir_ / "out").string(), "--script",
+                                         writeScript("short.scn", "wait 0.1\n").string(), "--ca-file"};
+    auto withCaFile = [&](const fs::path& file) {
+        std::vector<std::string> args = headless;
+        args.push_back(file.string());
+        return args;
+    };
     struct Case {
         std::vector<std::string> args;
         const char* errorPart;
@@ -158,6 +165,8 @@ TEST_F(MivoProgram, UsageErrorsExitWithTwo) {
         {{"--headless", "--out", "/tmp"}, "--headless needs --script"},
         {{"--headless", "--out", "/tmp", "--script", "/nonexistent/x.scn"}, "cannot read the script"},
         {{"--safe-top", "641"}, "at most half the window height"},
+        {withCaFile(dir_ / "missing.pem"), "--ca-file: cannot read the file"},
+        {withCaFile(dir_), "--ca-file: cannot read the file"},
     };
     for (const auto& c : cases) {
         Outcome o = run(c.args);

@@ -21,7 +21,8 @@ TEST(MivoOptions, DefaultsAreAPhoneSizedWindow) {
 TEST(MivoOptions, EveryOptionOfTheCommandLine) {
     auto r = parseOptions(std::vector<std::string>{
         "--size", "1080x1920", "--safe-top=80", "--data-dir", "/tmp/d", "--assets", "/tmp/a",
-        "--pictures-dir", "/tmp/p", "--service-url", "http://127.0.0.1:8080", "--installed", "a.b,c.d",
+        "--pictures-dir", "/tmp/p", "--service-url", "http://127.0.0.1:8080", "--ca-file=/tmp/ca.pem",
+        "--installed", "a.b,c.d",
         "--open-links", "--headless", "--script", "s.scn", "--out=/tmp/o"});
     ASSERT_TRUE(r.ok()) << r.error;
     const auto& o = r.options;
@@ -32,6 +33,7 @@ TEST(MivoOptions, EveryOptionOfTheCommandLine) {
     EXPECT_EQ(o.assetsDir, "/tmp/a");
     EXPECT_EQ(o.picturesDir, "/tmp/p");
     EXPECT_EQ(o.serviceUrl.value_or(""), "http://127.0.0.1:8080");
+    EXPECT_EQ(o.caFile, "/tmp/ca.pem");
     EXPECT_EQ(o.installed.value_or("?"), "a.b,c.d");
     EXPECT_TRUE(o.openLinks);
     EXPECT_TRUE(o.headless);
@@ -65,6 +67,7 @@ TEST(MivoOptions, UsageErrorsSayWhatIsWrong) {
         {{"--service-url", "http://x", "--offline"}, "exclude each other"},
         {{"--offline=yes"}, "takes no value"},
         {{"--data-dir="}, "non-empty"},
+        {{"--ca-file"}, "--ca-file needs a value"},
         {{"--headless"}, "--headless needs --script"},
         {{"--headless", "--script", "a.scn"}, "--headless needs --out"},
         {{"--script", "a.scn"}, "--script needs --headless"},
@@ -91,7 +94,8 @@ TEST(MivoOptions, ANotchStripOfHalfTheWindowIsTheMost) {
 
 TEST(MivoOptions, RelativePathsBecomeAbsoluteAgainstTheCurrentFolder) {
     auto r = parseOptions(std::vector<std::string>{"--data-dir", "d", "--assets", "build/assets/", "--pictures-dir",
-                                                   "./p", "--headless", "--script", "../s.scn", "--out", "/abs/o"});
+                                                   "./p", "--ca-file", "certs/ca.pem", "--headless", "--script", "../s.scn",
+                                                   "--out", "/abs/o"});
     ASSERT_TRUE(r.ok()) << r.error;
     std::string error;
     ASSERT_TRUE(mivo::makePathsAbsolute(r.options, error)) << error;
@@ -100,6 +104,7 @@ TEST(MivoOptions, RelativePathsBecomeAbsoluteAgainstTheCurrentFolder) {
     EXPECT_EQ(o.dataDir, (cwd / "d").string());
     EXPECT_EQ(o.assetsDir, (cwd / "build/assets").string());
     EXPECT_EQ(o.picturesDir, (cwd / "p").string());
+    EXPECT_EQ(o.caFile, (cwd / "certs/ca.pem").string());
     EXPECT_EQ(o.scriptPath, (cwd.parent_path() / "s.scn").string());
     EXPECT_EQ(o.scriptName, "../s.scn") << "messages name the script as it was given";
     EXPECT_EQ(o.outDir, "/abs/o");

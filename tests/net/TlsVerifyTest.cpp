@@ -1,15 +1,22 @@
-// The libcurl client refuses a TLS peer whose certificate it cannot verify.
+// The libcurl client refuses a TLS peer whose certificate it cannot verify, and trusts a private
+// authority given as a CA file without giving up the host name check.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include <httplib.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
 #include "MainQueue.h"
 #include "net/HttpClient.h"
+#include "net/curl/CurlTransport.h"
 
 using petal::HttpClient;
 using petal::HttpResponse;
@@ -50,36 +57,93 @@ struct SelfSigned {
     }
 };
 
+// An https server on a free loopback port with the certificate, serving "secret" at /ok.
+struct TlsServer {
+    httplib::SSLServer server;
+    int port = 0;
+    std::thread serving;
+
+    explicit TlsServer(const SelfSigned& id) : server(id.cert, id.key) {
+        if (!server.is_valid()) return;
+        server.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
+        port = server.bind_to_any_port("127.0.0.1");
+        if (port <= 0) return;
+        serving = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~TlsServer() {
+        server.stop();
+        if (serving.joinable()) serving.join();
+    }
+};
+
+HttpResponse fetch(std::unique_ptr<petal::HttpTransport> transport, const std::string& url) {
+    MainQueue queue;
+    HttpClient client(std::move(transport), queue.poster());
+    HttpResponse got;
+    int calls = 0;
+    client.send({url, "tls", [&](const HttpResponse& r) {
+                     got = r;
+                     ++calls;
+                 }});
+    EXPECT_TRUE(queue.runUntil([&] { return calls > 0; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(got.tag, "tls");
+    return got;
+}
+
 TEST(HttpClientTls, UnverifiedCertificateIsAFailure) {
     SelfSigned id;
     ASSERT_NE(id.key, nullptr);
     ASSERT_NE(id.cert, nullptr);
-    httplib::SSLServer server(id.cert, id.key);
-    ASSERT_TRUE(server.is_valid());
-    server.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
-    int port = server.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread serving([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TlsServer tls(id);
+    ASSERT_GT(tls.port, 0);
 
-    MainQueue queue;
+    HttpResponse got = fetch(nullptr, "https://127.0.0.1:" + std::to_string(tls.port) + "/ok");
+    EXPECT_FALSE(got.succeeded);
+    EXPECT_TRUE(got.body.empty());
+    EXPECT_NE(got.errorText.find("certificate"), std::string::npos) << got.errorText;
+}
+
+// With the certificate as the CA file the peer is trusted, under the name it was issued for only.
+TEST(HttpClientTls, CaFileTrustsItsPeerUnderItsNameOnly) {
+    SelfSigned id;
+    ASSERT_NE(id.key, nullptr);
+    ASSERT_NE(id.cert, nullptr);
+    std::filesystem::path caFile =
+        std::filesystem::temp_directory_path() / ("tls-ca-" + std::to_string(::getpid()) + ".pem");
     {
-        HttpClient client(nullptr, queue.poster());
-        HttpResponse got;
-        int calls = 0;
-        client.send({"https://127.0.0.1:" + std::to_string(port) + "/ok", "tls", [&](const HttpResponse& r) {
-                         got = r;
-                         ++calls;
-                     }});
-        EXPECT_TRUE(queue.runUntil([&] { return calls > 0; }));
-        EXPECT_EQ(calls, 1);
-        EXPECT_FALSE(got.succeeded);
-        EXPECT_TRUE(got.body.empty());
-        EXPECT_NE(got.errorText.find("certificate"), std::string::npos) << got.errorText;
-        EXPECT_EQ(got.tag, "tls");
+        FILE* out = std::fopen(caFile.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(PEM_write_X509(out, id.cert), 1);
+        std::fclose(out);
     }
-    server.stop();
-    serving.join();
+    TlsServer tls(id);
+    ASSERT_GT(tls.port, 0);
+    std::string port = std::to_string(tls.port);
+
+    struct Case {
+        std::string url;
+        bool succeeds;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"https://127.0.0.1:" + port + "/ok", true, ""},
+        // The certificate names 127.0.0.1, not localhost.
+        {"https://localhost:" + port + "/ok", false, "certificate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        HttpResponse got = fetch(petal::makeCurlTransport({caFile.string()}), c.url);
+        EXPECT_EQ(got.succeeded, c.succeeds) << got.errorText;
+        if (c.succeeds) EXPECT_EQ(got.bodyText(), "secret");
+        else EXPECT_NE(got.errorText.find(c.errorPart), std::string::npos) << got.errorText;
+    }
+    // A CA file that cannot be read trusts nothing: the transfer fails, it does not fall back.
+    HttpResponse missing = fetch(petal::makeCurlTransport({(caFile.string() + ".missing")}),
+                                 "https://127.0.0.1:" + port + "/ok");
+    EXPECT_FALSE(missing.succeeded);
+    std::filesystem::remove(caFile);
 }
 
 }  // namespace

@@ -145,8 +145,32 @@ TEST(CataloguePublish, WritesAnswersWithAbsoluteUrlsUnderTheRequestPaths) {
     EXPECT_EQ(readAll((root / "out/port/api/protocal-1.json").string()), R"({"data":{"p_content":"<p>x</p>"}})");
     EXPECT_EQ(readAll((root / "out/icons/a.png").string()), "png");
     EXPECT_FALSE(fs::exists(root / "out/icons/link.png"));
-    EXPECT_NE(std::system((std::string(MIVO_PUBLISH_PROGRAM) + " --out x 2> /dev/null").c_str()), 0);
     fs::remove_all(root);
+}
+
+TEST(CataloguePublish, ABadCommandLineSaysWhy) {
+    struct Case {
+        const char* args;
+        const char* errorPart;
+    } cases[] = {
+        {"--out x", "--base-url and --out are needed"},
+        {"--base-url=http://h", "--base-url and --out are needed"},
+        {"--base-url ftp://h --out x", "http:// or https://"},
+        {"--base-url http:///path --out x", "http:// or https://"},
+        {"--base-url http://h --out x --bogus 1", "unknown option '--bogus'"},
+        {"--base-url http://h --out", "--out needs a value"},
+    };
+    for (const Case& c : cases) {
+        std::string command = std::string(MIVO_PUBLISH_PROGRAM) + " " + c.args + " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[256];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        int status = ::pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.args;
+        EXPECT_NE(out.find(c.errorPart), std::string::npos) << c.args << " -> " << out;
+    }
 }
 
 }  // namespace

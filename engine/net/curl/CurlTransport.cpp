@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <curl/curl.h>
 
@@ -43,7 +44,7 @@ void initCurlOnce() {
 
 class CurlTransport final : public HttpTransport {
 public:
-    CurlTransport() {
+    explicit CurlTransport(CurlSettings settings) : settings_(std::move(settings)) {
         initCurlOnce();
         multi_ = curl_multi_init();
         // Like a browser, at most a few connections to one server at a time; the rest wait their turn
@@ -96,6 +97,7 @@ private:
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->limits.maxBodyBytes));
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!settings_.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, settings_.caFile.c_str());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_USERAGENT, "petal-http/1");
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
@@ -167,6 +169,7 @@ private:
         running_.clear();
     }
 
+    const CurlSettings settings_;
     CURLM* multi_ = nullptr;
     std::thread worker_;
     std::mutex mutex_;
@@ -177,6 +180,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HttpTransport> makeCurlTransport() { return std::make_unique<CurlTransport>(); }
+std::unique_ptr<HttpTransport> makeCurlTransport(const CurlSettings& settings) {
+    return std::make_unique<CurlTransport>(settings);
+}
 
 }  // namespace petal

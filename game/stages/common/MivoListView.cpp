@@ -1,6 +1,7 @@
 #include "stages/common/MivoListView.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/Action.h"
 
@@ -28,6 +29,8 @@ Size MivoListView::getIconSize(int index) const {
 RefPtr<TableViewCell> MivoListView::cellAtIndex(TableView* table, int idx) {
     if (TableViewCell* used = table->cellAtIndex(idx)) return used;
     auto cell = TableViewCell::create();
+    // Named by place in the strip ("cell1" at the start), so scenario scripts can tap a cell.
+    cell->setName("cell" + std::to_string(idx + 1));
     Size size = getIconSize(idx);
     cell->setContentSize(size);
     if (idx >= 0 && idx < static_cast<int>(icons.size())) {
