@@ -138,7 +138,16 @@ protected:
             return targets[i(rng_)];
         };
         std::uniform_real_distribution<float> seconds(0.1f, 0.8f);
-        if (!targets.empty() && roll < 50) {
+        // The buttons that lead on (home's start, the map's stages, a stage's next), as a player
+        // who wants to play rather than browse the walls.
+        std::vector<Node*> onward;
+        for (const char* path : {"start", "mask", "makeup", "dressup", "show", "nextBtn"})
+            if (Node* n = find(path)) onward.push_back(n);
+        if (!onward.empty() && roll < 15) {
+            std::uniform_int_distribution<size_t> i(0, onward.size() - 1);
+            tapWorld(inside(onward[i(rng_)]->getWorldBoundingBox()));
+            ++counts_["tap an onward button"];
+        } else if (!targets.empty() && roll < 55) {
             tapWorld(inside(pick().box));
             ++counts_["tap a named node"];
         } else if (!targets.empty() && roll < 70) {
@@ -217,6 +226,7 @@ TEST_F(SoakTest, RandomTouchesAcrossTheGame) {
         }
         if (host().count("onExit") > 0 || Director::getInstance()->isEndRequested()) {
             launch(false);
+            if (rss.size() % 2 == 0) openStages();  // as the round began
             lastScene = scene();
         }
         host().clear();
