@@ -1,0 +1,76 @@
+// A misbehaving web service on the loopback address, for the fault tests and the fault benchmark.
+// Every request gets the answer of the server's mode (the app-list and policy paths included); in
+// the icon modes the lists are good ones whose icons point back at this server, and the icons
+// misbehave. The server never outlives its object: the destructor closes every connection (also
+// those it keeps silent or drips into) and joins its threads.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mivo::faults {
+
+enum class Hostile {
+    Silent,        // accepts, reads the request, never answers
+    Drip,          // a good status line and headers, then one byte a second
+    Status500,     // "500 Internal Server Error" with a short body
+    Truncated,     // announces 4000 bytes, sends 100 and closes
+    Huge,          // announces and streams 100 MB
+    Garbage,       // 200 with bytes that are no JSON
+    WrongShape,    // 200 with valid JSON of another shape
+    DeepNesting,   // 200 with 200 000 nested arrays
+    HugeStrings,   // 200 with a list whose strings are 1 MB each (under the body limit)
+    BrokenIcon,    // good lists; icons are a PNG signature followed by noise
+    HugeIcon,      // good lists; icons are a PNG that claims 60000 x 60000 pixels
+    RedirectFile,  // 302 to file:///etc/passwd
+    RedirectFtp,   // 302 to ftp://127.0.0.1/...
+};
+
+const char* hostileName(Hostile mode);
+// Every mode, for tables of cases.
+const std::vector<Hostile>& allHostile();
+
+class HostileServer {
+public:
+    explicit HostileServer(Hostile mode);
+    ~HostileServer();
+    HostileServer(const HostileServer&) = delete;
+    HostileServer& operator=(const HostileServer&) = delete;
+
+    // "http://127.0.0.1:PORT"
+    std::string baseUrl() const;
+    int port() const { return port_; }
+    // Requests seen so far by path (the query included).
+    std::map<std::string, int> hits() const;
+    int hitsStartingWith(const std::string& prefix) const;
+    // Bytes written to clients so far.
+    long long bytesSent() const { return sent_; }
+
+    // A loopback URL whose port refuses connections (nothing listens there).
+    static std::string refusedUrl();
+
+private:
+    void acceptLoop();
+    void serve(int fd);
+    bool sendAll(int fd, const std::string& bytes);
+    void holdOpen(int fd);
+
+    Hostile mode_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> sent_{0};
+    std::thread acceptor_;
+    mutable std::mutex mutex_;
+    std::condition_variable idle_;
+    int active_ = 0;  // connections being served
+    std::vector<int> clients_;
+    std::map<std::string, int> hits_;
+};
+
+}  // namespace mivo::faults
