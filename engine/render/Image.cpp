@@ -31,13 +31,17 @@ bool sniff(const uint8_t* d, size_t n, Format& fmt, uint32_t& w, uint32_t& h) {
         if (std::memcmp(d + 12, "IHDR", 4) != 0) return false;
         // Every chunk must lie inside the data: a length running past the end would have the
         // decoder read (and checksum) up to 2 GB of nothing.
-        for (size_t i = 8; i < n;) {
+        // The walk must reach IEND: the PNG reader does not stop at a short read, and libpng fed the
+        // same stale bytes again warns about one chunk for ever (a 80-byte file hung it).
+        bool ended = false;
+        for (size_t i = 8; i < n && !ended;) {
             if (n - i < 12) return false;
             uint32_t len = readBE32(d + i);
             if (len > 0x7fffffffu || len > n - i - 12) return false;
-            if (std::memcmp(d + i + 4, "IEND", 4) == 0) break;
+            ended = std::memcmp(d + i + 4, "IEND", 4) == 0;
             i += 12 + size_t(len);
         }
+        if (!ended) return false;
         fmt = Format::Png;
         w = readBE32(d + 16);
         h = readBE32(d + 20);

@@ -64,12 +64,14 @@ TEST(ImageTest, PngRoundTripKeepsStraightAlphaAndRowOrder) {
     std::filesystem::remove_all(dir);
 }
 
-// A PNG signature and IHDR chunk claiming the given size, with no image data after it.
-std::vector<uint8_t> pngHeader(uint32_t w, uint32_t h) {
+// A PNG signature and IHDR chunk claiming the given size, with no image data after it (and the
+// closing IEND chunk unless told otherwise).
+std::vector<uint8_t> pngHeader(uint32_t w, uint32_t h, bool end = true) {
     std::vector<uint8_t> d = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     for (uint32_t v : {w, h})
         for (int s = 24; s >= 0; s -= 8) d.push_back(uint8_t(v >> s));
     for (uint8_t b : {8, 6, 0, 0, 0, 0, 0, 0, 0}) d.push_back(b);
+    if (end) d.insert(d.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82});
     return d;
 }
 
@@ -89,11 +91,14 @@ TEST(ImageTest, RefusesOversizedAndMalformedDataWithOneLine) {
         {"tall png", pngHeader(10, 100000), "exceeds"},
         {"huge jpeg", jpegHeader(5000, 5000), "exceeds"},
         {"truncated png", pngHeader(64, 64), "decode"},
+        {"no end chunk", pngHeader(64, 64, false), "truncated"},
         {"chunk past the end", [] {
-             auto d = pngHeader(64, 64);
+             auto d = pngHeader(64, 64, false);
              d.insert(d.end(), {0x7f, 0xff, 0xff, 0xf0, 't', 'E', 'X', 't', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'});
              return d;
          }(), "truncated"},
+        // A chunk whose length swallows the next one: libpng warns about it without end.
+        {"chunk swallowing the next", std::vector<uint8_t>{0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x06, 0x08, 0x06, 0x00, 0x00, 0x00, 0xfe, 0x05, 0xdf, 0xfb, 0x00, 0x00, 0x00, 0x23, 0x67, 0x41, 0x4d, 0x41, 0x49, 0x44, 0x41, 0x54, 0x08, 0x99, 0x63, 0x64, 0x60, 0x60, 0x68, 0x60, 0x67, 0x65, 0x66, 0xc4, 0x85, 0x59, 0x00, 0x60, 0x11, 0x05, 0xe9, 0xe6, 0xa4, 0xe6, 0x38, 0x00, 0x00, 0x00, 0x00, 0xc4, 0x00, 0xff, 0xc8, 0x00, 0x42, 0x60, 0x82}, "truncated"},
         {"text", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}, "not a PNG or JPEG"},
         {"empty", {}, "no data"},
     };
