@@ -52,18 +52,23 @@ RefPtr<Sprite> createLoading() {
 
 Node* nameText(Node* slot) { return slot ? slot->getChildByName(kNameText) : nullptr; }
 
+// Two lines of a slot hold far fewer bytes than this; a longer name from the service is never laid
+// out whole (a megabyte name took seconds to wrap).
+constexpr size_t kMaxNameBytes = 256;
+
 void setNameText(Node* slot, const std::string& text) {
     auto* label = dynamic_cast<Label*>(nameText(slot));
     if (!label) return;
-    label->setString(text);
-    if (label->getWidth() <= 0 || label->getLineCount() <= kNameLines) return;
     // The longest start of the name, cut between characters, that fits the lines with an ellipsis.
     auto shortened = [&text](size_t bytes) {
         std::string cut = text.substr(0, utf8Boundary(text, bytes));
         while (!cut.empty() && (cut.back() == ' ' || cut.back() == '-')) cut.pop_back();
         return cut + kEllipsis;
     };
-    size_t lo = 0, hi = text.size();
+    const bool tooLong = text.size() > kMaxNameBytes;
+    label->setString(tooLong ? shortened(kMaxNameBytes) : text);
+    if (label->getWidth() <= 0 || label->getLineCount() <= kNameLines) return;
+    size_t lo = 0, hi = std::min(text.size(), kMaxNameBytes);
     while (lo < hi) {
         size_t mid = (lo + hi + 1) / 2;
         label->setString(shortened(mid));

@@ -212,10 +212,9 @@ TEST_P(HostileGame, PlaysAsOffline) {
     // The hostile bodies are not held (a 100 MB answer, 200 000 levels of nesting, 1 MB strings).
     // (compared with the offline run's growth, with more room under the sanitizers, whose quarantine
     // keeps freed memory resident; a 100 MB body held would still show in the default build)
-    // Huge strings are shown whole: the policy page lays out its 1 MB text (about 23 MB) and the
-    // app wall its 1 MB app name (about 75 MB); until the walls and the page cap what they show,
-    // that case has a room of its own, which still holds it to a multiple of the body limit.
-    const long room = GetParam() == Hostile::HugeStrings ? kGrowthRoomKb + 192 * 1024 : kGrowthRoomKb;
+    // The policy page shows its 1 MB text whole (about 23 MB laid out; the walls cut app names to
+    // what a slot shows), so that case has a room of its own.
+    const long room = GetParam() == Hostile::HugeStrings ? kGrowthRoomKb + 48 * 1024 : kGrowthRoomKb;
     EXPECT_LT(run.residentGrowthKb, std::max(0L, offline.residentGrowthKb) + room)
         << "offline " << offline.residentGrowthKb << " KB";
     std::printf("resident growth %ld KB, offline %ld KB\n", run.residentGrowthKb, offline.residentGrowthKb);
