@@ -128,6 +128,9 @@ public:
 
     // Switches as the game does and waits until the cover has gone.
     void show(CURRENTSCENE scene) {
+        // Pop-ups of the screen before (the show's guess-you-like wall) would pile up under the
+        // next one: a player cannot leave a screen while one of them is open.
+        MivoUiLayer::getInstance()->removeAllChildren();
         MivoScreenManager::getInstance()->changeScene(scene);
         run(3.0f);
     }
