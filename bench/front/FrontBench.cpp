@@ -162,13 +162,20 @@ private:
     std::unique_ptr<SdlRenderer> renderer_;
 };
 
-void BM_BuildView(benchmark::State& state, CURRENTSCENE scene, bool cold) {
+// The headless game for one case, labelled with its renderer; null (the case skipped) without one.
+Game* gameFor(benchmark::State& state) {
     Game* game = Game::get();
     if (!game) {
         state.SkipWithError("no headless renderer");
-        return;
+        return nullptr;
     }
     state.SetLabel(game->renderer().getName());
+    return game;
+}
+
+void BM_BuildView(benchmark::State& state, CURRENTSCENE scene, bool cold) {
+    Game* game = gameFor(state);
+    if (!game) return;
     game->show(scene);  // the scene is current and its pictures are cached
     MivoScreenManager* screens = MivoScreenManager::getInstance();
     for (auto _ : state) {
@@ -190,12 +197,8 @@ constexpr int kWarmUpFrames = 10;
 constexpr int kMaxFramesPerPaintCase = 100;
 
 void BM_Frame(benchmark::State& state, CURRENTSCENE scene, bool background) {
-    Game* game = Game::get();
-    if (!game) {
-        state.SkipWithError("no headless renderer");
-        return;
-    }
-    state.SetLabel(game->renderer().getName());
+    Game* game = gameFor(state);
+    if (!game) return;
     game->show(scene);
     MivoBgLayer::getInstance()->setVisible(background);
     // The first frames after a switch upload the screen's pictures and prime the renderer's kept
@@ -265,12 +268,8 @@ private:
 };
 
 void BM_FaceCarePaint(benchmark::State& state, bool tick) {
-    Game* game = Game::get();
-    if (!game) {
-        state.SkipWithError("no headless renderer");
-        return;
-    }
-    state.SetLabel(game->renderer().getName());
+    Game* game = gameFor(state);
+    if (!game) return;
     MaskBrush brush(*game);
     if (!brush.held()) {
         state.SkipWithError("no mask brush in the art pack");
@@ -299,12 +298,8 @@ void BM_FaceCarePaint(benchmark::State& state, bool tick) {
 enum class MakeUpCase { Strip, Paint, Capture };
 
 void BM_MakeUp(benchmark::State& state, MakeUpCase which) {
-    Game* game = Game::get();
-    if (!game) {
-        state.SkipWithError("no headless renderer");
-        return;
-    }
-    state.SetLabel(game->renderer().getName());
+    Game* game = gameFor(state);
+    if (!game) return;
     game->show(SCENE_MAKEUP);
     auto* stage = dynamic_cast<MakeUpView*>(MivoMainLayer::getInstance()->getUINode());
     Node* face = stage && stage->getUINode() ? stage->getUINode()->getChildByName("face") : nullptr;
@@ -355,12 +350,8 @@ void BM_MakeUp(benchmark::State& state, MakeUpCase which) {
 }
 
 void BM_DressTray(benchmark::State& state) {
-    Game* game = Game::get();
-    if (!game) {
-        state.SkipWithError("no headless renderer");
-        return;
-    }
-    state.SetLabel(game->renderer().getName());
+    Game* game = gameFor(state);
+    if (!game) return;
     game->show(SCENE_DRESS);
     auto* stage = dynamic_cast<DressView*>(MivoMainLayer::getInstance()->getUINode());
     DressToolView* tray = stage ? stage->getDressToolView() : nullptr;
@@ -388,12 +379,8 @@ void BM_DressTray(benchmark::State& state) {
 }
 
 void BM_ShowBursts(benchmark::State& state) {
-    Game* game = Game::get();
-    if (!game) {
-        state.SkipWithError("no headless renderer");
-        return;
-    }
-    state.SetLabel(game->renderer().getName());
+    Game* game = gameFor(state);
+    if (!game) return;
     game->show(SCENE_SHOW);
     game->run(2.0f);  // the stars fill the screen
     Director* d = Director::getInstance();
@@ -415,12 +402,8 @@ void BM_ShowBursts(benchmark::State& state) {
 enum class PhotoCase { Open, Save };
 
 void BM_Photo(benchmark::State& state, PhotoCase which) {
-    Game* game = Game::get();
-    if (!game) {
-        state.SkipWithError("no headless renderer");
-        return;
-    }
-    state.SetLabel(game->renderer().getName());
+    Game* game = gameFor(state);
+    if (!game) return;
     auto* host = dynamic_cast<RecordingHostChannel*>(HostChannel::get());
     char dir[] = "/tmp/mivo-photo-bench-XXXXXX";
     if (!host || !mkdtemp(dir)) {
@@ -581,12 +564,8 @@ void closeWall(RefPtr<Node>& wall, WallCase which) {
 }
 
 void BM_Wall(benchmark::State& state, WallCase which) {
-    Game* game = Game::get();
-    if (!game) {
-        state.SkipWithError("no headless renderer");
-        return;
-    }
-    state.SetLabel(game->renderer().getName());
+    Game* game = gameFor(state);
+    if (!game) return;
     bool overShow = which == WallCase::CaiBuild || which == WallCase::CaiFrame;
     game->show(overShow ? SCENE_SHOW : SCENE_HOME);
     if (overShow) {  // the show's own guess-you-like wall, opened a second in
