@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // Which pixel operation a stroke uses.
@@ -104,13 +105,19 @@ public:
     static bool setWideSimdAllowed(bool allowed);
 
 private:
+    template <class Band>
+    bool bandedGroups(const Surface& s, const DrawRect* rects, size_t count, Band&& band);
     template <class StampRows>
     bool banded(const Surface& s, const DrawRect* rects, size_t count, StampRows&& stampRows);
+    // Copy and clear: `run` over every row run of pixels the stamps paint.
+    bool paintRuns(const Surface& s, const DrawRect* rects, size_t count, int32_t radius,
+                   void (*run)(uint8_t*, const uint8_t*, size_t), bool joinColumns);
     // The circle's half-width for every row offset below the radius (null for radii outside 1..65536).
     const int32_t* halfWidths(int32_t radius);
     bool coverColumn(const Surface& s, const DrawRect& r, int32_t radius, bool table, int64_t yLo, int64_t yHi);
 
     std::vector<std::vector<uint32_t>> buckets_;  // stamps reaching each band of rows, in queue order
+    std::vector<std::pair<int64_t, int64_t>> bandColumns_;  // the columns they reach (first > second: none)
     std::vector<float> coverT_;    // t for each whole distance 0..radius
     std::vector<float> coverOmt_;  // 1 - t for the same
     std::vector<float> rowT_;      // per-pixel t of the current row run
