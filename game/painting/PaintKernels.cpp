@@ -212,7 +212,6 @@ MIVO_AVX2_FN size_t coverRunAvx2(uint8_t* a, const uint8_t* b, size_t pixels, co
 #endif
 
 // The row runs of copy and clear: `bytes` is a whole number of pixels (at least one).
-using RunFn = void (*)(uint8_t* a, const uint8_t* b, size_t bytes);
 
 void copyRunMove(uint8_t* a, const uint8_t* b, size_t bytes) { std::memmove(a, b, bytes); }
 void copyRunNone(uint8_t*, const uint8_t*, size_t) {}  // the draw picture is the init picture
@@ -278,24 +277,7 @@ void clearRunNarrow(uint8_t* a, const uint8_t* b, size_t bytes) {
     clearShortRun(a, b, bytes);
 }
 
-RunFn clearRunFn() {
-#if MIVO_PAINT_AVX2
-    if (cpuHasAvx2()) return clearRunAvx2;
-#endif
-    return clearRunNarrow;
-}
 
-// Copy moves bytes, so pixels reached by several stamps end the same whichever order the stamps
-// are applied in, as long as the pictures do not overlap in memory.
-RunFn copyRunFn(const Surface& s) {
-    if (s.init == s.draw) return copyRunNone;
-#if MIVO_PAINT_AVX2
-    const auto ia = reinterpret_cast<uintptr_t>(s.init), da = reinterpret_cast<uintptr_t>(s.draw);
-    const bool apart = ia + s.initLen <= da || da + s.drawLen <= ia;
-    if (apart && cpuHasAvx2()) return copyRunAvx2;
-#endif
-    return copyRunMove;
-}
 
 // One pixel of the cover blend.
 inline void coverPixelBlend(uint8_t* a, const uint8_t* b, float t, float omt) {
@@ -602,16 +584,42 @@ const int32_t* Painter::halfWidths(int32_t radius) {
     return half_.data();
 }
 
+// The AVX2 ticks: the whole stamp walk is compiled for AVX2 with the run inlined into it.
+struct PainterLoops {
+#if MIVO_PAINT_AVX2
+    MIVO_AVX2_FN __attribute__((flatten)) static bool clear(Painter& p, const Surface& s, const DrawRect* rects,
+                                                            size_t count, int32_t radius) {
+        auto run = [](uint8_t* a, const uint8_t* b, size_t bytes) MIVO_AVX2_FN { clearRunAvx2(a, b, bytes); };
+        return p.paintRuns(s, rects, count, radius, run, true);
+    }
+    MIVO_AVX2_FN __attribute__((flatten)) static bool copy(Painter& p, const Surface& s, const DrawRect* rects,
+                                                           size_t count, int32_t radius) {
+        auto run = [](uint8_t* a, const uint8_t* b, size_t bytes) MIVO_AVX2_FN { copyRunAvx2(a, b, bytes); };
+        return p.paintRuns(s, rects, count, radius, run, false);
+    }
+#endif
+};
+
 bool Painter::applyCopy(const Surface& s, const DrawRect* rects, size_t count, int32_t radius) {
-    return paintRuns(s, rects, count, radius, copyRunFn(s), false);
+    if (s.init == s.draw) return paintRuns(s, rects, count, radius, copyRunNone, false);
+#if MIVO_PAINT_AVX2
+    // The AVX2 copy reads and writes in blocks, which needs pictures apart in memory.
+    const auto ia = reinterpret_cast<uintptr_t>(s.init), da = reinterpret_cast<uintptr_t>(s.draw);
+    if ((ia + s.initLen <= da || da + s.drawLen <= ia) && cpuHasAvx2()) return PainterLoops::copy(*this, s, rects, count, radius);
+#endif
+    return paintRuns(s, rects, count, radius, copyRunMove, false);
 }
 
 bool Painter::applyClear(const Surface& s, const DrawRect* rects, size_t count, int32_t radius) {
-    return paintRuns(s, rects, count, radius, clearRunFn(), true);
+#if MIVO_PAINT_AVX2
+    if (cpuHasAvx2()) return PainterLoops::clear(*this, s, rects, count, radius);
+#endif
+    return paintRuns(s, rects, count, radius, clearRunNarrow, true);
 }
 
-bool Painter::paintRuns(const Surface& s, const DrawRect* rects, size_t count, int32_t radius,
-                        void (*run)(uint8_t*, const uint8_t*, size_t), bool joinColumns) {
+template <class Run>
+bool Painter::paintRuns(const Surface& s, const DrawRect* rects, size_t count, int32_t radius, Run run,
+                        bool joinColumns) {
     if (!s.init || !s.draw || s.width <= 0 || s.height <= 0) return false;
     const int64_t w = s.width, h = s.height;
     const auto stride = static_cast<size_t>(w) * 4;

@@ -109,9 +109,10 @@ private:
     bool bandedGroups(const Surface& s, const DrawRect* rects, size_t count, Band&& band);
     template <class StampRows>
     bool banded(const Surface& s, const DrawRect* rects, size_t count, StampRows&& stampRows);
-    // Copy and clear: `run` over every row run of pixels the stamps paint.
-    bool paintRuns(const Surface& s, const DrawRect* rects, size_t count, int32_t radius,
-                   void (*run)(uint8_t*, const uint8_t*, size_t), bool joinColumns);
+    // Copy and clear: run(init, draw, bytes) over every row run of pixels the stamps paint.
+    template <class Run>
+    bool paintRuns(const Surface& s, const DrawRect* rects, size_t count, int32_t radius, Run run, bool joinColumns);
+    friend struct PainterLoops;
     // The circle's half-width for every row offset below the radius (null for radii outside 1..65536).
     const int32_t* halfWidths(int32_t radius);
     bool coverColumn(const Surface& s, const DrawRect& r, int32_t radius, bool table, int64_t yLo, int64_t yHi);
