@@ -8,10 +8,10 @@
 // read and written per second), memcpy_share (our bandwidth over memcpy's for as many bytes, half
 // read and half written: memcpy time / our time).
 //
-// The counters compare like with like: our tick, the per-pixel loop and memcpy are timed in turns,
-// round after round in the same case, and each is given the mean time of one call in its best round
-// (the round least disturbed by other work on the machine). The Time column is the benchmark
-// library's own mean over its loop.
+// The counters compare like with like: our tick and memcpy are timed in turns, round after round
+// in the same case (80 rounds of 2 ms each), and each is given the mean time of one call in its best
+// round, the round least disturbed by other work on the machine; the per-pixel loop's time is its
+// best of five calls. The Time column is the benchmark library's own mean over its loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -98,7 +98,7 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
 // turn over at least `minReps` calls and `slice` seconds, after one call of each to warm up.
 template <size_t N>
 std::array<double, N> bestRounds(const std::array<std::function<void()>, N>& fns, int rounds, int minReps,
-                                 double slice = 0.01) {
+                                 double slice = 0.002) {
     std::array<double, N> best;
     best.fill(std::numeric_limits<double>::infinity());
     for (const auto& fn : fns) fn();
@@ -127,7 +127,9 @@ struct MemcpyOf {
     }
 };
 
-constexpr int kRounds = 15;
+// Short rounds, many of them: the two timings of a round see nearly the same state of the machine.
+constexpr int kRounds = 80;
+constexpr int kReferenceRounds = 5;  // the per-pixel loop takes milliseconds a call
 
 void runTick(benchmark::State& state, DRAWTYPE type, const std::vector<DrawRect>& q, int32_t radius) {
     Pictures p;
@@ -140,16 +142,17 @@ void runTick(benchmark::State& state, DRAWTYPE type, const std::vector<DrawRect>
     for (auto _ : state) tick();
     const size_t bytes = touchedBytes(q, type, radius);
     MemcpyOf memcpyOf(bytes);
-    const auto [ours, copy, ref] = bestRounds<3>(
-        {tick, std::ref(memcpyOf),
-         [&] {
-             benchmark::DoNotOptimize(reference_painting::drawData(p.surface(), type, q, radius));
-             benchmark::ClobberMemory();
-         }},
-        kRounds, 1);
+    const auto [ours, copy] = bestRounds<2>({{tick, std::ref(memcpyOf)}}, kRounds, 1);
+    const double ref = bestRounds<1>({{[&] {
+                                         benchmark::DoNotOptimize(reference_painting::drawData(p.surface(), type, q, radius));
+                                         benchmark::ClobberMemory();
+                                     }}},
+                                     kReferenceRounds, 1, 0.0)[0];
     state.counters["speedup_vs_reference"] = ref / ours;
     state.counters["reference_ms"] = ref * 1e3;
     state.counters["memcpy_share"] = copy / ours;
+    state.counters["DBG_ours"] = ours * 1e6;
+    state.counters["DBG_mc"] = copy * 1e6;
     state.counters["stamps"] = double(q.size());
     state.counters["gbps"] = benchmark::Counter(double(bytes) * double(state.iterations()) / 1e9,
                                                 benchmark::Counter::kIsRate);

@@ -509,48 +509,22 @@ bool Painter::bandedGroups(const Surface& s, const DrawRect* rects, size_t count
     }
     const auto bands = static_cast<size_t>((h + kBandRows - 1) / kBandRows);
     if (buckets_.size() < bands) buckets_.resize(bands);
-    if (bandColumns_.size() < bands) bandColumns_.resize(bands, {w, -1});
     size_t first = bands, last = 0;
     for (size_t i = 0; i < count; ++i) {
         const DrawRect& r = rects[i];
         const int64_t y0 = std::max<int64_t>(r.minY, 1), y1 = std::min<int64_t>(r.maxY, h);
-        const int64_t x0 = std::max<int64_t>(r.minX, 0), x1 = std::min<int64_t>(r.maxX, w - 1);
-        if (y0 > y1 || x0 > x1) continue;
+        if (y0 > y1 || std::max<int64_t>(r.minX, 0) > std::min<int64_t>(r.maxX, w - 1)) continue;
         const auto b0 = static_cast<size_t>((y0 - 1) / kBandRows), b1 = static_cast<size_t>((y1 - 1) / kBandRows);
-        for (size_t b = b0; b <= b1; ++b) {
-            buckets_[b].push_back(static_cast<uint32_t>(i));
-            bandColumns_[b].first = std::min(bandColumns_[b].first, x0);
-            bandColumns_[b].second = std::max(bandColumns_[b].second, x1);
-        }
+        for (size_t b = b0; b <= b1; ++b) buckets_[b].push_back(static_cast<uint32_t>(i));
         first = std::min(first, b0);
         last = std::max(last, b1);
     }
-    // While a band is painted, the rows of the next one are fetched from memory (only the columns
-    // its stamps can reach, and only as far as both buffers go).
-    const auto stride = static_cast<size_t>(w) * 4;
-    const size_t limit = std::min(s.initLen, s.drawLen);
-    auto prefetch = [&](size_t b) {
-        const auto [x0, x1] = bandColumns_[b];
-        const int64_t yLo = static_cast<int64_t>(b) * kBandRows + 1;
-        const int64_t yHi = std::min<int64_t>(h, yLo + kBandRows - 1);
-        for (int64_t y = yLo; y <= yHi; ++y) {
-            const size_t row = static_cast<size_t>(h - y) * stride;
-            const size_t from = row + static_cast<size_t>(x0) * 4, to = std::min(row + static_cast<size_t>(x1) * 4 + 4, limit);
-            for (size_t at = from; at < to; at += 64) {
-                __builtin_prefetch(s.init + at, 1);
-                __builtin_prefetch(s.draw + at, 0);
-            }
-        }
-    };
-    if (first < bands) prefetch(first);
     bool any = false;
     for (size_t b = first; b <= last && b < bands; ++b) {
-        if (b + 1 <= last) prefetch(b + 1);
         const int64_t yLo = static_cast<int64_t>(b) * kBandRows + 1;
         const int64_t yHi = std::min<int64_t>(h, yLo + kBandRows - 1);
         any |= band(buckets_[b].data(), buckets_[b].size(), yLo, yHi);
         buckets_[b].clear();
-        bandColumns_[b] = {w, -1};
     }
     return any;
 }

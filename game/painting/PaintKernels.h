@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 // Which pixel operation a stroke uses.
@@ -118,7 +117,6 @@ private:
     bool coverColumn(const Surface& s, const DrawRect& r, int32_t radius, bool table, int64_t yLo, int64_t yHi);
 
     std::vector<std::vector<uint32_t>> buckets_;  // stamps reaching each band of rows, in queue order
-    std::vector<std::pair<int64_t, int64_t>> bandColumns_;  // the columns they reach (first > second: none)
     std::vector<float> coverT_;    // t for each whole distance 0..radius
     std::vector<float> coverOmt_;  // 1 - t for the same
     std::vector<float> rowT_;      // per-pixel t of the current row run
