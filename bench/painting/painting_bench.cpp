@@ -151,8 +151,6 @@ void runTick(benchmark::State& state, DRAWTYPE type, const std::vector<DrawRect>
     state.counters["speedup_vs_reference"] = ref / ours;
     state.counters["reference_ms"] = ref * 1e3;
     state.counters["memcpy_share"] = copy / ours;
-    state.counters["DBG_ours"] = ours * 1e6;
-    state.counters["DBG_mc"] = copy * 1e6;
     state.counters["stamps"] = double(q.size());
     state.counters["gbps"] = benchmark::Counter(double(bytes) * double(state.iterations()) / 1e9,
                                                 benchmark::Counter::kIsRate);
