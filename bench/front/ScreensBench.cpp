@@ -3,7 +3,7 @@
 // lists and icons answered through the game's own requests. Together with front_bench (the six
 // scenes' builds and frames, the walls' cold builds and frames, the policy page's scroll, the photo
 // pop-up's opening and saving) every scene, wall and pop-up of the game has a cold build, a warm
-// build and a whole frame (see docs/rendering.md, "Screen benchmarks").
+// build and a whole frame (docs/benchmarks.md lists which case measures what).
 //  - BM_Screen/<screen>/build_cold: making the screen and attaching it as the game does, plus the
 //    first frame that shows it (its pictures uploaded: the hitch a player sees when it opens), right
 //    after the purge of cached data a scene switch makes; /build_warm the same with the cache full.
@@ -16,8 +16,11 @@
 // map), "service_panel" (over home), "more_games" (the home screen's more-games button with its
 // add-more panel of three apps; its frame is the home screen with the panel filled), "photo_popup"
 // (the screenshot pop-up over dress-up), "exit_wall" (over home), "app_wall" (the complete wall),
-// "guess_you_like" (over the show, pausing it). The walls' cold builds and frames are front_bench's
-// BM_Wall cases; here they get their warm builds.
+// "guess_you_like" (over the show, pausing it), "loading_cover" (a switch's cover faded in over
+// home). The walls' cold builds and frames are front_bench's BM_Wall cases, the photo pop-up's warm
+// build its BM_Photo/open; here they get the others.
+//  - BM_Screen/loading_cover/fading: the frames of the cover's fade-out in tiles that ends every
+//    scene switch (1.5 s), over and over.
 //   ./screens_bench                      (LP_NUM_THREADS=2 ./screens_bench for two rendering threads)
 #include <benchmark/benchmark.h>
 
@@ -28,6 +31,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/LoadingView.h"
 #include "app/LogoView.h"
 #include "app/MivoMain.h"
 #include "app/MivoScreenManager.h"
@@ -221,6 +225,13 @@ RefPtr<Node> openGuessYouLike() {
     return wall;
 }
 
+// The cover of a scene switch, faded in over home.
+RefPtr<Node> openCover() {
+    auto cover = LoadingView::create();
+    if (cover) MivoEffectLayer::getInstance()->addChild(cover.get());
+    return cover;
+}
+
 void closeGuessYouLike(Node* wall) {
     CaiNiXiHuanView::game_resume(static_cast<CaiNiXiHuanView*>(wall)->getPausedNode());
     wall->removeFromParent();
@@ -248,6 +259,7 @@ const Screen kScreensToMeasure[] = {
     {"exit_wall", SCENE_HOME, openExitWall, nullptr, kWarm, false},
     {"app_wall", SCENE_HOME, openAppWall, nullptr, kWarm, false},
     {"guess_you_like", SCENE_SHOW, openGuessYouLike, closeGuessYouLike, kWarm, false},
+    {"loading_cover", SCENE_HOME, openCover, nullptr, kAll, false},
 };
 
 void shut(const Screen& s, RefPtr<Node>& view) {
@@ -294,6 +306,32 @@ void BM_ScreenFrame(benchmark::State& state, const Screen& s) {
     shut(s, view);
 }
 
+// Frames of the cover's fade-out in tiles (1.5 s, as every switch ends), over and over: faded in
+// for 0.5 s untimed, then every frame of the fade timed.
+void BM_CoverFading(benchmark::State& state) {
+    Rig* rig = Rig::instance();
+    if (!rig) return state.SkipWithError("no headless renderer");
+    state.SetLabel(rig->rendererName());
+    rig->enter(SCENE_HOME);
+    constexpr int kFadeFrames = 90;
+    RefPtr<Node> cover;
+    int frame = kFadeFrames;
+    for (auto _ : state) {
+        if (frame == kFadeFrames) {
+            state.PauseTiming();
+            if (cover) cover->removeFromParent();
+            cover = openCover();
+            rig->idle(0.5f);
+            if (cover) static_cast<LoadingView*>(cover.get())->onClear();
+            frame = 0;
+            state.ResumeTiming();
+        }
+        rig->frame();
+        ++frame;
+    }
+    if (cover) cover->removeFromParent();
+}
+
 [[maybe_unused]] const bool registered = [] {
     for (const Screen& s : kScreensToMeasure) {
         std::string base = std::string("BM_Screen/") + s.name;
@@ -310,6 +348,9 @@ void BM_ScreenFrame(benchmark::State& state, const Screen& s) {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
     }
+    benchmark::RegisterBenchmark("BM_Screen/loading_cover/fading", BM_CoverFading)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     return true;
 }();
 
