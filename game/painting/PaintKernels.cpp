@@ -53,9 +53,11 @@ inline uint8_t clearByte(uint8_t a, uint8_t b) {
 
 // The vector loops use a second form, also equal for every pair of bytes and all in 16-bit lanes:
 // a + ((((b - a) << 7) + 32) * 205 >> 16), the product's high half taken with its sign (pmulhw).
+#if MIVO_PAINT_SSE2
 constexpr int kStepShift = 7;
 constexpr int16_t kStepBias = 32;
 constexpr int16_t kStepMul = 205;
+#endif
 
 // (1 - t) * a + t * b, truncated toward zero. The result of a pixel inside its stamp always lies in
 // 0..255; anything else (only reachable with hand-made stamps) is clamped there.
