@@ -23,7 +23,11 @@ namespace {
 // The writes in flight and how the finished ones went. Lives for the process: the queue (declared
 // last, so destroyed first) finishes every write before the process ends.
 struct Writes {
-    int waitingForReadBack = 0;  // queued as render steps, not yet read (game thread only)
+    struct Read {
+        RefPtr<RenderTexture> shot;
+        std::string path;
+    };
+    std::vector<Read> toRead;  // pictures waiting for their frame to be drawn (game thread only)
     std::mutex mutex;
     std::vector<std::pair<std::string, bool>> finished;  // path, written
     WorkQueue queue;
@@ -43,20 +47,32 @@ void queueWrite(RefPtr<Image> picture, const std::string& path) {
     });
 }
 
+// Reads every waiting picture back from its texture and queues its write.
+void readBack(Renderer& r) {
+    std::vector<Writes::Read> reads;
+    reads.swap(writes().toRead);
+    for (const Writes::Read& read : reads) {
+        RefPtr<Image> picture = r.readTarget(read.shot->getTexture());
+        if (picture)
+            queueWrite(std::move(picture), read.path);
+        else
+            logError("photo", "cannot read the screenshot back for %s", read.path.c_str());
+    }
+}
+
 }  // namespace
+
+MivoPrintScreenManager::~MivoPrintScreenManager() { finishWrites(); }
 
 MivoPrintScreenManager* MivoPrintScreenManager::getInstance() { return MivoSingleton<MivoPrintScreenManager>::get(); }
 
-void MivoPrintScreenManager::resetInstance() {
-    finishWrites();
-    MivoSingleton<MivoPrintScreenManager>::reset();
-}
+void MivoPrintScreenManager::resetInstance() { MivoSingleton<MivoPrintScreenManager>::reset(); }
 
 void MivoPrintScreenManager::finishWrites() {
     // A picture whose frame has not been drawn yet (the exit in the frame of the press) is read
     // back now: its texture was drawn when the pop-up opened.
-    if (writes().waitingForReadBack > 0)
-        if (Renderer* r = Director::getInstance()->getRenderer()) r->runRenderSteps();
+    if (!writes().toRead.empty())
+        if (Renderer* r = Director::getInstance()->getRenderer()) readBack(*r);
     writes().queue.waitIdle();
     std::vector<std::pair<std::string, bool>> finished;
     {
@@ -108,16 +124,8 @@ void MivoPrintScreenManager::beginSavePrintScreen() {
         // No host method, or a host that names no file: nothing is written, the host call still runs.
         if (MivoSDKManager::callHostString("getSDPictures", path) && !path.empty() && screenTexture) {
             // Read back once this frame is drawn, so the picture holds everything drawn into it.
-            RefPtr<RenderTexture> shot = screenTexture;
-            ++writes().waitingForReadBack;
-            Renderer::queueRenderStep([shot, path](Renderer& r) {
-                --writes().waitingForReadBack;
-                RefPtr<Image> picture = r.readTarget(shot->getTexture());
-                if (picture)
-                    queueWrite(std::move(picture), path);
-                else
-                    logError("photo", "cannot read the screenshot back for %s", path.c_str());
-            });
+            writes().toRead.push_back({screenTexture, path});
+            Renderer::queueRenderStep([](Renderer& r) { readBack(r); });
         }
     }
     if (Scene* scene = Director::getInstance()->getRunningScene())

@@ -16,6 +16,7 @@ class MivoPrintScreenManager {
 public:
     static MivoPrintScreenManager* getInstance();
     static void resetInstance();  // tests only
+    ~MivoPrintScreenManager();    // waits for the writes in flight
 
     // What the host is asked to do with the written file.
     static constexpr int32_t kSaveToGallery = 1;
