@@ -87,6 +87,10 @@ void SaveFaceView::onSaveFace() {
     Size size = face->getContentSize();
     texture->setContentSize(Size(size.width * ScreenFit::getScreenNodeScaleX(face), size.height * ScreenFit::getScreenNodeScaleY(face)));
     addChild(texture.get());
+    // Kept here only until the switch removes this view, while the face itself is still on screen:
+    // drawn, the texture would show a second face with its centre on this view's origin (the
+    // bottom-left corner) during the cover's first frames. The stage that shows it makes it visible.
+    texture->setVisible(false);
 }
 
 void SaveFaceView::addSaveFace() {
@@ -98,6 +102,7 @@ void SaveFaceView::addSaveFace() {
     face->removeAllChildren();
     texture->removeFromParent();
     face->addChild(texture);
+    texture->setVisible(true);
     Size size = face->getContentSize();
     texture->setPosition(size.width * 0.5f, size.height * 0.5f);
     Size tsize = texture->getContentSize();

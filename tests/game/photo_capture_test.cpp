@@ -48,7 +48,11 @@ protected:
         MivoScreenManager::getInstance()->changeScene(SCENE_MAP);
         RenderTexture* capture = MivoData::getInstance()->getSaveFace();
         EXPECT_NE(capture, nullptr);
-        if (capture) EXPECT_EQ(capture->getParent(), leaving);
+        if (capture) {
+            EXPECT_EQ(capture->getParent(), leaving);
+            // Not drawn over the stage it was taken from (it would sit at the view's origin).
+            EXPECT_FALSE(capture->isVisible());
+        }
         advance(2.8f);
         return capture;
     }
@@ -126,6 +130,7 @@ TEST_F(FaceCaptureTest, ALaterStagePutsTheCaptureOnTheGirlsFace) {
         Node* girlFace = view->face();
         ASSERT_EQ(girlFace->getChildren().size(), 1u);
         EXPECT_EQ(girlFace->getChildren()[0].get(), capture);
+        EXPECT_TRUE(capture->isVisible());
         EXPECT_EQ(capture->getPosition(), Vec2(80, 100.5f));
         EXPECT_FLOAT_EQ(capture->getScaleX(), 160 / shown.width);
         EXPECT_FLOAT_EQ(capture->getScaleY(), 201 / shown.height);
