@@ -1,5 +1,6 @@
 #include "photo/MivoPrintScreenManager.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -20,8 +21,9 @@ using namespace petal;
 
 namespace {
 
-// The writes in flight and how the finished ones went. Lives for the process: the queue (declared
-// last, so destroyed first) finishes every write before the process ends.
+// The writes in flight and how the finished ones went. Made on first use and never destroyed, so
+// that whatever runs at the process's end (the manager's destructor among them) still finds it;
+// the process's end waits for the writes in flight.
 struct Writes {
     struct Read {
         RefPtr<RenderTexture> shot;
@@ -34,8 +36,12 @@ struct Writes {
 };
 
 Writes& writes() {
-    static Writes w;
-    return w;
+    static Writes* w = [] {
+        auto* made = new Writes;
+        std::atexit([] { writes().queue.waitIdle(); });
+        return made;
+    }();
+    return *w;
 }
 
 // Encodes and writes a picture read back from the screenshot texture, off the game thread.
@@ -62,7 +68,7 @@ void readBack(Renderer& r) {
 
 }  // namespace
 
-MivoPrintScreenManager::~MivoPrintScreenManager() { finishWrites(); }
+MivoPrintScreenManager::~MivoPrintScreenManager() { writes().queue.waitIdle(); }
 
 MivoPrintScreenManager* MivoPrintScreenManager::getInstance() { return MivoSingleton<MivoPrintScreenManager>::get(); }
 
