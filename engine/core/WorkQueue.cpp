@@ -1,6 +1,18 @@
 #include "core/WorkQueue.h"
 
+#include <atomic>
+#include <system_error>
+
+#include "core/Log.h"
+
 namespace petal {
+
+namespace {
+std::atomic<bool> gThreadsAvailable{true};
+}
+
+void WorkQueue::setThreadsAvailable(bool available) { gThreadsAvailable = available; }
+bool WorkQueue::threadsAvailable() { return gThreadsAvailable; }
 
 WorkQueue::~WorkQueue() {
     {
@@ -13,10 +25,25 @@ WorkQueue::~WorkQueue() {
 
 void WorkQueue::post(std::function<void()> job) {
     if (!job) return;
+    bool inline_ = !gThreadsAvailable;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back(std::move(job));
-        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        if (!inline_ && !worker_.joinable()) {
+            try {
+                worker_ = std::thread([this] { run(); });
+            } catch (const std::system_error& e) {
+                logWarn("work queue", "no worker thread (%s): jobs run in place", e.what());
+                gThreadsAvailable = false;
+                inline_ = true;
+            }
+        }
+        // Jobs posted before stay in order: they run first, here.
+        if (!inline_) jobs_.push_back(std::move(job));
+    }
+    if (inline_) {
+        waitIdle();
+        job();
+        return;
     }
     wake_.notify_one();
 }

@@ -6,6 +6,9 @@
 // The thread starts with the first job. waitIdle() blocks until every job posted so far has run;
 // the destructor waits the same way, so a queue that lives for the process (a function-local
 // static) finishes its jobs before the process ends normally.
+//
+// Where the program has no threads (a browser build without them, or a thread that cannot be
+// started), post() runs the job at once on the calling thread: slower, but nothing is lost.
 #pragma once
 
 #include <condition_variable>
@@ -29,6 +32,11 @@ public:
     void waitIdle();
     // Jobs posted and not yet finished (the one running included).
     size_t pending() const;
+
+    // Whether queues may start worker threads (default true). A host without threads sets false
+    // once at start-up, before any job is posted.
+    static void setThreadsAvailable(bool available);
+    static bool threadsAvailable();
 
 private:
     void run();

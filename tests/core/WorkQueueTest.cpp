@@ -42,3 +42,22 @@ TEST(WorkQueueTest, TheDestructorFinishesEveryQueuedJob) {
     EXPECT_EQ(done.load(), 5);
     WorkQueue unused;  // never started: nothing to join
 }
+
+TEST(WorkQueueTest, WithoutThreadsJobsRunInPlaceInOrder) {
+    WorkQueue queue;
+    std::vector<int> order;
+    std::thread::id caller = std::this_thread::get_id(), ran;
+    queue.post([&order] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        order.push_back(0);
+    });
+    WorkQueue::setThreadsAvailable(false);
+    queue.post([&order, &ran] {  // runs after the job already queued, on this thread
+        ran = std::this_thread::get_id();
+        order.push_back(1);
+    });
+    WorkQueue::setThreadsAvailable(true);
+    EXPECT_EQ(ran, caller);
+    EXPECT_EQ(order, (std::vector<int>{0, 1}));
+    EXPECT_EQ(queue.pending(), 0u);
+}
