@@ -397,15 +397,29 @@ TEST(RetainedFramesGlTest, FramesEqualFramesDrawnWhole) {
             p[0] = uint8_t(x * 5), p[1] = uint8_t(y * 5), p[2] = uint8_t((x * y) & 255), p[3] = 255;
         }
     struct Scene {
-        RefPtr<Texture> bg, red, blue, target;
+        RefPtr<Texture> bg, red, blue, target, paint;
+        RefPtr<Image> painted;
     };
     auto build = [&] {
-        return Scene{Texture::create(*gradient), Texture::create(*solidImage(16, 16, {255, 0, 0, 200})),
-                     Texture::create(*solidImage(12, 12, {0, 0, 255, 128})), Texture::createTarget(20, 20)};
+        Scene s{Texture::create(*gradient), Texture::create(*solidImage(16, 16, {255, 0, 0, 200})),
+                Texture::create(*solidImage(12, 12, {0, 0, 255, 128})), Texture::createTarget(20, 20),
+                Texture::create(*solidImage(40, 40, {30, 60, 90, 100})), solidImage(40, 40, {30, 60, 90, 100})};
+        return s;
+    };
+    // A few texels painted (a picture updated in part, drawn magnified and filtered).
+    auto paint = [](Scene& s, int x, int y, Color4B c) {
+        for (int dy = 0; dy < 3; ++dy)
+            for (int dx = 0; dx < 3; ++dx) {
+                uint8_t* p = s.painted->getData() + ((y + dy) * 40 + x + dx) * 4;
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+            }
+        s.paint->update(*s.painted);
     };
     // Frame f's draws; `mid` reads the window back half way (the frame goes on after it).
-    auto draw = [](SdlRenderer& r, Scene& s, int f) {
+    auto draw = [&paint](SdlRenderer& r, Scene& s, int f) {
         if (f == 16) s.red->update(*solidImage(16, 16, {255, 160, 0, 220}));
+        if (f >= 2 && f % 3 == 2) paint(s, f, 20 + f / 2, Color4B{uint8_t(f * 10), 255, 90, uint8_t(120 + f * 5)});
+        if (f == 24) paint(s, 0, 0, Color4B{255, 255, 255, 255});  // a corner of the picture
         if (f >= 5 && f <= 7 || f == 15 || f == 22) {  // the target filled again, its content changing at 15
             r.pushTarget(s.target.get());
             r.clearTarget(f < 15 ? Color4F{0, 1, 0, 0.5f} : Color4F{1, 0, 1, 0.75f});
@@ -420,6 +434,8 @@ TEST(RetainedFramesGlTest, FramesEqualFramesDrawnWhole) {
             r.drawQuads(s.bg.get(), &bg, 1, BlendMode::Normal);
         }
         if (f == 21) return;
+        Quad painted = rectQuad(2, 3, 61, 57);
+        r.drawQuads(s.paint.get(), &painted, 1, BlendMode::Normal);
         if (f == 20) r.clearTarget(Color4F{0.2f, 0.3f, 0.4f, 1});
         Quad mover = rectQuad(f < 3 ? 10.0f : 10.0f + 3.3f * float(f), 30.5f, 16, 16);
         Quad blue = rectQuad(50, 40, 12, 12);
@@ -444,7 +460,7 @@ TEST(RetainedFramesGlTest, FramesEqualFramesDrawnWhole) {
         auto retained = createHeadlessRenderer(kW, kH, mode.second), plain = createHeadlessRenderer(kW, kH, whole);
         ASSERT_TRUE(retained && plain);
         Scene a = build(), b = build();
-        for (int f = 0; f < 26; ++f) {
+        for (int f = 0; f < 28; ++f) {
             SCOPED_TRACE(f);
             RefPtr<Image> frames[2];
             SdlRenderer* renderers[2] = {retained.get(), plain.get()};

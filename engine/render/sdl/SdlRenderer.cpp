@@ -381,13 +381,25 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
         if (mode_ == WindowMode::Record && slot.listedFrame == frameSerial_) breakFrame();
         flushBatch();  // queued draws of this texture show its old pixels
         const auto& px = texture->getPixels();
-        const uint8_t* src = px.data();
-        if (premultiplied_) {
-            scratch_.resize(px.size());
-            premultiply(px.data(), scratch_.data(), px.size() / 4);
-            src = scratch_.data();
+        const int w = texture->getWidth();
+        // Only what changed since the copy on the GPU, when that is known.
+        Texture::TexelRect part{0, 0, w, texture->getHeight()};
+        if (slot.uploadedVersion == 0 || !texture->changedSince(slot.uploadedVersion, part))
+            part = Texture::TexelRect{0, 0, w, texture->getHeight()};
+        if (!part.empty()) {
+            const int pw = part.x1 - part.x0, ph = part.y1 - part.y0;
+            const uint8_t* src = px.data() + (size_t(part.y0) * size_t(w) + size_t(part.x0)) * 4;
+            int pitch = w * 4;
+            if (premultiplied_) {
+                scratch_.resize(size_t(pw) * size_t(ph) * 4);
+                for (int y = 0; y < ph; ++y)
+                    premultiply(src + size_t(y) * size_t(pitch), scratch_.data() + size_t(y) * size_t(pw) * 4, size_t(pw));
+                src = scratch_.data();
+                pitch = pw * 4;
+            }
+            SDL_Rect rect{part.x0, part.y0, pw, ph};
+            SDL_UpdateTexture(sdlTex, &rect, src, pitch);
         }
-        SDL_UpdateTexture(sdlTex, nullptr, src, texture->getWidth() * 4);
         slot.uploadedVersion = texture->getVersion();
         findVisibleColumns(px.data(), texture->getWidth(), texture->getHeight(), slot);
     }
@@ -513,7 +525,8 @@ uint64_t mixHash(uint64_t h, const void* data, size_t len) {
 }  // namespace
 
 bool SdlRenderer::sameDraw(const DisplayList& a, const Draw& da, const DisplayList& b, const Draw& db) {
-    if (da.hash != db.hash || da.texture != db.texture || da.version != db.version || da.handle != db.handle ||
+    // Equal but for the texture's content: matched, with the part that changed as damage.
+    if (da.hash != db.hash || da.texture != db.texture || da.handle != db.handle ||
         da.blend != db.blend || da.clear != db.clear || da.clipped != db.clipped || da.count != db.count)
         return false;
     if (da.clipped && std::memcmp(&da.clip, &db.clip, sizeof(ClipRect)) != 0) return false;
@@ -565,7 +578,6 @@ void SdlRenderer::record(Texture* texture, SDL_Texture* tex, const Quad* quads, 
     d.bounds = b;
     uint64_t hsh = 0xcbf29ce484222325ull;
     hsh = mixHash(hsh, &d.texture, sizeof(d.texture));
-    hsh = mixHash(hsh, &d.version, sizeof(d.version));
     hsh = mixHash(hsh, &d.blend, sizeof(d.blend));
     if (d.clipped) hsh = mixHash(hsh, &d.clip, sizeof(d.clip));
     if (d.clear) hsh = mixHash(hsh, d.color, 4);
@@ -583,11 +595,16 @@ bool SdlRenderer::findDamage(std::vector<IRect>& rects) {
     const auto& b = now_.draws;
     size_t n = a.size(), m = b.size();
     std::vector<bool> keptA(n, false), keptB(m, false);
+    std::vector<std::pair<size_t, size_t>> changed;  // matched draws whose texture changed
+    auto match = [&](size_t i, size_t j) {
+        keptA[i] = keptB[j] = true;
+        if (a[i].version != b[j].version) changed.emplace_back(i, j);
+    };
     size_t p = 0;
-    while (p < n && p < m && sameDraw(shown_, a[p], now_, b[p])) keptA[p] = keptB[p] = true, ++p;
+    while (p < n && p < m && sameDraw(shown_, a[p], now_, b[p])) match(p, p), ++p;
     size_t s = 0;
     while (s < n - p && s < m - p && sameDraw(shown_, a[n - 1 - s], now_, b[m - 1 - s]))
-        keptA[n - 1 - s] = keptB[m - 1 - s] = true, ++s;
+        match(n - 1 - s, m - 1 - s), ++s;
     // The longest common subsequence of the rest (left unmatched when that is too large a table).
     size_t na = n - p - s, nb = m - p - s;
     if (na > 0 && nb > 0 && na * nb <= (size_t(1) << 21) && std::min(na, nb) < 65535) {
@@ -600,7 +617,7 @@ bool SdlRenderer::findDamage(std::vector<IRect>& rects) {
                                          : std::max(lcs_[(i + 1) * cols + j], lcs_[i * cols + j + 1]);
         for (size_t i = 0, j = 0; i < na && j < nb;) {
             if (sameDraw(shown_, a[p + i], now_, b[p + j])) {
-                keptA[p + i] = keptB[p + j] = true;
+                match(p + i, p + j);
                 ++i, ++j;
             } else if (lcs_[(i + 1) * cols + j] >= lcs_[i * cols + j + 1]) {
                 ++i;
@@ -617,6 +634,7 @@ bool SdlRenderer::findDamage(std::vector<IRect>& rects) {
         if (!keptA[i]) add(a[i].bounds);
     for (size_t j = 0; j < m; ++j)
         if (!keptB[j]) add(b[j].bounds);
+    for (const auto& c : changed) addChanged(a[c.first], b[c.second], whole.y1, add);
     auto join = [](const IRect& x, const IRect& y) {
         return IRect{std::min(x.x0, y.x0), std::min(x.y0, y.y0), std::max(x.x1, y.x1), std::max(x.y1, y.y1)};
     };
@@ -651,6 +669,52 @@ bool SdlRenderer::findDamage(std::vector<IRect>& rects) {
     for (const IRect& r : rects) area += r.area();
     // Most of the window: one pass without clipping costs less than several clipped ones.
     return area * 10 < whole.area() * 6;
+}
+
+template <class Add>
+void SdlRenderer::addChanged(const Draw& was, const Draw& now, int height, Add&& add) {
+    // A picture's changed texels, one more each side (a filtered sample reaches the texels next
+    // to it), through each upright quad to the window; anything else: the whole draw.
+    Texture::TexelRect r;
+    Texture* tex = const_cast<Texture*>(now.texture);
+    if (!tex || tex->getKind() != Texture::Kind::Picture || !tex->changedSince(was.version, r) ||
+        tex->getVersion() != now.version) {
+        add(now.bounds);
+        return;
+    }
+    if (r.empty()) return;
+    const float w = float(tex->getWidth()), h = float(tex->getHeight());
+    const float tu0 = float(r.x0 - 1) / w, tu1 = float(r.x1 + 1) / w, tv0 = float(r.y0 - 1) / h, tv1 = float(r.y1 + 1) / h;
+    for (size_t k = 0; k < now.count; ++k) {
+        const TexVertex* v = now_.quads[now.first + k].v;
+        bool upright = v[0].pos.y == v[1].pos.y && v[2].pos.y == v[3].pos.y && v[0].pos.x == v[3].pos.x &&
+                       v[1].pos.x == v[2].pos.x && v[0].uv.x == v[3].uv.x && v[1].uv.x == v[2].uv.x &&
+                       v[0].uv.y == v[1].uv.y && v[2].uv.y == v[3].uv.y;
+        const float u0 = v[0].uv.x, u1 = v[1].uv.x, s0 = v[0].uv.y, s1 = v[3].uv.y;
+        if (!upright || u0 == u1 || s0 == s1) {
+            add(now.bounds);
+            return;
+        }
+        // Where along the quad (0..1) the coordinate lies in [lo, hi].
+        auto span = [](float c0, float c1, float lo, float hi, float& fa, float& fb) {
+            fa = (lo - c0) / (c1 - c0), fb = (hi - c0) / (c1 - c0);
+            if (fa > fb) std::swap(fa, fb);
+            fa = std::max(fa, 0.0f), fb = std::min(fb, 1.0f);
+        };
+        float xa, xb, ya, yb;
+        span(u0, u1, tu0, tu1, xa, xb);
+        span(s0, s1, tv0, tv1, ya, yb);
+        if (xb < xa || yb < ya) continue;
+        float px0 = v[0].pos.x + (v[1].pos.x - v[0].pos.x) * xa, px1 = v[0].pos.x + (v[1].pos.x - v[0].pos.x) * xb;
+        float py0 = v[0].pos.y + (v[3].pos.y - v[0].pos.y) * ya, py1 = v[0].pos.y + (v[3].pos.y - v[0].pos.y) * yb;
+        if (px0 > px1) std::swap(px0, px1);
+        if (py0 > py1) std::swap(py0, py1);
+        IRect d{int(std::floor(px0)) - 1, int(std::floor(float(height) - py1)) - 1, int(std::ceil(px1)) + 1,
+                int(std::ceil(float(height) - py0)) + 1};
+        d = IRect{std::max(d.x0, now.bounds.x0), std::max(d.y0, now.bounds.y0), std::min(d.x1, now.bounds.x1),
+                  std::min(d.y1, now.bounds.y1)};
+        add(d);
+    }
 }
 
 SDL_Texture* SdlRenderer::ensureCanvas() {

@@ -120,6 +120,9 @@ private:
                 const Color4F* clearColor);
     // The rectangles where now_ differs from shown_ (few, merged); false when that is the whole window.
     bool findDamage(std::vector<IRect>& rects);
+    // Adds the damage of a matched draw whose texture changed between the two frames.
+    template <class Add>
+    void addChanged(const Draw& was, const Draw& now, int height, Add&& add);
     // Brings the canvas (or, when allowed and everything changed, the window) to now_. False if
     // there is no canvas; now_ was then drawn on the window.
     bool compose(bool allowWindow);
