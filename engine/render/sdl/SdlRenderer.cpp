@@ -256,13 +256,13 @@ void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
     if (mode_ == WindowMode::Record && texture->backendSlot().listedFrame == frameSerial_) breakFrame();
     flushBatch();
     textures_.erase(texture);
-    // Another texture may come at this address: the shown list cannot be compared with any more.
-    if (shownValid_)
-        for (const Draw& d : shown_.draws)
-            if (d.texture == texture) {
-                shownValid_ = false;
-                break;
-            }
+    // Another texture may come at this address: the shown list's draws of this one match nothing
+    // any more (their pixels are damage in the next frame).
+    for (Draw& d : shown_.draws)
+        if (d.texture == texture) {
+            d.texture = goneTexture();
+            d.handle = nullptr;
+        }
     if (texture == canvas_.get()) canvasStale_ = true;
     if (handle) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
 }
@@ -524,6 +524,11 @@ uint64_t mixHash(uint64_t h, const void* data, size_t len) {
 
 }  // namespace
 
+const Texture* SdlRenderer::goneTexture() {
+    static const char mark = 0;
+    return reinterpret_cast<const Texture*>(&mark);
+}
+
 bool SdlRenderer::sameDraw(const DisplayList& a, const Draw& da, const DisplayList& b, const Draw& db) {
     // Equal but for the texture's content: matched, with the part that changed as damage.
     if (da.hash != db.hash || da.texture != db.texture || da.handle != db.handle ||
@@ -653,7 +658,7 @@ bool SdlRenderer::findDamage(std::vector<IRect>& rects) {
                     merged = true;
                 }
     }
-    constexpr size_t kMaxRects = 48;
+    constexpr size_t kMaxRects = 32;
     while (rects.size() > kMaxRects) {
         size_t bi = 0, bj = 1;
         long best = LONG_MAX;

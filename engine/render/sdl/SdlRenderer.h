@@ -115,6 +115,8 @@ private:
         Direct,  // window draws go to the window (no frame, retaining off, or the list broken off)
         Record,  // window draws are recorded in now_
     };
+    // Stands in the shown list for a texture that went away: draws of it match no draw.
+    static const Texture* goneTexture();
     static bool sameDraw(const DisplayList& a, const Draw& da, const DisplayList& b, const Draw& db);
     void record(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend,
                 const Color4F* clearColor);
