@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "FrameRenderer.h"
+#include "GameFrame.h"
 #include "Runs.h"
 #include "Session.h"
 #include "core/Director.h"
@@ -32,8 +33,9 @@ constexpr int kTouchId = 0;
 
 class HeadlessDriver : public scenario::Driver {
 public:
-    HeadlessDriver(Session& session, FrameRenderer& frame, int width, int height, bool live)
-        : session_(session), frame_(frame), width_(width), height_(height), live_(live) {}
+    // width, height: the window; game: the game's frame in it.
+    HeadlessDriver(Session& session, FrameRenderer& frame, int width, int height, GameFrame game, bool live)
+        : session_(session), frame_(frame), width_(width), height_(height), game_(game), live_(live) {}
 
     void stepFrame() override {
         Director* director = Director::getInstance();
@@ -43,9 +45,18 @@ public:
         if (Renderer::pendingRenderSteps() > 0) drawFrame();
     }
 
-    void touchDown(float x, float y) override { dispatcher()->dispatchTouchBegan(kTouchId, world(x, y)); }
-    void touchMove(float x, float y) override { dispatcher()->dispatchTouchMoved(kTouchId, world(x, y)); }
-    void touchUp(float x, float y) override { dispatcher()->dispatchTouchEnded(kTouchId, world(x, y)); }
+    // A press on the bars of a pillarboxed window goes nowhere, nor do its moves and its release.
+    void touchDown(float x, float y) override {
+        pressed_ = game_.contains(x, y);
+        if (pressed_) dispatcher()->dispatchTouchBegan(kTouchId, world(x, y));
+    }
+    void touchMove(float x, float y) override {
+        if (pressed_) dispatcher()->dispatchTouchMoved(kTouchId, world(x, y));
+    }
+    void touchUp(float x, float y) override {
+        if (pressed_) dispatcher()->dispatchTouchEnded(kTouchId, world(x, y));
+        pressed_ = false;
+    }
 
     void keyBack() override {
         dispatcher()->dispatchKey(KeyCode::Back, true);
@@ -58,8 +69,7 @@ public:
         Node* node = findNodeByPath(Director::getInstance()->getRunningScene(), path);
         if (!node) return false;
         Vec2 c = nodeWorldCenter(node);
-        x = c.x;
-        y = static_cast<float>(height_) - c.y;
+        game_.toWindow(c.x, static_cast<float>(game_.height) - c.y, x, y);
         return true;
     }
 
@@ -98,7 +108,12 @@ public:
 
 private:
     EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
-    Vec2 world(float x, float y) const { return Vec2{x, static_cast<float>(height_) - y}; }
+    // A window point in the game's world (its frame, y up).
+    Vec2 world(float x, float y) const {
+        float fx = 0, fy = 0;
+        game_.toFrame(x, y, fx, fy);
+        return Vec2{fx, static_cast<float>(game_.height) - fy};
+    }
 
     void drawFrame() {
         frame_.setSkipping(false);
@@ -122,7 +137,9 @@ private:
     Session& session_;
     FrameRenderer& frame_;
     int width_, height_;
+    GameFrame game_;
     bool live_;
+    bool pressed_ = false;
 };
 
 }  // namespace
@@ -165,7 +182,16 @@ int runHeadless(const Options& options) {
     logInfo("mivo", "headless %dx%d on the %s renderer", options.width, options.height, real->getName());
     int status = 1;
     {
-        FrameRenderer frame(*real, Size{static_cast<float>(options.width), static_cast<float>(options.height)});
+        // A wide window: the game draws into its portrait frame between the bars.
+        GameFrame game = GameFrame::forWindow(options.width, options.height);
+        std::unique_ptr<PillarboxRenderer> pillarbox;
+        if (game.pillarboxed) {
+            pillarbox = std::make_unique<PillarboxRenderer>(
+                *real, game, Size{static_cast<float>(options.width), static_cast<float>(options.height)});
+            logInfo("mivo", "the game plays in a %dx%d frame at x %d of the window", game.width, game.height, game.x);
+        }
+        Renderer& window = pillarbox ? static_cast<Renderer&>(*pillarbox) : *real;
+        FrameRenderer frame(window, Size{static_cast<float>(game.width), static_cast<float>(game.height)});
         frame.setSkipping(true);
         Director* director = Director::getInstance();
         director->setRenderer(&frame);
@@ -179,7 +205,7 @@ int runHeadless(const Options& options) {
             if (!session.launch(error)) {
                 std::fprintf(stderr, "mivo: %s\n", error.c_str());
             } else {
-                HeadlessDriver driver(session, frame, options.width, options.height, !options.offline);
+                HeadlessDriver driver(session, frame, options.width, options.height, game, !options.offline);
                 scenario::RunResult result = scenario::runScript(script, name, options.outDir, driver);
                 status = result.status;
                 if (status != 0) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "GameFrame.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "core/FileUtils.h"
@@ -113,8 +114,10 @@ bool Session::prepare(bool window, std::string& error) {
     std::string pictures = o.picturesDir;
     if (pictures.empty()) pictures = window ? DesktopHost::defaultPicturesDir() : o.outDir;
 
+    // The game's window is its frame: the whole window, or the portrait part of a wide one.
+    GameFrame frame = GameFrame::forWindow(o.width, o.height);
     petal::Director* director = petal::Director::getInstance();
-    float w = static_cast<float>(o.width), h = static_cast<float>(o.height);
+    float w = static_cast<float>(frame.width), h = static_cast<float>(frame.height);
     director->setWinSize(petal::Size{w, h});
     director->setSafeArea(petal::Rect{petal::Vec2{0, 0}, petal::Size{w, h - static_cast<float>(o.safeTop)}});
 
@@ -143,8 +146,8 @@ bool Session::prepare(bool window, std::string& error) {
     DesktopHostConfig config;
     config.window = window;
     config.openLinks = o.openLinks;
-    config.width = o.width;
-    config.height = o.height;
+    config.width = frame.width;
+    config.height = frame.height;
     config.picturesDir = pictures;
     DesktopHostEvents events;
     events.bannerSuccess = [] { MivoSDKManager::onBannerSuccess(); };

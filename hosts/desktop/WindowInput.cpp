@@ -20,16 +20,20 @@ EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatch
 
 WindowInput::WindowInput(int logicalWidth, int logicalHeight, DesktopHost* host, Hooks hooks)
     : w_(logicalWidth), h_(logicalHeight), windowW_(logicalWidth), windowH_(logicalHeight), host_(host),
-      hooks_(std::move(hooks)) {}
+      hooks_(std::move(hooks)) {
+    frame_.width = logicalWidth;
+    frame_.height = logicalHeight;
+}
 
 void WindowInput::setWindowSize(int width, int height) {
     windowW_ = std::max(width, 1);
     windowH_ = std::max(height, 1);
 }
 
-void WindowInput::toLogical(int x, int y, float& lx, float& ly) const {
-    lx = std::clamp(static_cast<float>(x) * w_ / windowW_, 0.0f, w_ - 1.0f);
-    ly = std::clamp(static_cast<float>(y) * h_ / windowH_, 0.0f, h_ - 1.0f);
+bool WindowInput::toLogical(int x, int y, float& lx, float& ly) const {
+    float wx = static_cast<float>(x) * w_ / windowW_, wy = static_cast<float>(y) * h_ / windowH_;
+    frame_.toFrame(wx, wy, lx, ly);
+    return frame_.contains(wx, wy);
 }
 
 void WindowInput::endPress() {
@@ -40,7 +44,7 @@ void WindowInput::endPress() {
 
 void WindowInput::handle(const SDL_Event& e) {
     float x = 0, y = 0;
-    auto world = [&] { return Vec2{x, static_cast<float>(h_) - y}; };
+    auto world = [&] { return Vec2{x, static_cast<float>(frame_.height) - y}; };
     switch (e.type) {
         case SDL_QUIT:
             if (hooks_.quit) hooks_.quit();
@@ -61,7 +65,7 @@ void WindowInput::handle(const SDL_Event& e) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button != SDL_BUTTON_LEFT || gamePress_ || hostPress_) break;
-            toLogical(e.button.x, e.button.y, x, y);
+            if (!toLogical(e.button.x, e.button.y, x, y)) break;  // on a bar
             if (host_ && host_->pointerDown(x, y)) {
                 hostPress_ = true;
             } else {

@@ -1,5 +1,6 @@
-// Window events for the game: the mouse as the one touch (window pixels scaled to the game's
-// logical size, y flipped to the world's y-up), presses on the host's overlays kept from the game,
+// Window events for the game: the mouse as the one touch (window pixels scaled to the window's
+// logical size, then into the game's frame, y flipped to the world's y-up; presses on the bars of a
+// pillarboxed window go nowhere), presses on the host's overlays kept from the game,
 // Escape, Backspace and the AC back key as the back key, and minimising and restoring the window
 // as going to the background and coming back.
 #pragma once
@@ -7,6 +8,8 @@
 #include <SDL.h>
 
 #include <functional>
+
+#include "GameFrame.h"
 
 namespace mivo {
 
@@ -20,8 +23,12 @@ public:
         std::function<void()> quit;
     };
 
-    // logical: the game's window size; host may be null.
+    // logical: the window's size in game pixels (the game's frame is all of it unless setFrame
+    // says otherwise); host may be null.
     WindowInput(int logicalWidth, int logicalHeight, DesktopHost* host, Hooks hooks);
+
+    // The game's frame inside the logical window (GameFrame::forWindow of its size).
+    void setFrame(GameFrame frame) { frame_ = frame; }
 
     // The window's size in screen pixels (for the scale of mouse positions).
     void setWindowSize(int width, int height);
@@ -30,10 +37,13 @@ public:
     bool isMinimized() const { return minimized_; }
 
 private:
-    void toLogical(int x, int y, float& lx, float& ly) const;
+    // A window position in frame pixels (top-left origin), held inside the frame; false when it
+    // lies on the bars.
+    bool toLogical(int x, int y, float& lx, float& ly) const;
     void endPress();
 
     int w_, h_;
+    GameFrame frame_;
     int windowW_, windowH_;
     DesktopHost* host_;
     Hooks hooks_;

@@ -1,4 +1,5 @@
-// The game in a window: a phone-sized logical resolution scaled to fit the monitor, the mouse as
+// The game in a window: a phone-sized logical resolution scaled to fit the monitor (a wide one shows
+// the game pillarboxed in its portrait frame, see GameFrame.h), the mouse as
 // the touch, Escape and Backspace as the back key, minimising as going to the background, and
 // frames paced at the director's animation interval.
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "FrameRenderer.h"
+#include "GameFrame.h"
 #include "Overlays.h"
 #include "QuietStart.h"
 #include "Runs.h"
@@ -63,11 +65,12 @@ double seconds() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL
 
 class WindowLoop {
 public:
-    WindowLoop(Session& session, SDL_Window* window, int w, int h)
+    WindowLoop(Session& session, SDL_Window* window, int w, int h, GameFrame frame)
         : session_(session),
           input_(w, h, session.host(),
                  WindowInput::Hooks{[&session] { session.enterBackground(); },
                                     [&session] { session.enterForeground(); }, [this] { running_ = false; }}) {
+        input_.setFrame(frame);
         int ww = w, wh = h;
         SDL_GetWindowSize(window, &ww, &wh);
         input_.setWindowSize(ww, wh);
@@ -160,11 +163,17 @@ int runWindow(const Options& options) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return 1;
         }
-        logInfo("mivo", "window %dx%d (game %dx%d) on the %s renderer", ww, wh, options.width, options.height,
-                real->getName());
+        GameFrame game = GameFrame::forWindow(options.width, options.height);
+        logInfo("mivo", "window %dx%d (game %dx%d%s) on the %s renderer", ww, wh, game.width, game.height,
+                game.pillarboxed ? ", pillarboxed" : "", real->getName());
         {
-            FrameRenderer frame(*real, Size{static_cast<float>(options.width), static_cast<float>(options.height)});
-            HostOverlays overlays(options.width, options.height, options.safeTop);
+            std::unique_ptr<PillarboxRenderer> pillarbox;
+            if (game.pillarboxed)
+                pillarbox = std::make_unique<PillarboxRenderer>(
+                    *real, game, Size{static_cast<float>(options.width), static_cast<float>(options.height)});
+            Renderer& drawn = pillarbox ? static_cast<Renderer&>(*pillarbox) : *real;
+            FrameRenderer frame(drawn, Size{static_cast<float>(game.width), static_cast<float>(game.height)});
+            HostOverlays overlays(game.width, game.height, options.safeTop);
             frame.setOverlay([&overlays, &session](Renderer& r) {
                 if (session.host()) overlays.draw(r, *session.host());
             });
@@ -176,7 +185,7 @@ int runWindow(const Options& options) {
                 std::fprintf(stderr, "mivo: %s\n", error.c_str());
                 status = 1;
             } else {
-                status = WindowLoop(session, window, options.width, options.height).run();
+                status = WindowLoop(session, window, options.width, options.height, game).run();
             }
             AudioEngine::set(nullptr);
             director->setRenderer(nullptr);

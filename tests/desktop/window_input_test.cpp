@@ -141,3 +141,45 @@ TEST_F(WindowInputTest, PressesOnTheHostOverlaysNeverReachTheGame) {
     input.handle(button(SDL_MOUSEBUTTONDOWN, 300, 300));
     EXPECT_EQ(log, (Log{"began 300,980"}));
 }
+
+// A wide window plays the game in its 9:16 frame (1280 x 720: 405 wide from x 437); the mouse is
+// mapped into the frame, and a press on a bar goes nowhere, nor do its moves and its release.
+TEST_F(WindowInputTest, AWideWindowMapsTheMouseIntoTheGameFrame) {
+    struct Case {
+        const char* what;
+        int windowW, windowH;  // the window on screen, for the 1280 x 720 logical one
+        std::vector<SDL_Event> events;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"a press inside the frame", 1280, 720,
+         {button(SDL_MOUSEBUTTONDOWN, 447, 100), button(SDL_MOUSEBUTTONUP, 447, 100)},
+         {"began 10,620", "ended 10,620"}},
+        {"the frame's last pixel", 1280, 720,
+         {button(SDL_MOUSEBUTTONDOWN, 841, 719), button(SDL_MOUSEBUTTONUP, 841, 719)},
+         {"began 404,1", "ended 404,1"}},
+        {"a press on the left bar", 1280, 720,
+         {button(SDL_MOUSEBUTTONDOWN, 100, 100), motion(500, 100, SDL_BUTTON_LMASK),
+          button(SDL_MOUSEBUTTONUP, 500, 100)},
+         {}},
+        {"a press on the right bar", 1280, 720,
+         {button(SDL_MOUSEBUTTONDOWN, 842, 300), button(SDL_MOUSEBUTTONUP, 842, 300)},
+         {}},
+        {"a drag out of the frame stays at its edge", 1280, 720,
+         {button(SDL_MOUSEBUTTONDOWN, 800, 360), motion(1100, 360, SDL_BUTTON_LMASK),
+          button(SDL_MOUSEBUTTONUP, 0, 900)},
+         {"began 363,360", "moved 404,360", "ended 0,1"}},
+        {"a window shown at half size", 640, 360,
+         {button(SDL_MOUSEBUTTONDOWN, 320, 180), button(SDL_MOUSEBUTTONUP, 100, 180)},
+         {"began 203,360", "ended 0,360"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        WindowInput input(1280, 720, nullptr, {});
+        input.setFrame(mivo::GameFrame::forWindow(1280, 720));
+        input.setWindowSize(c.windowW, c.windowH);
+        for (const SDL_Event& e : c.events) input.handle(e);
+        EXPECT_EQ(log, c.expected);
+    }
+}

@@ -13,7 +13,10 @@
 # window size (and N pixels of notch, --safe-top N) instead of the script's own --size. Coordinates
 # that scripts give in pixels (tap, down, move, up, drag) are for their own --size; at another size
 # they are refitted the way the game fits its stage and trays: scaled by the width ratio and kept at
-# the same distance from the bottom edge. Nodes (tap-node, drag-node) are found at every size.
+# the same distance from the bottom edge. A window at least as wide as tall shows the game in a 9:16
+# frame fitted to its height and centred between bars (the desktop host's pillarbox): coordinates
+# are refitted to that frame and moved right by its offset. Nodes (tap-node, drag-node) are found
+# at every size.
 # Every script named is in the same folder as SCRIPT.
 cmake_minimum_required(VERSION 3.20)  # policies of this century in script mode (IN_LIST, if() on constants)
 foreach(var MIVO SCRIPT WORK)
@@ -39,9 +42,24 @@ function(script_lines script name result)
   set(${result} "${values}" PARENT_SCOPE)
 endfunction()
 
-# Writes `in` to `out` with the pixel coordinates of a window DWxDH refitted to one RWxRH: x scaled
-# by RW/DW, y kept at the scaled distance from the bottom edge (rounded to whole pixels).
-function(refit_script in out dw dh rw rh)
+# The game's frame in a window WxH: its width and its left edge (the pillarbox of a window at least
+# as wide as tall, as hosts/desktop/GameFrame.cpp computes it; else the whole window).
+function(game_frame w h width_var x_var)
+  if(w LESS h)
+    set(${width_var} ${w} PARENT_SCOPE)
+    set(${x_var} 0 PARENT_SCOPE)
+  else()
+    math(EXPR fw "(${h} * 9 + 8) / 16")
+    math(EXPR fx "(${w} - ${fw}) / 2")
+    set(${width_var} ${fw} PARENT_SCOPE)
+    set(${x_var} ${fx} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Writes `in` to `out` with the pixel coordinates of a window DWxDH refitted to a game frame RWxRH
+# whose left edge is at RX in the window: x scaled by RW/DW and moved by RX, y kept at the scaled
+# distance from the bottom edge (rounded to whole pixels).
+function(refit_script in out dw dh rw rh rx)
   file(STRINGS ${in} lines)
   set(fitted "")
   math(EXPR half "${dw} / 2")
@@ -60,7 +78,7 @@ function(refit_script in out dw dh rw rh)
         if(count EQUAL 5 AND index EQUAL 4)  # a drag's duration
           set(whole "${word}")
         elseif(index EQUAL 0 OR index EQUAL 2)
-          math(EXPR whole "(${whole} * ${rw} + ${half}) / ${dw}")
+          math(EXPR whole "(${whole} * ${rw} + ${half}) / ${dw} + ${rx}")
         else()
           math(EXPR whole "${rh} - ((${dh} - ${whole}) * ${rw} + ${half}) / ${dw}")
         endif()
@@ -157,10 +175,11 @@ function(run_launch script out)
     set(run_script ${WORK}/${stem}.joined.scn)
     file(WRITE ${run_script} "${joined}")
   endif()
+  game_frame(${window_w} ${window_h} frame_w frame_x)
   if(NOT window_w EQUAL design_w OR NOT window_h EQUAL design_h)
     get_filename_component(stem ${script} NAME_WE)
     set(fitted_script ${WORK}/${stem}.${window_w}x${window_h}.scn)
-    refit_script(${run_script} ${fitted_script} ${design_w} ${design_h} ${window_w} ${window_h})
+    refit_script(${run_script} ${fitted_script} ${design_w} ${design_h} ${frame_w} ${window_h} ${frame_x})
     set(run_script ${fitted_script})
   endif()
 
@@ -177,7 +196,8 @@ function(run_launch script out)
     message(FATAL_ERROR "mivo exited with ${status} on ${run_script}\n--- stdout\n${out_text}\n--- stderr\n${err_text}")
   endif()
 
-  # Pictures the game saved: each a PNG (signature and IHDR) of the window's size.
+  # Pictures the game saved: each a PNG (signature and IHDR) of the game's size (the window's, or
+  # its frame's in a pillarboxed window).
   script_lines(${script} expect-picture pictures)
   foreach(picture ${pictures})
     set(path ${out}/${picture})
@@ -194,8 +214,8 @@ function(run_launch script out)
     string(SUBSTRING "${head}" 40 8 h_hex)
     math(EXPR w "0x${w_hex}")
     math(EXPR h "0x${h_hex}")
-    if(NOT w EQUAL window_w OR NOT h EQUAL window_h)
-      message(FATAL_ERROR "${script}: ${picture} is ${w}x${h} pixels instead of the window's ${window_w}x${window_h}")
+    if(NOT w EQUAL frame_w OR NOT h EQUAL window_h)
+      message(FATAL_ERROR "${script}: ${picture} is ${w}x${h} pixels instead of the game's ${frame_w}x${window_h}")
     endif()
     message(STATUS "${script}: ${picture} is a ${w}x${h} PNG")
   endforeach()
