@@ -74,13 +74,14 @@ private:
     const Quad* trimToVisible(Texture* texture, const Quad* quads, size_t& count);
     std::vector<Quad> trimmed_;
 
-    // Retained frames. Between beginFrame and endFrame the window's draws are recorded as a
-    // display list (texture and its content version, blend, quads, the clip in force) and drawn at
-    // the end of the frame into a window-sized canvas kept from frame to frame: only the damage,
-    // where draws of this frame and the last differ after an order-keeping alignment of the two
-    // lists, is drawn again, under a clip, with the draws that reach it. The canvas is then copied
-    // to the window 1:1. A pixel outside every unmatched draw is covered by the same draws in the
-    // same order in both frames, so it keeps its colour.
+    // Retained frames (docs/rendering.md). Between beginFrame and endFrame the window's draws are
+    // recorded as a display list (texture and its content version, blend, quads, the clip in
+    // force) and drawn at the end of the frame: only the damage, where draws of this frame and the
+    // last differ after an order-keeping alignment of the two lists, is drawn again, under a clip,
+    // with the draws that reach it. A pixel outside every unmatched draw is covered by the same
+    // draws in the same order in both frames, so it keeps its colour. The last frame is kept on
+    // the window itself when its pixels stay (the headless pbuffer), else in a window-sized canvas
+    // copied to the window once a frame.
     struct IRect {
         int x0, y0, x1, y1;  // SDL pixels (top-left origin), [x0, x1) x [y0, y1)
         bool empty() const { return x1 <= x0 || y1 <= y0; }
@@ -90,7 +91,7 @@ private:
         int x, y, w, h;  // SDL coordinates (top-left origin)
     };
     struct Draw {
-        const Texture* texture;  // not owned; a list naming a texture that goes away is dropped
+        const Texture* texture;  // not owned; goneTexture() once the texture went away
         uint64_t version;        // the picture's version, or how often the target was drawn into
         SDL_Texture* handle;
         BlendMode blend;
