@@ -61,7 +61,7 @@ public:
         uint64_t uploadedVersion = 0;
         bool createFailed = false;  // the backend could not make a GPU copy (logged once, not retried)
         bool opaque = false;        // every pixel of the uploaded picture has alpha 255
-        uint64_t drawnInto = 0;     // a target: bumped whenever it is made current for drawing
+        uint64_t drawnInto = 0;     // a target: bumped whenever it is drawn into or cleared
         uint64_t listedFrame = 0;   // the frame whose window draws last used this texture
         // Where drawing the uploaded picture can change a pixel, band by band of bandRows texel
         // rows from the top: the columns [first, second) of the band. A sample point in a band

@@ -454,6 +454,14 @@ TEST(RetainedFramesGlTest, FramesEqualFramesDrawnWhole) {
         Quad plain = rectQuad(5, 85, 10, 10, 0.5f);
         plain.color = Color4F{1, 1, 0, 0.5f};
         r.drawQuads(nullptr, &plain, 1, BlendMode::Normal);
+        if (f == 9 || f == 10) {  // the target shown above filled again and shown once more
+            r.pushTarget(s.target.get());
+            r.clearTarget(Color4F{0, 0.5f, 1, 1});
+            r.popTarget();
+            Quad again = rectQuad(80, 5, 20, 20);
+            r.drawQuads(s.target.get(), &again, 1, BlendMode::Normal);
+        }
+        if (f == 11) r.readTarget(s.target.get());  // read, not changed
     };
     for (const auto& mode : modes) {
         SCOPED_TRACE(mode.first);

@@ -155,6 +155,7 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
     std::unique_ptr<SdlRenderer> out(new SdlRenderer());
     out->window_ = window;
     out->renderer_ = r;
+    out->getOutputSize();
     out->keepDraws_ = options.keepDraws;
     out->trimTransparent_ = options.trimTransparent;
     SDL_RendererInfo info;
@@ -268,9 +269,13 @@ void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
 }
 
 Size SdlRenderer::getOutputSize() const {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return Size{float(w), float(h)};
+    // SDL gives the size of the render target in force, if any: the window's is the one last seen.
+    if (!SDL_GetRenderTarget(renderer_)) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        windowSize_ = Size{float(w), float(h)};
+    }
+    return windowSize_;
 }
 
 Size SdlRenderer::getTargetSize() const {
@@ -281,7 +286,6 @@ void SdlRenderer::beginFrame() {
     flushBatch();
     targets_.clear();
     clips_.assign(1, {});
-    inFrame_ = true;
     ++frameSerial_;
     now_.clear();
     composed_ = SIZE_MAX;
@@ -340,7 +344,6 @@ void SdlRenderer::endFrame() {
     flushBatch();
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderPresent(renderer_);
-    inFrame_ = false;
     now_.clear();
     ++frames_;
 }
@@ -441,6 +444,7 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
         record(texture, tex, quads, count, blend, nullptr);
         return;
     }
+    if (!targets_.empty()) touchTarget();
     if (targets_.empty() && windowKeeps_) canvasStale_ = true;  // the window no longer shows the list
     if (targets_.empty() && clearPending_ && !(blend == BlendMode::Opaque && coversWindow(quads, count))) flushClear();
     if (targets_.empty()) clearPending_ = false;
@@ -901,7 +905,13 @@ void SdlRenderer::flushBatch() {
 
 void SdlRenderer::drawNow(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend) {
     setBlend(tex, blend);
-    float height = getTargetSize().height;
+    // Flipped to SDL's rows by the height of the target the draw goes to (replays draw on the
+    // window whatever target the game has pushed).
+    int targetHeight = 0;
+    SDL_Texture* current = SDL_GetRenderTarget(renderer_);
+    float height = current && SDL_QueryTexture(current, nullptr, nullptr, nullptr, &targetHeight) == 0
+                       ? float(targetHeight)
+                       : getOutputSize().height;
     xy_.resize(count * 8);
     uv_.resize(count * 8);
     colors_.resize(count * 16);
@@ -993,11 +1003,9 @@ void SdlRenderer::popClip() {
 
 bool SdlRenderer::pushTarget(Texture* target) {
     if (!target || target->getKind() != Texture::Kind::Target) return false;
-    // A target drawn on the window this frame and drawn into again: the list cannot show both.
-    if (mode_ == WindowMode::Record && target->backendSlot().listedFrame == frameSerial_) breakFrame();
     flushClear();
+    flushBatch();
     if (!prepare(target)) return false;
-    ++target->backendSlot().drawnInto;
     targets_.push_back(target);
     applyTarget();
     return true;
@@ -1005,8 +1013,16 @@ bool SdlRenderer::pushTarget(Texture* target) {
 
 void SdlRenderer::popTarget() {
     if (targets_.empty()) return;
+    flushBatch();
     targets_.pop_back();
     applyTarget();
+}
+
+void SdlRenderer::touchTarget() {
+    Texture::BackendSlot& slot = targets_.back()->backendSlot();
+    // A target shown on the window this frame and drawn into again: the list cannot show both.
+    if (mode_ == WindowMode::Record && slot.listedFrame == frameSerial_) breakFrame();
+    ++slot.drawnInto;
 }
 
 void SdlRenderer::clearTarget(const Color4F& c) {
@@ -1014,6 +1030,7 @@ void SdlRenderer::clearTarget(const Color4F& c) {
         record(nullptr, nullptr, nullptr, 0, BlendMode::Opaque, &c);
         return;
     }
+    if (!targets_.empty()) touchTarget();
     flushBatch();
     if (targets_.empty() && windowKeeps_) canvasStale_ = true;
     if (targets_.empty()) clearPending_ = false;  // this clear replaces the frame's own

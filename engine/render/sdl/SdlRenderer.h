@@ -134,9 +134,12 @@ private:
     // Puts the frame so far on the window and draws the rest there (a texture of the list goes
     // away or changes before the frame ends).
     void breakFrame();
+    // Notes that the current target's pixels change (drawn into or cleared; reading it is not).
+    void touchTarget();
     SDL_Texture* ensureCanvas();
     void blitCanvas();
     bool flipY_ = false;  // drawing into the canvas: rows in the window's order
+    mutable Size windowSize_;
 public:
     struct GlProcs {
         void (*blit)(int, int, int, int, int, int, int, int, unsigned, unsigned) = nullptr;
@@ -153,7 +156,6 @@ private:
     bool windowKeeps_ = false;  // the window keeps its pixels between frames: it is the canvas
     IRect keptSize_{0, 0, 0, 0};
     WindowMode mode_ = WindowMode::Direct;
-    bool inFrame_ = false;
     uint64_t frameSerial_ = 0;
     DisplayList now_, shown_;  // this frame's list; the list the canvas (or window) shows
     bool shownValid_ = false;  // shown_ can be compared with (no texture of it went away)
