@@ -1,5 +1,6 @@
 #include "render/Texture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Log.h"
@@ -30,8 +31,48 @@ RefPtr<Texture> Texture::createTarget(int w, int h) {
 
 bool Texture::update(const Image& image) {
     if (kind_ != Kind::Picture || image.getWidth() != width_ || image.getHeight() != height_) return false;
-    std::memcpy(pixels_.data(), image.getData(), pixels_.size());
+    const size_t pitch = size_t(width_) * 4;
+    const uint8_t* in = image.getData();
+    uint8_t* own = pixels_.data();
+    auto rowDiffers = [&](int y) { return std::memcmp(own + y * pitch, in + y * pitch, pitch) != 0; };
+    TexelRect r;
+    r.y0 = 0;
+    while (r.y0 < height_ && !rowDiffers(r.y0)) ++r.y0;
+    if (r.y0 == height_) return true;  // the same picture
+    r.y1 = height_;
+    while (!rowDiffers(r.y1 - 1)) --r.y1;
+    r.x0 = width_, r.x1 = 0;
+    for (int y = r.y0; y < r.y1; ++y) {
+        const uint32_t* a = reinterpret_cast<const uint32_t*>(own + y * pitch);
+        const uint32_t* b = reinterpret_cast<const uint32_t*>(in + y * pitch);
+        int x = 0;
+        while (x < r.x0 && a[x] == b[x]) ++x;
+        r.x0 = std::min(r.x0, x);
+        int e = width_;
+        while (e > r.x1 && a[e - 1] == b[e - 1]) --e;
+        r.x1 = std::max(r.x1, e);
+    }
+    std::memcpy(own + r.y0 * pitch, in + r.y0 * pitch, size_t(r.y1 - r.y0) * pitch);
     ++version_;
+    constexpr size_t kKeptChanges = 8;
+    if (changes_.size() == kKeptChanges) changes_.erase(changes_.begin());
+    changes_.push_back(Change{version_, r});
+    return true;
+}
+
+bool Texture::changedSince(uint64_t version, TexelRect& rect) const {
+    rect = TexelRect{};
+    if (version == version_) return true;
+    if (version > version_ || changes_.empty() || changes_.front().version > version + 1) return false;
+    for (const Change& c : changes_) {
+        if (c.version <= version) continue;
+        if (rect.empty()) {
+            rect = c.rect;
+        } else {
+            rect.x0 = std::min(rect.x0, c.rect.x0), rect.y0 = std::min(rect.y0, c.rect.y0);
+            rect.x1 = std::max(rect.x1, c.rect.x1), rect.y1 = std::max(rect.y1, c.rect.y1);
+        }
+    }
     return true;
 }
 

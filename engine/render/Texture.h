@@ -3,6 +3,7 @@
 // measured with no renderer at all. Render targets are textures whose pixels live only on the GPU.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -25,7 +26,16 @@ public:
     static RefPtr<Texture> createTarget(int w, int h);
 
     // Replaces the pixels in place; the picture must have the texture's size. Targets refuse.
+    // The rectangle that changed is noted: backends upload and redraw only that. A picture equal
+    // to the one held changes nothing (the version stays).
     bool update(const Image& image);
+    // The texels that changed from `version` to now, [x0, x1) x [y0, y1) from the top-left
+    // (empty when none did); false when that is not known (too many updates ago).
+    struct TexelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    bool changedSince(uint64_t version, TexelRect& rect) const;
 
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
@@ -51,6 +61,8 @@ public:
         uint64_t uploadedVersion = 0;
         bool createFailed = false;  // the backend could not make a GPU copy (logged once, not retried)
         bool opaque = false;        // every pixel of the uploaded picture has alpha 255
+        uint64_t drawnInto = 0;     // a target: bumped whenever it is drawn into or cleared
+        uint64_t listedFrame = 0;   // the frame whose window draws last used this texture
         // Where drawing the uploaded picture can change a pixel, band by band of bandRows texel
         // rows from the top: the columns [first, second) of the band. A sample point in a band
         // outside them filters only fully transparent texels. Empty when that is the whole picture.
@@ -68,6 +80,11 @@ private:
     int height_ = 0;
     std::vector<uint8_t> pixels_;
     uint64_t version_ = 1;
+    struct Change {
+        uint64_t version;
+        TexelRect rect;
+    };
+    std::vector<Change> changes_;  // the last few updates, oldest first
     BackendSlot slot_;
 };
 

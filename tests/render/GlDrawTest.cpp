@@ -362,3 +362,137 @@ TEST(TrimmedDrawsGlTest, FramesEqualFramesDrawnOverTheWholeQuad) {
 
 }  // namespace
 }  // namespace petal
+
+namespace petal {
+namespace {
+
+Quad rectQuad(float x, float y, float w, float h, float alpha = 1.0f) {
+    Quad q;
+    q.v[0] = TexVertex{Vec2{x, y}, Vec2{0, 1}};
+    q.v[1] = TexVertex{Vec2{x + w, y}, Vec2{1, 1}};
+    q.v[2] = TexVertex{Vec2{x + w, y + h}, Vec2{1, 0}};
+    q.v[3] = TexVertex{Vec2{x, y + h}, Vec2{0, 0}};
+    q.color.a = alpha;
+    return q;
+}
+
+// Retained frames redraw only where this frame's draws differ from the last frame's (on the
+// window when it keeps its pixels, else in a canvas copied to it); frame by frame they must equal
+// frames drawn whole, byte for byte, whatever moves, appears, goes, changes order, is clipped, is
+// cleared, or comes from a picture or a render target that changed.
+TEST(RetainedFramesGlTest, FramesEqualFramesDrawnWhole) {
+    ASSERT_TRUE(test::makeHeadless(1, 1));  // video started as the other tests have it
+    SdlRendererOptions whole;
+    whole.keepDraws = false;
+    SdlRendererOptions canvasBlit;
+    canvasBlit.useWindowPixels = false;
+    SdlRendererOptions canvasDraw = canvasBlit;
+    canvasDraw.blitCanvas = false;
+    const std::pair<const char*, SdlRendererOptions> modes[] = {
+        {"on the window", SdlRendererOptions{}}, {"canvas blitted", canvasBlit}, {"canvas drawn", canvasDraw}};
+    auto gradient = Image::create(50, 50);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x) {
+            uint8_t* p = gradient->getData() + (y * 50 + x) * 4;
+            p[0] = uint8_t(x * 5), p[1] = uint8_t(y * 5), p[2] = uint8_t((x * y) & 255), p[3] = 255;
+        }
+    struct Scene {
+        RefPtr<Texture> bg, red, blue, target, paint;
+        RefPtr<Image> painted;
+    };
+    auto build = [&] {
+        Scene s{Texture::create(*gradient), Texture::create(*solidImage(16, 16, {255, 0, 0, 200})),
+                Texture::create(*solidImage(12, 12, {0, 0, 255, 128})), Texture::createTarget(20, 20),
+                Texture::create(*solidImage(40, 40, {30, 60, 90, 100})), solidImage(40, 40, {30, 60, 90, 100})};
+        return s;
+    };
+    // A few texels painted (a picture updated in part, drawn magnified and filtered).
+    auto paint = [](Scene& s, int x, int y, Color4B c) {
+        for (int dy = 0; dy < 3; ++dy)
+            for (int dx = 0; dx < 3; ++dx) {
+                uint8_t* p = s.painted->getData() + ((y + dy) * 40 + x + dx) * 4;
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+            }
+        s.paint->update(*s.painted);
+    };
+    // Frame f's draws; `mid` reads the window back half way (the frame goes on after it).
+    auto draw = [&paint](SdlRenderer& r, Scene& s, int f) {
+        if (f == 16) s.red->update(*solidImage(16, 16, {255, 160, 0, 220}));
+        if (f >= 2 && f % 3 == 2) paint(s, f, 20 + f / 2, Color4B{uint8_t(f * 10), 255, 90, uint8_t(120 + f * 5)});
+        if (f == 24) paint(s, 0, 0, Color4B{255, 255, 255, 255});  // a corner of the picture
+        if (f >= 5 && f <= 7 || f == 15 || f == 22) {  // the target filled again, its content changing at 15
+            r.pushTarget(s.target.get());
+            r.clearTarget(f < 15 ? Color4F{0, 1, 0, 0.5f} : Color4F{1, 0, 1, 0.75f});
+            Quad dot = rectQuad(4, 4, 8, 8);
+            r.drawQuads(s.red.get(), &dot, 1, BlendMode::Normal);
+            r.popTarget();
+        }
+        if (f != 18 && f != 19 && f != 21) {  // without a background from 18 to 19, nothing at 21
+            Quad bg = rectQuad(0, 0, kW, kH);
+            bg.v[0].uv = Vec2{0.1f, 0.9f}, bg.v[1].uv = Vec2{0.9f, 0.9f}, bg.v[2].uv = Vec2{0.9f, 0.1f};
+            bg.v[3].uv = Vec2{0.1f, 0.1f};  // magnified and filtered
+            r.drawQuads(s.bg.get(), &bg, 1, BlendMode::Normal);
+        }
+        if (f == 21) return;
+        Quad painted = rectQuad(2, 3, 61, 57);
+        r.drawQuads(s.paint.get(), &painted, 1, BlendMode::Normal);
+        if (f == 20) r.clearTarget(Color4F{0.2f, 0.3f, 0.4f, 1});
+        Quad mover = rectQuad(f < 3 ? 10.0f : 10.0f + 3.3f * float(f), 30.5f, 16, 16);
+        Quad blue = rectQuad(50, 40, 12, 12);
+        bool blueShown = f % 7 != 3;
+        bool blueFirst = f >= 8 && f < 12;
+        if (blueShown && blueFirst) r.drawQuads(s.blue.get(), &blue, 1, BlendMode::Normal);
+        r.drawQuads(s.red.get(), &mover, 1, f == 13 ? BlendMode::Additive : BlendMode::Normal);
+        if (blueShown && !blueFirst) r.drawQuads(s.blue.get(), &blue, 1, BlendMode::Normal);
+        // Clipped: a square that moves at 10 under a clip that changes at 14.
+        r.pushClip(f < 14 ? Rect(20, 60, 40, 20) : Rect(25, 55, 40, 25));
+        Quad clipped = rectQuad(f < 10 ? 15.0f : 30.0f, 58, 30, 30, 0.8f);
+        r.drawQuads(s.blue.get(), &clipped, 1, BlendMode::Normal);
+        r.popClip();
+        Quad shown = rectQuad(72, 72, 20, 20);
+        r.drawQuads(s.target.get(), &shown, 1, BlendMode::Normal);
+        Quad plain = rectQuad(5, 85, 10, 10, 0.5f);
+        plain.color = Color4F{1, 1, 0, 0.5f};
+        r.drawQuads(nullptr, &plain, 1, BlendMode::Normal);
+        if (f == 9 || f == 10) {  // the target shown above filled again and shown once more
+            r.pushTarget(s.target.get());
+            r.clearTarget(Color4F{0, 0.5f, 1, 1});
+            r.popTarget();
+            Quad again = rectQuad(80, 5, 20, 20);
+            r.drawQuads(s.target.get(), &again, 1, BlendMode::Normal);
+        }
+        if (f == 11) r.readTarget(s.target.get());  // read, not changed
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.first);
+        auto retained = createHeadlessRenderer(kW, kH, mode.second), plain = createHeadlessRenderer(kW, kH, whole);
+        ASSERT_TRUE(retained && plain);
+        Scene a = build(), b = build();
+        for (int f = 0; f < 28; ++f) {
+            SCOPED_TRACE(f);
+            RefPtr<Image> frames[2];
+            SdlRenderer* renderers[2] = {retained.get(), plain.get()};
+            Scene* scenes[2] = {&a, &b};
+            for (int k = 0; k < 2; ++k) {
+                SdlRenderer& r = *renderers[k];
+                r.beginFrame();
+                draw(r, *scenes[k], f);
+                if (f == 12) r.readPixels();  // read back half way, then one more draw
+                if (f == 12) {
+                    Quad extra = rectQuad(40, 10, 10, 10);
+                    r.drawQuads(scenes[k]->blue.get(), &extra, 1, BlendMode::Normal);
+                }
+                // Read back in the frame and after it, by turns.
+                if (f % 2 == 0) frames[k] = r.readPixels();
+                r.endFrame();
+                if (f % 2 == 1) frames[k] = r.readPixels();
+                ASSERT_TRUE(frames[k]);
+            }
+            ASSERT_EQ(frames[0]->getDataLen(), frames[1]->getDataLen());
+            EXPECT_EQ(std::memcmp(frames[0]->getData(), frames[1]->getData(), frames[0]->getDataLen()), 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace petal

@@ -151,6 +151,37 @@ TEST_F(SpriteTest, TextureUpdateInPlaceNeedsSameSize) {
     EXPECT_FALSE(tex->update(*solidImage(5, 4, {})));
 }
 
+// An update notes the texels it changed; backends upload and redraw only those.
+TEST_F(SpriteTest, TextureUpdateNotesTheTexelsThatChanged) {
+    auto base = solidImage(8, 6, {10, 20, 30, 255});
+    auto tex = Texture::create(*base);
+    const uint64_t v0 = tex->getVersion();
+    Texture::TexelRect r;
+    EXPECT_TRUE(tex->update(*base));  // the same picture: nothing changes
+    EXPECT_EQ(tex->getVersion(), v0);
+    EXPECT_TRUE(tex->changedSince(v0, r));
+    EXPECT_TRUE(r.empty());
+    auto paint = [&](int x, int y) {
+        base->getData()[(y * 8 + x) * 4] = uint8_t(base->getData()[(y * 8 + x) * 4] + 1);
+        ASSERT_TRUE(tex->update(*base));
+    };
+    struct Change {
+        int x, y;        // the texel painted
+        int x0, y0, x1, y1;  // what changed since v0
+    };
+    const Change changes[] = {{2, 3, 2, 3, 3, 4}, {5, 1, 2, 1, 6, 4}, {0, 5, 0, 1, 6, 6}};
+    for (const Change& c : changes) {
+        paint(c.x, c.y);
+        ASSERT_TRUE(tex->changedSince(v0, r));
+        EXPECT_EQ((std::vector<int>{r.x0, r.y0, r.x1, r.y1}), (std::vector<int>{c.x0, c.y0, c.x1, c.y1}));
+    }
+    ASSERT_TRUE(tex->changedSince(tex->getVersion() - 1, r));  // the last update alone
+    EXPECT_EQ((std::vector<int>{r.x0, r.y0, r.x1, r.y1}), (std::vector<int>{0, 5, 1, 6}));
+    EXPECT_EQ(tex->getPixels(), std::vector<uint8_t>(base->getData(), base->getData() + base->getDataLen()));
+    for (int i = 0; i < 20; ++i) paint(i % 8, i % 6);
+    EXPECT_FALSE(tex->changedSince(v0, r));  // too long ago: not known
+}
+
 TEST_F(SpriteTest, RenderTextureWorksWithoutGl) {
     auto rt = RenderTexture::create(64, 32);
     ASSERT_TRUE(rt);

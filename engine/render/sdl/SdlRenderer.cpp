@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
 
 #include "core/Log.h"
@@ -14,6 +15,12 @@ namespace petal {
 namespace {
 
 const char* kTag = "renderer";
+
+constexpr unsigned kGlScissorTest = 0x0C11;
+constexpr unsigned kGlReadFramebuffer = 0x8CA8;
+constexpr unsigned kGlFramebufferBinding = 0x8CA6;
+constexpr unsigned kGlColorBufferBit = 0x00004000;
+constexpr unsigned kGlNearest = 0x2600;
 
 SDL_BlendMode premultipliedBlend() {
     return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
@@ -148,6 +155,7 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
     std::unique_ptr<SdlRenderer> out(new SdlRenderer());
     out->window_ = window;
     out->renderer_ = r;
+    out->getOutputSize();
     out->keepDraws_ = options.keepDraws;
     out->trimTransparent_ = options.trimTransparent;
     SDL_RendererInfo info;
@@ -160,6 +168,23 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
     if (probe) SDL_DestroyTexture(probe);
     if (out->name_.rfind("opengl", 0) == 0)
         out->glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+    if (out->name_ == "opengl") {
+        // Copying the canvas to the window by a framebuffer blit (OpenGL 3.0 or the extension).
+        auto proc = [](const char* name, const char* ext) {
+            void* p = SDL_GL_GetProcAddress(name);
+            return p ? p : SDL_GL_GetProcAddress(ext);
+        };
+        SdlRenderer::GlProcs gl;
+        gl.blit = reinterpret_cast<decltype(gl.blit)>(proc("glBlitFramebuffer", "glBlitFramebufferEXT"));
+        gl.bindFramebuffer = reinterpret_cast<decltype(gl.bindFramebuffer)>(proc("glBindFramebuffer", "glBindFramebufferEXT"));
+        gl.getIntegerv = reinterpret_cast<decltype(gl.getIntegerv)>(SDL_GL_GetProcAddress("glGetIntegerv"));
+        gl.isEnabled = reinterpret_cast<decltype(gl.isEnabled)>(SDL_GL_GetProcAddress("glIsEnabled"));
+        gl.enable = reinterpret_cast<decltype(gl.enable)>(SDL_GL_GetProcAddress("glEnable"));
+        gl.disable = reinterpret_cast<decltype(gl.disable)>(SDL_GL_GetProcAddress("glDisable"));
+        bool all = gl.blit && gl.bindFramebuffer && gl.getIntegerv && gl.isEnabled && gl.enable && gl.disable &&
+                   (SDL_GL_ExtensionSupported("GL_EXT_framebuffer_blit") || SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object"));
+        if (all && options.blitCanvas) out->gl_ = gl;
+    }
     logInfo(kTag, "SDL renderer \"%s\"%s", out->name_.c_str(), out->premultiplied_ ? "" : " (straight alpha)");
     return out;
 }
@@ -204,6 +229,11 @@ std::unique_ptr<SdlRenderer> createHeadlessRenderer(int w, int h, const SdlRende
     }
     r->ownsWindow_ = true;
     r->ownsVideo_ = ownsVideo;
+    // The offscreen driver draws into an EGL pbuffer, which has a single colour buffer: presenting
+    // leaves its pixels as they are, so a frame needs to draw only what changed.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    r->windowKeeps_ = options.useWindowPixels && r->premultiplied_ && driver && std::strcmp(driver, "offscreen") == 0 &&
+                      r->name_.rfind("opengl", 0) == 0;
     return r;
 }
 
@@ -223,28 +253,29 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
+    // Draws of this frame that use it are drawn while its GPU copy still exists.
+    if (mode_ == WindowMode::Record && texture->backendSlot().listedFrame == frameSerial_) breakFrame();
     flushBatch();
     textures_.erase(texture);
-    // Another texture may come at this address: what was kept is no use.
-    for (const LeadingDraw& d : last_)
+    // Another texture may come at this address: the shown list's draws of this one match nothing
+    // any more (their pixels are damage in the next frame).
+    for (Draw& d : shown_.draws)
         if (d.texture == texture) {
-            last_.clear();
-            kept_.clear();
-            break;
+            d.texture = goneTexture();
+            d.handle = nullptr;
         }
-    for (const LeadingDraw& d : now_)
-        if (d.texture == texture) {
-            endLeading();  // drawn while its GPU copy still exists
-            now_.clear();
-            break;
-        }
+    if (texture == canvas_.get()) canvasStale_ = true;
     if (handle) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
 }
 
 Size SdlRenderer::getOutputSize() const {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return Size{float(w), float(h)};
+    // SDL gives the size of the render target in force, if any: the window's is the one last seen.
+    if (!SDL_GetRenderTarget(renderer_)) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        windowSize_ = Size{float(w), float(h)};
+    }
+    return windowSize_;
 }
 
 Size SdlRenderer::getTargetSize() const {
@@ -255,12 +286,16 @@ void SdlRenderer::beginFrame() {
     flushBatch();
     targets_.clear();
     clips_.assign(1, {});
+    ++frameSerial_;
+    now_.clear();
+    composed_ = SIZE_MAX;
+    windowHolds_ = false;
+    mode_ = keepDraws_ && premultiplied_ ? WindowMode::Record : WindowMode::Direct;
+    if (mode_ == WindowMode::Direct) shownValid_ = false;
     SDL_SetRenderTarget(renderer_, nullptr);
     applyClip();
     // Left out when the first picture drawn is opaque and covers the whole window.
-    clearPending_ = true;
-    now_.clear();
-    leading_ = keepDraws_;
+    clearPending_ = mode_ == WindowMode::Direct;
 }
 
 void SdlRenderer::flushClear() {
@@ -292,18 +327,24 @@ bool SdlRenderer::coversWindow(const Quad* quads, size_t count) const {
 }
 
 void SdlRenderer::endFrame() {
-    endLeading();
-    flushClear();
     flushBatch();
-    if (!now_.empty() || !last_.empty()) keepLeadingDraws();
     targets_.clear();
     clips_.assign(1, {});
+    if (mode_ == WindowMode::Record) {
+        if (composed_ != now_.draws.size()) compose(true);  // else read back with nothing drawn since
+        if (!windowHolds_) blitCanvas();
+    } else {
+        flushClear();
+    }
+    mode_ = WindowMode::Direct;
+    clearPending_ = false;
     SDL_SetRenderTarget(renderer_, nullptr);
     applyClip();
     runRenderSteps();
     flushBatch();
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderPresent(renderer_);
+    now_.clear();
     ++frames_;
 }
 
@@ -339,15 +380,29 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
         }
     }
     if (texture->getKind() == Texture::Kind::Picture && slot.uploadedVersion != texture->getVersion()) {
+        // Draws of this frame's list show its old pixels.
+        if (mode_ == WindowMode::Record && slot.listedFrame == frameSerial_) breakFrame();
         flushBatch();  // queued draws of this texture show its old pixels
         const auto& px = texture->getPixels();
-        const uint8_t* src = px.data();
-        if (premultiplied_) {
-            scratch_.resize(px.size());
-            premultiply(px.data(), scratch_.data(), px.size() / 4);
-            src = scratch_.data();
+        const int w = texture->getWidth();
+        // Only what changed since the copy on the GPU, when that is known.
+        Texture::TexelRect part{0, 0, w, texture->getHeight()};
+        if (slot.uploadedVersion == 0 || !texture->changedSince(slot.uploadedVersion, part))
+            part = Texture::TexelRect{0, 0, w, texture->getHeight()};
+        if (!part.empty()) {
+            const int pw = part.x1 - part.x0, ph = part.y1 - part.y0;
+            const uint8_t* src = px.data() + (size_t(part.y0) * size_t(w) + size_t(part.x0)) * 4;
+            int pitch = w * 4;
+            if (premultiplied_) {
+                scratch_.resize(size_t(pw) * size_t(ph) * 4);
+                for (int y = 0; y < ph; ++y)
+                    premultiply(src + size_t(y) * size_t(pitch), scratch_.data() + size_t(y) * size_t(pw) * 4, size_t(pw));
+                src = scratch_.data();
+                pitch = pw * 4;
+            }
+            SDL_Rect rect{part.x0, part.y0, pw, ph};
+            SDL_UpdateTexture(sdlTex, &rect, src, pitch);
         }
-        SDL_UpdateTexture(sdlTex, nullptr, src, texture->getWidth() * 4);
         slot.uploadedVersion = texture->getVersion();
         findVisibleColumns(px.data(), texture->getWidth(), texture->getHeight(), slot);
     }
@@ -385,9 +440,14 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
         quads = trimToVisible(texture, quads, count);
         if (count == 0) return;
     }
-    if (leading_ && !holdOrRecord(texture, tex, quads, count, blend)) return;
-    if (clearPending_ && !(blend == BlendMode::Opaque && coversWindow(quads, count))) flushClear();
-    clearPending_ = false;
+    if (targets_.empty() && mode_ == WindowMode::Record) {
+        record(texture, tex, quads, count, blend, nullptr);
+        return;
+    }
+    if (!targets_.empty()) touchTarget();
+    if (targets_.empty() && windowKeeps_) canvasStale_ = true;  // the window no longer shows the list
+    if (targets_.empty() && clearPending_ && !(blend == BlendMode::Opaque && coversWindow(quads, count))) flushClear();
+    if (targets_.empty()) clearPending_ = false;
     submit(tex, quads, count, blend);
 }
 
@@ -458,133 +518,374 @@ const Quad* SdlRenderer::trimToVisible(Texture* texture, const Quad* quads, size
     return trimmed_.data();
 }
 
-bool SdlRenderer::sameDraw(const LeadingDraw& a, const LeadingDraw& b) {
-    return a.texture == b.texture && a.version == b.version && a.blend == b.blend && a.quads.size() == b.quads.size() &&
-           std::memcmp(a.quads.data(), b.quads.data(), a.quads.size() * sizeof(Quad)) == 0;
+namespace {
+
+uint64_t mixHash(uint64_t h, const void* data, size_t len) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < len; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    return h;
 }
 
-SdlRenderer::Box SdlRenderer::boundsOf(const LeadingDraw& d) {
-    Box box{1e30f, 1e30f, -1e30f, -1e30f};
-    for (const Quad& q : d.quads)
-        for (const TexVertex& v : q.v) {
-            box.x0 = std::min(box.x0, v.pos.x);
-            box.y0 = std::min(box.y0, v.pos.y);
-            box.x1 = std::max(box.x1, v.pos.x);
-            box.y1 = std::max(box.y1, v.pos.y);
-        }
-    // Whole pixels and one more each side: every pixel the draw can touch is inside.
-    return Box{std::floor(box.x0) - 1, std::floor(box.y0) - 1, std::ceil(box.x1) + 1, std::ceil(box.y1) + 1};
+}  // namespace
+
+const Texture* SdlRenderer::goneTexture() {
+    static const char mark = 0;
+    return reinterpret_cast<const Texture*>(&mark);
 }
 
-bool SdlRenderer::overlaps(const Box& a, const Box& b) {
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+bool SdlRenderer::sameDraw(const DisplayList& a, const Draw& da, const DisplayList& b, const Draw& db) {
+    // Equal but for the texture's content: matched, with the part that changed as damage.
+    if (da.hash != db.hash || da.texture != db.texture || da.handle != db.handle ||
+        da.blend != db.blend || da.clear != db.clear || da.clipped != db.clipped || da.count != db.count)
+        return false;
+    if (da.clipped && std::memcmp(&da.clip, &db.clip, sizeof(ClipRect)) != 0) return false;
+    if (da.clear) return std::memcmp(da.color, db.color, 4) == 0;
+    return std::memcmp(&a.quads[da.first], &b.quads[db.first], da.count * sizeof(Quad)) == 0;
 }
 
-bool SdlRenderer::holdOrRecord(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend) {
-    // Only window draws of pictures (whose pixels change only with their version) and plain
-    // colour can be kept; the run starts with an opaque picture over the whole window.
-    bool keepable = targets_.empty() && clips_[0].empty() && (!texture || texture->getKind() == Texture::Kind::Picture);
-    if (keepable && now_.empty()) keepable = texture && blend == BlendMode::Opaque && coversWindow(quads, count);
-    if (!keepable) {
-        endLeading();
-        return true;
-    }
-    now_.push_back(LeadingDraw{texture, texture ? texture->getVersion() : 0, tex, blend, {quads, quads + count}});
-    return false;  // drawn when the run ends
-}
-
-bool SdlRenderer::copyStillHolds() const {
-    if (!copy_ || kept_.empty() || kept_.size() > last_.size()) return false;
-    std::vector<Box> live;  // draws of this frame that the copy does not hold
-    for (size_t i = 0; i < now_.size(); ++i) {
-        bool kept = i < kept_.size() && kept_[i];
-        if (kept) {
-            if (!sameDraw(now_[i], last_[i])) return false;
-            // A kept draw lies above every earlier draw: none that is drawn over the copy may reach it.
-            Box box = boundsOf(now_[i]);
-            for (const Box& l : live)
-                if (overlaps(l, box)) return false;
-        } else {
-            live.push_back(boundsOf(now_[i]));
-        }
-    }
-    for (size_t i = now_.size(); i < kept_.size(); ++i)
-        if (kept_[i]) return false;
-    return true;
-}
-
-void SdlRenderer::endLeading() {
-    if (!leading_) return;
-    leading_ = false;
-    if (now_.empty()) return;
-    clearPending_ = false;  // the first draw of the run covers the window
-    bool useCopy = copyStillHolds();
-    copyHeld_ = useCopy;
-    if (useCopy) {
-        Size out = getOutputSize();
-        Quad whole;
-        whole.v[0] = TexVertex{Vec2{0, 0}, Vec2{0, 1}};
-        whole.v[1] = TexVertex{Vec2{out.width, 0}, Vec2{1, 1}};
-        whole.v[2] = TexVertex{Vec2{out.width, out.height}, Vec2{1, 0}};
-        whole.v[3] = TexVertex{Vec2{0, out.height}, Vec2{0, 0}};
-        submit(static_cast<SDL_Texture*>(copy_->backendSlot().handle), &whole, 1, BlendMode::Opaque);
-    }
-    for (size_t i = 0; i < now_.size(); ++i)
-        if (!useCopy || i >= kept_.size() || !kept_[i])
-            submit(now_[i].handle, now_[i].quads.data(), now_[i].quads.size(), now_[i].blend);
-}
-
-void SdlRenderer::keepLeadingDraws() {
-    // Kept: the draws that were the same over the last three frames (one that only rested for a
-    // frame would soon spoil the copy), and lie clear of every earlier draw that is not kept (those
-    // are drawn over the copy, so nothing kept may need to be above them).
-    constexpr int kSteadyFrames = 2;
-    std::vector<bool> keep(now_.size(), false);
-    std::vector<Box> live;
-    for (size_t i = 0; i < now_.size(); ++i) {
-        now_[i].steady = i < last_.size() && sameDraw(now_[i], last_[i]) ? last_[i].steady + 1 : 0;
-        Box box = boundsOf(now_[i]);
-        bool ok = now_[i].steady >= kSteadyFrames;
-        for (size_t c = 0; ok && c < live.size(); ++c) ok = !overlaps(live[c], box);
-        if (ok)
-            keep[i] = true;
-        else
-            live.push_back(box);
-    }
-    if (keep.empty() || !keep[0]) keep.clear();
-    while (!keep.empty() && !keep.back()) keep.pop_back();  // draws at the end that change come and go
+void SdlRenderer::record(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend,
+                         const Color4F* clearColor) {
     Size out = getOutputSize();
     int w = int(out.width), h = int(out.height);
-    bool sizeOk = copy_ && copy_->getWidth() == w && copy_->getHeight() == h;
-    // A copy that held this frame stays (drawing a new one costs a frame), unless more could be kept
-    // now: then a new one is drawn at most twice a second.
-    bool more = false;
-    for (size_t i = 0; i < keep.size() && !more; ++i) more = keep[i] && (i >= kept_.size() || !kept_[i]);
-    bool redraw = !sizeOk || (copyHeld_ ? more && frames_ % 30 == 0 : keep != kept_);
-    if (redraw) {
-        kept_.clear();
-        if (!keep.empty() && premultiplied_ && w > 0 && h > 0) {
-            if (!sizeOk) copy_ = Texture::createTarget(w, h);
-            SDL_Texture* dst = copy_ ? prepare(copy_.get()) : nullptr;
-            if (dst) {
-                // Drawn into the copy exactly as onto the window: the same filters at the same pixels.
-                targets_.push_back(copy_.get());
-                applyTarget();
-                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-                SDL_RenderClear(renderer_);
-                for (size_t k = 0; k < keep.size(); ++k)
-                    if (keep[k]) submit(now_[k].handle, now_[k].quads.data(), now_[k].quads.size(), now_[k].blend);
-                targets_.pop_back();
-                applyTarget();
-                SDL_SetTextureScaleMode(dst, SDL_ScaleModeNearest);
-                kept_ = std::move(keep);
+    Draw d{};
+    d.texture = texture;
+    d.handle = tex;
+    d.blend = blend;
+    d.clear = clearColor != nullptr;
+    if (texture) {
+        auto& slot = texture->backendSlot();
+        d.version = texture->getKind() == Texture::Kind::Target ? slot.drawnInto : texture->getVersion();
+        slot.listedFrame = frameSerial_;
+    }
+    d.clipped = !d.clear && !clips_[0].empty();
+    if (d.clipped) d.clip = clips_[0].back();
+    d.first = now_.quads.size();
+    d.count = d.clear ? 0 : count;
+    IRect b{0, 0, w, h};
+    if (d.clear) {
+        float a = std::clamp(clearColor->a, 0.0f, 1.0f);
+        d.color[0] = toByte(clearColor->r * a), d.color[1] = toByte(clearColor->g * a);
+        d.color[2] = toByte(clearColor->b * a), d.color[3] = toByte(a);
+    } else {
+        now_.quads.insert(now_.quads.end(), quads, quads + count);
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (size_t i = 0; i < count; ++i)
+            for (const TexVertex& v : quads[i].v) {
+                x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
+                y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
+            }
+        // Whole pixels and one more each side: every pixel the draw can touch is inside.
+        auto clampi = [](float v) { return int(std::clamp(v, -1e6f, 1e6f)); };
+        b = IRect{std::max(0, clampi(std::floor(x0) - 1)), std::max(0, clampi(std::floor(float(h) - y1) - 1)),
+                  std::min(w, clampi(std::ceil(x1) + 1)), std::min(h, clampi(std::ceil(float(h) - y0) + 1))};
+        if (d.clipped) {
+            const ClipRect& c = d.clip;
+            b = IRect{std::max(b.x0, c.x), std::max(b.y0, c.y), std::min(b.x1, c.x + c.w), std::min(b.y1, c.y + c.h)};
+        }
+        d.covers = !d.clipped && blend == BlendMode::Opaque && texture && coversWindow(quads, count);
+    }
+    d.bounds = b;
+    uint64_t hsh = 0xcbf29ce484222325ull;
+    hsh = mixHash(hsh, &d.texture, sizeof(d.texture));
+    hsh = mixHash(hsh, &d.blend, sizeof(d.blend));
+    if (d.clipped) hsh = mixHash(hsh, &d.clip, sizeof(d.clip));
+    if (d.clear) hsh = mixHash(hsh, d.color, 4);
+    hsh = mixHash(hsh, quads, d.count * sizeof(Quad));
+    d.hash = hsh;
+    now_.draws.push_back(d);
+}
+
+bool SdlRenderer::findDamage(std::vector<IRect>& rects) {
+    rects.clear();
+    Size out = getOutputSize();
+    const IRect whole{0, 0, int(out.width), int(out.height)};
+    if (!shownValid_) return false;
+    const auto& a = shown_.draws;
+    const auto& b = now_.draws;
+    size_t n = a.size(), m = b.size();
+    std::vector<bool> keptA(n, false), keptB(m, false);
+    std::vector<std::pair<size_t, size_t>> changed;  // matched draws whose texture changed
+    auto match = [&](size_t i, size_t j) {
+        keptA[i] = keptB[j] = true;
+        if (a[i].version != b[j].version) changed.emplace_back(i, j);
+    };
+    size_t p = 0;
+    while (p < n && p < m && sameDraw(shown_, a[p], now_, b[p])) match(p, p), ++p;
+    size_t s = 0;
+    while (s < n - p && s < m - p && sameDraw(shown_, a[n - 1 - s], now_, b[m - 1 - s]))
+        match(n - 1 - s, m - 1 - s), ++s;
+    // The longest common subsequence of the rest (left unmatched when that is too large a table).
+    size_t na = n - p - s, nb = m - p - s;
+    if (na > 0 && nb > 0 && na * nb <= (size_t(1) << 21) && std::min(na, nb) < 65535) {
+        size_t cols = nb + 1;
+        lcs_.assign((na + 1) * cols, 0);
+        for (size_t i = na; i-- > 0;)
+            for (size_t j = nb; j-- > 0;)
+                lcs_[i * cols + j] = sameDraw(shown_, a[p + i], now_, b[p + j])
+                                         ? uint16_t(lcs_[(i + 1) * cols + j + 1] + 1)
+                                         : std::max(lcs_[(i + 1) * cols + j], lcs_[i * cols + j + 1]);
+        for (size_t i = 0, j = 0; i < na && j < nb;) {
+            if (sameDraw(shown_, a[p + i], now_, b[p + j])) {
+                match(p + i, p + j);
+                ++i, ++j;
+            } else if (lcs_[(i + 1) * cols + j] >= lcs_[i * cols + j + 1]) {
+                ++i;
+            } else {
+                ++j;
             }
         }
     }
-    copyHeld_ = false;
-    last_.swap(now_);
+    auto add = [&](const IRect& r) {
+        IRect c{std::max(r.x0, whole.x0), std::max(r.y0, whole.y0), std::min(r.x1, whole.x1), std::min(r.y1, whole.y1)};
+        if (!c.empty()) rects.push_back(c);
+    };
+    for (size_t i = 0; i < n; ++i)
+        if (!keptA[i]) add(a[i].bounds);
+    for (size_t j = 0; j < m; ++j)
+        if (!keptB[j]) add(b[j].bounds);
+    for (const auto& c : changed) addChanged(a[c.first], b[c.second], whole.y1, add);
+    auto join = [](const IRect& x, const IRect& y) {
+        return IRect{std::min(x.x0, y.x0), std::min(x.y0, y.y0), std::max(x.x1, y.x1), std::max(x.y1, y.y1)};
+    };
+    auto touch = [](const IRect& x, const IRect& y) {
+        return x.x0 <= y.x1 && y.x0 <= x.x1 && x.y0 <= y.y1 && y.y0 <= x.y1;
+    };
+    // Overlapping or touching rectangles become one; then the pair whose union wastes the least
+    // joins until a few are left (every rectangle is a clipped pass over the list).
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size() && !merged; ++j)
+                if (touch(rects[i], rects[j])) {
+                    rects[i] = join(rects[i], rects[j]);
+                    rects.erase(rects.begin() + long(j));
+                    merged = true;
+                }
+    }
+    constexpr size_t kMaxRects = 32;
+    while (rects.size() > kMaxRects) {
+        size_t bi = 0, bj = 1;
+        long best = LONG_MAX;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                long waste = join(rects[i], rects[j]).area() - rects[i].area() - rects[j].area();
+                if (waste < best) best = waste, bi = i, bj = j;
+            }
+        rects[bi] = join(rects[bi], rects[bj]);
+        rects.erase(rects.begin() + long(bj));
+    }
+    long area = 0;
+    for (const IRect& r : rects) area += r.area();
+    // Most of the window: one pass without clipping costs less than several clipped ones.
+    return area * 10 < whole.area() * 6;
+}
+
+template <class Add>
+void SdlRenderer::addChanged(const Draw& was, const Draw& now, int height, Add&& add) {
+    // A picture's changed texels, one more each side (a filtered sample reaches the texels next
+    // to it), through each upright quad to the window; anything else: the whole draw.
+    Texture::TexelRect r;
+    Texture* tex = const_cast<Texture*>(now.texture);
+    if (!tex || tex->getKind() != Texture::Kind::Picture || !tex->changedSince(was.version, r) ||
+        tex->getVersion() != now.version) {
+        add(now.bounds);
+        return;
+    }
+    if (r.empty()) return;
+    const float w = float(tex->getWidth()), h = float(tex->getHeight());
+    const float tu0 = float(r.x0 - 1) / w, tu1 = float(r.x1 + 1) / w, tv0 = float(r.y0 - 1) / h, tv1 = float(r.y1 + 1) / h;
+    for (size_t k = 0; k < now.count; ++k) {
+        const TexVertex* v = now_.quads[now.first + k].v;
+        bool upright = v[0].pos.y == v[1].pos.y && v[2].pos.y == v[3].pos.y && v[0].pos.x == v[3].pos.x &&
+                       v[1].pos.x == v[2].pos.x && v[0].uv.x == v[3].uv.x && v[1].uv.x == v[2].uv.x &&
+                       v[0].uv.y == v[1].uv.y && v[2].uv.y == v[3].uv.y;
+        const float u0 = v[0].uv.x, u1 = v[1].uv.x, s0 = v[0].uv.y, s1 = v[3].uv.y;
+        if (!upright || u0 == u1 || s0 == s1) {
+            add(now.bounds);
+            return;
+        }
+        // Where along the quad (0..1) the coordinate lies in [lo, hi].
+        auto span = [](float c0, float c1, float lo, float hi, float& fa, float& fb) {
+            fa = (lo - c0) / (c1 - c0), fb = (hi - c0) / (c1 - c0);
+            if (fa > fb) std::swap(fa, fb);
+            fa = std::max(fa, 0.0f), fb = std::min(fb, 1.0f);
+        };
+        float xa, xb, ya, yb;
+        span(u0, u1, tu0, tu1, xa, xb);
+        span(s0, s1, tv0, tv1, ya, yb);
+        if (xb < xa || yb < ya) continue;
+        float px0 = v[0].pos.x + (v[1].pos.x - v[0].pos.x) * xa, px1 = v[0].pos.x + (v[1].pos.x - v[0].pos.x) * xb;
+        float py0 = v[0].pos.y + (v[3].pos.y - v[0].pos.y) * ya, py1 = v[0].pos.y + (v[3].pos.y - v[0].pos.y) * yb;
+        if (px0 > px1) std::swap(px0, px1);
+        if (py0 > py1) std::swap(py0, py1);
+        IRect d{int(std::floor(px0)) - 1, int(std::floor(float(height) - py1)) - 1, int(std::ceil(px1)) + 1,
+                int(std::ceil(float(height) - py0)) + 1};
+        d = IRect{std::max(d.x0, now.bounds.x0), std::max(d.y0, now.bounds.y0), std::min(d.x1, now.bounds.x1),
+                  std::min(d.y1, now.bounds.y1)};
+        add(d);
+    }
+}
+
+SDL_Texture* SdlRenderer::ensureCanvas() {
+    Size out = getOutputSize();
+    int w = int(out.width), h = int(out.height);
+    if (w <= 0 || h <= 0 || !premultiplied_) return nullptr;
+    if (!canvas_ || canvas_->getWidth() != w || canvas_->getHeight() != h) {
+        canvas_ = Texture::createTarget(w, h);
+        canvasStale_ = true;
+        if (!canvas_) return nullptr;
+    }
+    auto* tex = static_cast<SDL_Texture*>(canvas_->backendSlot().handle);
+    if (!tex) {
+        tex = prepare(canvas_.get());
+        if (!tex) {
+            canvas_ = nullptr;
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+        canvasStale_ = true;
+        canvasFbo_ = -1;
+        if (gl_.blit) {
+            // SDL's OpenGL renderer binds a target's framebuffer when the target is set.
+            SDL_SetRenderTarget(renderer_, tex);
+            int fbo = 0;
+            gl_.getIntegerv(kGlFramebufferBinding, &fbo);
+            if (fbo > 0) canvasFbo_ = fbo;
+            applyTarget();
+        }
+    }
+    return tex;
+}
+
+void SdlRenderer::replay(const DisplayList& list, const IRect& rect, bool fill) {
+    const int height = int(getOutputSize().height);
+    auto sdlRect = [&](const IRect& c) {
+        return SDL_Rect{c.x0, flipY_ ? height - c.y1 : c.y0, c.x1 - c.x0, c.y1 - c.y0};
+    };
+    auto setClip = [&](const IRect& c) {
+        flushBatch();
+        SDL_Rect r = sdlRect(c);
+        if (r.w <= 0 || r.h <= 0) r = SDL_Rect{-2, -2, 1, 1};
+        SDL_RenderSetClipRect(renderer_, &r);
+    };
+    setClip(rect);
+    // The frame starts black unless its first draw covers the window.
+    if (fill && (list.draws.empty() || !list.draws.front().covers)) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_Rect r = sdlRect(rect);
+        SDL_RenderFillRect(renderer_, &r);
+    }
+    IRect cur = rect;
+    for (const Draw& d : list.draws) {
+        const IRect& b = d.bounds;
+        if (b.x1 <= rect.x0 || rect.x1 <= b.x0 || b.y1 <= rect.y0 || rect.y1 <= b.y0) continue;
+        IRect c = rect;
+        if (d.clipped)
+            c = IRect{std::max(c.x0, d.clip.x), std::max(c.y0, d.clip.y), std::min(c.x1, d.clip.x + d.clip.w),
+                      std::min(c.y1, d.clip.y + d.clip.h)};
+        if (std::memcmp(&c, &cur, sizeof(IRect)) != 0) {
+            setClip(c);
+            cur = c;
+        }
+        if (d.clear) {
+            flushBatch();
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, d.color[0], d.color[1], d.color[2], d.color[3]);
+            SDL_Rect r = sdlRect(rect);
+            SDL_RenderFillRect(renderer_, &r);
+            continue;
+        }
+        submit(d.handle, &list.quads[d.first], d.count, d.blend);
+    }
+    flushBatch();
+}
+
+bool SdlRenderer::compose(bool allowWindow) {
+    flushBatch();
+    Size out = getOutputSize();
+    const IRect whole{0, 0, int(out.width), int(out.height)};
+    bool partial = findDamage(damage_);
+    if (windowKeeps_) {
+        // The window's pixels stay from frame to frame: only the damage is drawn, right there.
+        if (whole.x1 != keptSize_.x1 || whole.y1 != keptSize_.y1) canvasStale_ = true;
+        keptSize_ = whole;
+        if (canvasStale_ || !partial) damage_.assign(1, whole);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        for (const IRect& r : damage_) replay(now_, r, true);
+        canvasStale_ = false;
+        windowHolds_ = true;
+        shown_.draws = now_.draws;
+        shown_.quads = now_.quads;
+        shownValid_ = true;
+        composed_ = now_.draws.size();
+        applyTarget();
+        return true;
+    }
+    SDL_Texture* canvas = ensureCanvas();
+    if (!canvas || (allowWindow && !partial)) {
+        // Everything changed: drawn on the window at once, the canvas left behind.
+        SDL_SetRenderTarget(renderer_, nullptr);
+        replay(now_, whole, true);
+        canvasStale_ = true;
+        windowHolds_ = true;
+    } else {
+        if (canvasStale_ || !partial) damage_.assign(1, whole);
+        if (!damage_.empty()) {
+            // Drawn upside down: the canvas then has the window's rows in the window's order (the
+            // same pixels rasterised the same way) and is copied as it is.
+            SDL_SetRenderTarget(renderer_, canvas);
+            flipY_ = true;
+            for (const IRect& r : damage_) replay(now_, r, true);
+            flipY_ = false;
+        }
+        canvasStale_ = false;
+        windowHolds_ = damage_.empty() && windowHolds_;
+    }
+    shown_.draws = now_.draws;
+    shown_.quads = now_.quads;
+    shownValid_ = true;
+    composed_ = now_.draws.size();
+    applyTarget();
+    return canvas != nullptr;
+}
+
+void SdlRenderer::breakFrame() {
+    if (mode_ != WindowMode::Record) return;
+    compose(false);
+    if (!windowHolds_) blitCanvas();
+    mode_ = WindowMode::Direct;  // the rest of the frame is drawn on the window over it
+    if (windowKeeps_) canvasStale_ = true;
     now_.clear();
+    clearPending_ = false;
+    applyTarget();
+}
+
+void SdlRenderer::blitCanvas() {
+    flushBatch();
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    windowHolds_ = true;
+    Size out = getOutputSize();
+    int w = int(out.width), h = int(out.height);
+    if (gl_.blit && canvasFbo_ >= 0) {
+        // A plain copy of the rows (no shader, no filtering).
+        SDL_RenderFlush(renderer_);
+        bool scissor = gl_.isEnabled(kGlScissorTest);
+        if (scissor) gl_.disable(kGlScissorTest);
+        gl_.bindFramebuffer(kGlReadFramebuffer, unsigned(canvasFbo_));
+        gl_.blit(0, 0, w, h, 0, 0, w, h, kGlColorBufferBit, kGlNearest);
+        gl_.bindFramebuffer(kGlReadFramebuffer, 0);
+        if (scissor) gl_.enable(kGlScissorTest);
+        return;
+    }
+    // The canvas holds the window's rows bottom first.
+    Quad whole;
+    whole.v[0] = TexVertex{Vec2{0, 0}, Vec2{0, 0}};
+    whole.v[1] = TexVertex{Vec2{out.width, 0}, Vec2{1, 0}};
+    whole.v[2] = TexVertex{Vec2{out.width, out.height}, Vec2{1, 1}};
+    whole.v[3] = TexVertex{Vec2{0, out.height}, Vec2{0, 1}};
+    drawNow(static_cast<SDL_Texture*>(canvas_->backendSlot().handle), &whole, 1, BlendMode::Opaque);
 }
 
 void SdlRenderer::submit(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend) {
@@ -604,7 +905,13 @@ void SdlRenderer::flushBatch() {
 
 void SdlRenderer::drawNow(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend) {
     setBlend(tex, blend);
-    float height = getTargetSize().height;
+    // Flipped to SDL's rows by the height of the target the draw goes to (replays draw on the
+    // window whatever target the game has pushed).
+    int targetHeight = 0;
+    SDL_Texture* current = SDL_GetRenderTarget(renderer_);
+    float height = current && SDL_QueryTexture(current, nullptr, nullptr, nullptr, &targetHeight) == 0
+                       ? float(targetHeight)
+                       : getOutputSize().height;
     xy_.resize(count * 8);
     uv_.resize(count * 8);
     colors_.resize(count * 16);
@@ -625,7 +932,7 @@ void SdlRenderer::drawNow(SDL_Texture* tex, const Quad* quads, size_t count, Ble
         col[3] = toByte(a);
         for (int k = 0; k < 4; ++k) {
             xy_[q * 8 + k * 2] = quad.v[k].pos.x;
-            xy_[q * 8 + k * 2 + 1] = height - quad.v[k].pos.y;
+            xy_[q * 8 + k * 2 + 1] = flipY_ ? quad.v[k].pos.y : height - quad.v[k].pos.y;
             uv_[q * 8 + k * 2] = quad.v[k].uv.x;
             uv_[q * 8 + k * 2 + 1] = quad.v[k].uv.y;
             std::memcpy(&colors_[q * 16 + k * 4], col, 4);
@@ -670,7 +977,6 @@ void SdlRenderer::applyClip() {
 }
 
 void SdlRenderer::pushClip(const Rect& rect) {
-    endLeading();
     float h = getTargetSize().height;
     int x0 = int(std::floor(rect.origin.x + 0.5f));
     int x1 = int(std::floor(rect.origin.x + rect.size.width + 0.5f));
@@ -697,8 +1003,8 @@ void SdlRenderer::popClip() {
 
 bool SdlRenderer::pushTarget(Texture* target) {
     if (!target || target->getKind() != Texture::Kind::Target) return false;
-    endLeading();
     flushClear();
+    flushBatch();
     if (!prepare(target)) return false;
     targets_.push_back(target);
     applyTarget();
@@ -707,13 +1013,26 @@ bool SdlRenderer::pushTarget(Texture* target) {
 
 void SdlRenderer::popTarget() {
     if (targets_.empty()) return;
+    flushBatch();
     targets_.pop_back();
     applyTarget();
 }
 
+void SdlRenderer::touchTarget() {
+    Texture::BackendSlot& slot = targets_.back()->backendSlot();
+    // A target shown on the window this frame and drawn into again: the list cannot show both.
+    if (mode_ == WindowMode::Record && slot.listedFrame == frameSerial_) breakFrame();
+    ++slot.drawnInto;
+}
+
 void SdlRenderer::clearTarget(const Color4F& c) {
-    endLeading();
+    if (targets_.empty() && mode_ == WindowMode::Record) {
+        record(nullptr, nullptr, nullptr, 0, BlendMode::Opaque, &c);
+        return;
+    }
+    if (!targets_.empty()) touchTarget();
     flushBatch();
+    if (targets_.empty() && windowKeeps_) canvasStale_ = true;
     if (targets_.empty()) clearPending_ = false;  // this clear replaces the frame's own
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     float a = std::clamp(c.a, 0.0f, 1.0f);
@@ -725,7 +1044,6 @@ void SdlRenderer::clearTarget(const Color4F& c) {
 }
 
 void SdlRenderer::finish() {
-    endLeading();
     flushClear();
     flushBatch();
     SDL_RenderFlush(renderer_);
@@ -733,7 +1051,14 @@ void SdlRenderer::finish() {
 }
 
 RefPtr<Image> SdlRenderer::readPixels() {
-    endLeading();
+    // The window in a frame: brought up to the draws so far.
+    if (targets_.empty() && mode_ == WindowMode::Record) {
+        if (composed_ != now_.draws.size()) compose(false);
+        if (!windowHolds_) {
+            blitCanvas();
+            applyTarget();
+        }
+    }
     flushClear();
     flushBatch();
     Size s = getTargetSize();

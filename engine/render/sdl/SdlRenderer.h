@@ -2,6 +2,7 @@
 // headless on the "offscreen" video driver with Mesa), SDL's software renderer as last resort.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -18,7 +19,9 @@ namespace petal {
 struct SdlRendererOptions {
     bool forceSoftware = false;  // skip the OpenGL renderers (comparisons, last-resort checks)
     bool vsync = false;
-    bool keepDraws = true;  // keep unchanged draws in a copy of the window (see SdlRenderer); off for comparisons
+    bool keepDraws = true;  // retain frames: redraw only what changed (see SdlRenderer); off for comparisons
+    bool useWindowPixels = true;  // draw only the damage on a window that keeps its pixels (headless); else a canvas
+    bool blitCanvas = true;  // copy the retained frame to the window by a framebuffer blit when OpenGL has one
     bool trimTransparent = true;  // draw pictures only over their visible columns (see trimToVisible); off for comparisons
 };
 
@@ -71,39 +74,99 @@ private:
     const Quad* trimToVisible(Texture* texture, const Quad* quads, size_t& count);
     std::vector<Quad> trimmed_;
 
-    // Kept draws. The draws a frame starts with on the window, from an opaque picture covering it
-    // (a screen's background) to the first draw into a target, clip, clear or read-back, are held
-    // back until that point. Those that were the same in the last frame and lie clear of every
-    // earlier draw that is not kept are drawn once into a window-sized copy; while that still holds,
-    // a frame draws the copy 1:1 with nearest sampling (the same pixels) and over it only the draws
-    // that changed, which lie clear of every kept draw above them. Otherwise the held draws are
-    // drawn as they are.
-    struct LeadingDraw {
-        const Texture* texture;  // not owned; forgotten when its GPU copy is released
-        uint64_t version;
+    // Retained frames (docs/rendering.md). Between beginFrame and endFrame the window's draws are
+    // recorded as a display list (texture and its content version, blend, quads, the clip in
+    // force) and drawn at the end of the frame: only the damage, where draws of this frame and the
+    // last differ after an order-keeping alignment of the two lists, is drawn again, under a clip,
+    // with the draws that reach it. A pixel outside every unmatched draw is covered by the same
+    // draws in the same order in both frames, so it keeps its colour. The last frame is kept on
+    // the window itself when its pixels stay (the headless pbuffer), else in a window-sized canvas
+    // copied to the window once a frame.
+    struct IRect {
+        int x0, y0, x1, y1;  // SDL pixels (top-left origin), [x0, x1) x [y0, y1)
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        long area() const { return empty() ? 0 : long(x1 - x0) * long(y1 - y0); }
+    };
+    struct ClipRect {
+        int x, y, w, h;  // SDL coordinates (top-left origin)
+    };
+    struct Draw {
+        const Texture* texture;  // not owned; goneTexture() once the texture went away
+        uint64_t version;        // the picture's version, or how often the target was drawn into
         SDL_Texture* handle;
         BlendMode blend;
+        bool clear;  // a clear of the window to `color` (clips do not apply)
+        bool clipped;
+        bool covers;  // an opaque picture over the whole window (no clear needed below it)
+        ClipRect clip;
+        uint8_t color[4];
+        size_t first, count;  // quads in the list's pool
+        IRect bounds;         // every pixel the draw can change
+        uint64_t hash;
+    };
+    struct DisplayList {
+        std::vector<Draw> draws;
         std::vector<Quad> quads;
-        int steady = 0;  // frames in a row before this one with the same draw at this place
+        void clear() {
+            draws.clear();
+            quads.clear();
+        }
     };
-    struct Box {
-        float x0, y0, x1, y1;
+    enum class WindowMode {
+        Direct,  // window draws go to the window (no frame, retaining off, or the list broken off)
+        Record,  // window draws are recorded in now_
     };
-    static bool sameDraw(const LeadingDraw& a, const LeadingDraw& b);
-    static Box boundsOf(const LeadingDraw& d);
-    static bool overlaps(const Box& a, const Box& b);
-    // False when the draw is held back.
-    bool holdOrRecord(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend);
-    bool copyStillHolds() const;
-    void endLeading();
-    void keepLeadingDraws();
-    std::vector<LeadingDraw> last_, now_;
-    std::vector<bool> kept_;  // which of last_'s first draws copy_ holds (empty: none)
+    // Stands in the shown list for a texture that went away: draws of it match no draw.
+    static const Texture* goneTexture();
+    static bool sameDraw(const DisplayList& a, const Draw& da, const DisplayList& b, const Draw& db);
+    void record(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend,
+                const Color4F* clearColor);
+    // The rectangles where now_ differs from shown_ (few, merged); false when that is the whole window.
+    bool findDamage(std::vector<IRect>& rects);
+    // Adds the damage of a matched draw whose texture changed between the two frames.
+    template <class Add>
+    void addChanged(const Draw& was, const Draw& now, int height, Add&& add);
+    // Brings the canvas (or, when allowed and everything changed, the window) to now_. False if
+    // there is no canvas; now_ was then drawn on the window.
+    bool compose(bool allowWindow);
+    // Draws a list's draws that reach the rectangle, clipped to it, on the current SDL target.
+    void replay(const DisplayList& list, const IRect& rect, bool fill);
+    // Puts the frame so far on the window and draws the rest there (a texture of the list goes
+    // away or changes before the frame ends).
+    void breakFrame();
+    // Notes that the current target's pixels change (drawn into or cleared; reading it is not).
+    void touchTarget();
+    SDL_Texture* ensureCanvas();
+    void blitCanvas();
+    bool flipY_ = false;  // drawing into the canvas: rows in the window's order
+    mutable Size windowSize_;
+public:
+    struct GlProcs {
+        void (*blit)(int, int, int, int, int, int, int, int, unsigned, unsigned) = nullptr;
+        void (*bindFramebuffer)(unsigned, unsigned) = nullptr;
+        void (*getIntegerv)(unsigned, int*) = nullptr;
+        unsigned char (*isEnabled)(unsigned) = nullptr;
+        void (*enable)(unsigned) = nullptr;
+        void (*disable)(unsigned) = nullptr;
+    };
+
+private:
+    GlProcs gl_;
+    int canvasFbo_ = -1;
+    bool windowKeeps_ = false;  // the window keeps its pixels between frames: it is the canvas
+    IRect keptSize_{0, 0, 0, 0};
+    WindowMode mode_ = WindowMode::Direct;
+    uint64_t frameSerial_ = 0;
+    DisplayList now_, shown_;  // this frame's list; the list the canvas (or window) shows
+    bool shownValid_ = false;  // shown_ can be compared with (no texture of it went away)
+    bool canvasStale_ = true;  // the canvas does not hold shown_ (shown_ was drawn on the window)
+    bool windowHolds_ = false; // the window shows the list composed last
+    size_t composed_ = SIZE_MAX;  // now_'s size when the canvas last got it this frame
+    RefPtr<Texture> canvas_;
+    std::vector<uint16_t> lcs_;
+    std::vector<IRect> damage_;
     bool keepDraws_ = true;
     bool trimTransparent_ = true;
-    bool leading_ = false;    // this frame's window draws are still its leading run
-    bool copyHeld_ = false;   // this frame drew copy_ in place of the kept draws
-    RefPtr<Texture> copy_;
     bool setBlend(SDL_Texture* tex, BlendMode blend);
 
     SDL_Window* window_ = nullptr;
@@ -114,9 +177,6 @@ private:
     bool premultiplied_ = false;
     bool clearPending_ = false;
     std::vector<Texture*> targets_;
-    struct ClipRect {
-        int x, y, w, h;  // SDL coordinates (top-left origin)
-    };
     // One clip stack per target level; [0] is the window.
     std::vector<std::vector<ClipRect>> clips_{1};
     void applyClip();
