@@ -97,7 +97,9 @@ TEST_F(FaceCareTrayTest, PickingUpEveryToolMakesItsCopyArmsItsSurfaceAndMarksIts
         Sprite* dragged = copy();
         EXPECT_TRUE(showsPicture(dragged, c.copy));
         EXPECT_EQ(tool->isVisible(), c.keepVisible);
-        if (Node* shadow = shadowOf(c.tool)) EXPECT_EQ(shadow->isVisible(), c.keepVisible);
+        if (Node* shadow = shadowOf(c.tool)) {
+            EXPECT_EQ(shadow->isVisible(), c.keepVisible);
+        }
         EXPECT_FLOAT_EQ(dragged->getAnchorPoint().x, c.anchorX);
         EXPECT_FLOAT_EQ(dragged->getAnchorPoint().y, c.anchorY);
         EXPECT_FLOAT_EQ(dragged->getScaleX(), c.scale);

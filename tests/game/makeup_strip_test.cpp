@@ -146,8 +146,11 @@ TEST_F(MakeUpStripTest, ALipstickSwatchPutsItsColourOnTheLipstickThatHopsUntilTh
     Node* lipstick = tool("kouhong1");
     EXPECT_TRUE(shows(tipOf(lipstick), "4/A_0003_1.png"));
     EXPECT_TRUE(hopping(lipstick));
-    for (const auto& n : lipstick->getParent()->getChildren())
-        if (n->getName() == "yingzi" && n->getTag() == lipstick->getTag()) EXPECT_FALSE(n->isVisible());
+    for (const auto& n : lipstick->getParent()->getChildren()) {
+        if (n->getName() == "yingzi" && n->getTag() == lipstick->getTag()) {
+            EXPECT_FALSE(n->isVisible());
+        }
+    }
     EXPECT_TRUE(list()->isVisible());  // the strip stays open
     advance(0.2f);  // mid-hop
     Vec2 home = tray()->getToolPositions()[0].position;

@@ -129,8 +129,11 @@ TEST_F(MakeUpTrayTest, APencilBoxHopsThePencilTaggedOneHigherOrOnlyFlashes) {
     box->setTag(990);
     tapTool("meibihe2", -70);
     EXPECT_LT(box->getColor().r, 200);
-    for (const auto& t : box->getParent()->getChildren())
-        if (t.get() != box) EXPECT_FALSE(hopping(t.get())) << t->getName();
+    for (const auto& t : box->getParent()->getChildren()) {
+        if (t.get() != box) {
+            EXPECT_FALSE(hopping(t.get())) << t->getName();
+        }
+    }
 }
 
 TEST_F(MakeUpTrayTest, LeavingUndoesTheOneVisitPaintingAndKeepsTheRest) {

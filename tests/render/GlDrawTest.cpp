@@ -420,7 +420,7 @@ TEST(RetainedFramesGlTest, FramesEqualFramesDrawnWhole) {
         if (f == 16) s.red->update(*solidImage(16, 16, {255, 160, 0, 220}));
         if (f >= 2 && f % 3 == 2) paint(s, f, 20 + f / 2, Color4B{uint8_t(f * 10), 255, 90, uint8_t(120 + f * 5)});
         if (f == 24) paint(s, 0, 0, Color4B{255, 255, 255, 255});  // a corner of the picture
-        if (f >= 5 && f <= 7 || f == 15 || f == 22) {  // the target filled again, its content changing at 15
+        if ((f >= 5 && f <= 7) || f == 15 || f == 22) {  // the target filled again, its content changing at 15
             r.pushTarget(s.target.get());
             r.clearTarget(f < 15 ? Color4F{0, 1, 0, 0.5f} : Color4F{1, 0, 1, 0.75f});
             Quad dot = rectQuad(4, 4, 8, 8);
