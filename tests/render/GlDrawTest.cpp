@@ -383,13 +383,21 @@ Quad rectQuad(float x, float y, float w, float h, float alpha = 1.0f) {
 TEST(RetainedFramesGlTest, FramesEqualFramesDrawnWhole) {
     ASSERT_TRUE(test::makeHeadless(1, 1));  // video started as the other tests have it
     SdlRendererOptions whole;
-    whole.keepDraws = false;
+    whole.recordDraws = false;
     SdlRendererOptions canvasBlit;
     canvasBlit.useWindowPixels = false;
     SdlRendererOptions canvasDraw = canvasBlit;
     canvasDraw.blitCanvas = false;
+    SdlRendererOptions listWhole;  // the list drawn whole every frame, cut round what covers it
+    listWhole.keepDraws = false;
+    SdlRendererOptions canvasWhole = listWhole;
+    canvasWhole.useWindowPixels = false;
+    SdlRendererOptions noOcclusion;
+    noOcclusion.occlude = false;
     const std::pair<const char*, SdlRendererOptions> modes[] = {
-        {"on the window", SdlRendererOptions{}}, {"canvas blitted", canvasBlit}, {"canvas drawn", canvasDraw}};
+        {"on the window", SdlRendererOptions{}}, {"canvas blitted", canvasBlit}, {"canvas drawn", canvasDraw},
+        {"list drawn whole", listWhole},         {"list drawn whole on the canvas", canvasWhole},
+        {"nothing left out", noOcclusion}};
     auto gradient = Image::create(50, 50);
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 50; ++x) {

@@ -55,6 +55,7 @@ inline std::unique_ptr<SdlRenderer> makeHeadless(int w, int h, bool software = f
     SdlRendererOptions o;
     o.forceSoftware = software;
     o.keepDraws = keepDraws;
+    o.recordDraws = keepDraws;  // off: every draw drawn as it comes (the reference of comparisons)
     return createHeadlessRenderer(w, h, o);
 }
 

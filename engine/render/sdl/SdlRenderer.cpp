@@ -130,6 +130,62 @@ void findVisibleColumns(const uint8_t* px, int w, int h, Texture::BackendSlot& s
     }
 }
 
+// Texel rectangles where a filtered sample of the picture is opaque: bands of some 40 rows, in
+// each the longest run of columns opaque in the band and the rows next to it, one texel in from
+// its ends (a sample point there filters only texels of the run; at the picture's edges clamping
+// repeats the edge texel); bands in a row joined while the joined rectangle is larger. Few and
+// large: every rectangle a lower draw is cut round costs a draw call.
+template <class Rect>
+void findOpaqueTexels(const uint8_t* px, int w, int h, bool allOpaque, std::vector<Rect>& out) {
+    out.clear();
+    if (w <= 0 || h <= 0) return;
+    if (allOpaque) {
+        out.push_back(Rect{0, 0, w, h});
+        return;
+    }
+    const int band = std::max(16, (h + 39) / 40);
+    std::vector<uint8_t> ok(static_cast<size_t>(w));
+    Rect group{0, 0, 0, 0};
+    auto flush = [&] {
+        if (long(group.x1 - group.x0) * long(group.y1 - group.y0) >= 256) out.push_back(group);
+        group = Rect{0, 0, 0, 0};
+    };
+    for (int y0 = 0; y0 < h; y0 += band) {
+        const int y1 = std::min(h, y0 + band);
+        std::fill(ok.begin(), ok.end(), uint8_t(1));
+        for (int y = std::max(0, y0 - 1); y < std::min(h, y1 + 1); ++y) {
+            const uint8_t* alpha = px + size_t(y) * size_t(w) * 4 + 3;
+            for (int x = 0; x < w; ++x) ok[size_t(x)] &= uint8_t(alpha[x * 4] == 255);
+        }
+        int bestA = 0, bestB = 0;
+        for (int x = 0; x < w;) {
+            if (!ok[size_t(x)]) {
+                ++x;
+                continue;
+            }
+            int e = x;
+            while (e < w && ok[size_t(e)]) ++e;
+            if (e - x > bestB - bestA) bestA = x, bestB = e;
+            x = e;
+        }
+        int a = bestA == 0 ? 0 : bestA + 1, b = bestB == w ? w : bestB - 1;
+        if (b - a < 8) {
+            flush();
+            continue;
+        }
+        Rect joined{std::max(group.x0, a), group.y0, std::min(group.x1, b), y1};
+        long before = long(group.x1 - group.x0) * long(group.y1 - group.y0);
+        if (group.x1 > group.x0 && joined.x1 > joined.x0 &&
+            long(joined.x1 - joined.x0) * long(joined.y1 - joined.y0) >= before) {
+            group = joined;
+        } else {
+            flush();
+            group = Rect{a, y0, b, y1};
+        }
+    }
+    flush();
+}
+
 }  // namespace
 
 std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRendererOptions& options) {
@@ -157,6 +213,8 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
     out->renderer_ = r;
     out->getOutputSize();
     out->keepDraws_ = options.keepDraws;
+    out->recordDraws_ = options.recordDraws;
+    out->occlude_ = options.occlude;
     out->trimTransparent_ = options.trimTransparent;
     SDL_RendererInfo info;
     SDL_GetRendererInfo(r, &info);
@@ -257,6 +315,7 @@ void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
     if (mode_ == WindowMode::Record && texture->backendSlot().listedFrame == frameSerial_) breakFrame();
     flushBatch();
     textures_.erase(texture);
+    opaqueTexels_.erase(texture);
     // Another texture may come at this address: the shown list's draws of this one match nothing
     // any more (their pixels are damage in the next frame).
     for (Draw& d : shown_.draws)
@@ -290,8 +349,8 @@ void SdlRenderer::beginFrame() {
     now_.clear();
     composed_ = SIZE_MAX;
     windowHolds_ = false;
-    mode_ = keepDraws_ && premultiplied_ ? WindowMode::Record : WindowMode::Direct;
-    if (mode_ == WindowMode::Direct) shownValid_ = false;
+    mode_ = recordDraws_ && premultiplied_ ? WindowMode::Record : WindowMode::Direct;
+    if (mode_ == WindowMode::Direct || !keepDraws_) shownValid_ = false;  // drawn whole
     SDL_SetRenderTarget(renderer_, nullptr);
     applyClip();
     // Left out when the first picture drawn is opaque and covers the whole window.
@@ -405,6 +464,7 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
         }
         slot.uploadedVersion = texture->getVersion();
         findVisibleColumns(px.data(), texture->getWidth(), texture->getHeight(), slot);
+        if (occlude_) findOpaqueTexels(px.data(), texture->getWidth(), texture->getHeight(), slot.opaque, opaqueTexels_[texture]);
     }
     return sdlTex;
 }
@@ -436,12 +496,14 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
             if (solid) blend = BlendMode::Opaque;
         }
     }
+    const Quad* whole = quads;  // what covers the window is found on the quads as they came
+    const size_t wholeCount = count;
     if (trimTransparent_ && texture && blend != BlendMode::Opaque) {
         quads = trimToVisible(texture, quads, count);
         if (count == 0) return;
     }
     if (targets_.empty() && mode_ == WindowMode::Record) {
-        record(texture, tex, quads, count, blend, nullptr);
+        record(texture, tex, quads, count, blend, nullptr, whole, wholeCount);
         return;
     }
     if (!targets_.empty()) touchTarget();
@@ -544,7 +606,7 @@ bool SdlRenderer::sameDraw(const DisplayList& a, const Draw& da, const DisplayLi
 }
 
 void SdlRenderer::record(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend,
-                         const Color4F* clearColor) {
+                         const Color4F* clearColor, const Quad* whole, size_t wholeCount) {
     Size out = getOutputSize();
     int w = int(out.width), h = int(out.height);
     Draw d{};
@@ -585,6 +647,10 @@ void SdlRenderer::record(Texture* texture, SDL_Texture* tex, const Quad* quads, 
         d.covers = !d.clipped && blend == BlendMode::Opaque && texture && coversWindow(quads, count);
     }
     d.bounds = b;
+    d.occFirst = now_.occluders.size();
+    if (occlude_ && d.clear) now_.occluders.push_back(IRect{0, 0, w, h});  // replaces every pixel
+    else if (occlude_ && texture) addOccluders(texture, whole, wholeCount, d);
+    d.occCount = now_.occluders.size() - d.occFirst;
     uint64_t hsh = 0xcbf29ce484222325ull;
     hsh = mixHash(hsh, &d.texture, sizeof(d.texture));
     hsh = mixHash(hsh, &d.blend, sizeof(d.blend));
@@ -593,6 +659,60 @@ void SdlRenderer::record(Texture* texture, SDL_Texture* tex, const Quad* quads, 
     hsh = mixHash(hsh, quads, d.count * sizeof(Quad));
     d.hash = hsh;
     now_.draws.push_back(d);
+}
+
+void SdlRenderer::addOccluders(const Texture* texture, const Quad* quads, size_t count, Draw& d) {
+    // A pixel whose centre lies inside the quad and whose sample filters only opaque texels gets
+    // the picture's colour whatever lay below: with the Opaque blend, or the normal one at full
+    // opacity (source alpha 1 leaves none of the destination).
+    if (texture->getKind() != Texture::Kind::Picture) return;
+    if (d.blend != BlendMode::Opaque && d.blend != BlendMode::Normal) return;
+    for (size_t q = 0; q < count; ++q)
+        if (quads[q].color.a < 1.0f) return;
+    auto found = opaqueTexels_.find(texture);
+    if (found == opaqueTexels_.end() || found->second.empty()) return;
+    const int height = int(getOutputSize().height);
+    const long minOccluder = std::max(64L, long(getOutputSize().width) * long(height) / 512);  // 4k pixels at 1080 x 1920
+    const float w = float(texture->getWidth()), h = float(texture->getHeight());
+    for (size_t k = 0; k < count; ++k) {
+        const TexVertex* v = quads[k].v;
+        bool upright = v[0].pos.y == v[1].pos.y && v[2].pos.y == v[3].pos.y && v[0].pos.x == v[3].pos.x &&
+                       v[1].pos.x == v[2].pos.x && v[0].uv.x == v[3].uv.x && v[1].uv.x == v[2].uv.x &&
+                       v[0].uv.y == v[1].uv.y && v[2].uv.y == v[3].uv.y;
+        const float u0 = v[0].uv.x, u1 = v[1].uv.x, s0 = v[0].uv.y, s1 = v[3].uv.y;
+        if (!upright || u0 == u1 || s0 == s1) continue;
+        auto span = [](float c0, float c1, float lo, float hi, float& fa, float& fb) {
+            fa = (lo - c0) / (c1 - c0), fb = (hi - c0) / (c1 - c0);
+            if (fa > fb) std::swap(fa, fb);
+            fa = std::max(fa, 0.0f), fb = std::min(fb, 1.0f);
+        };
+        for (const IRect& t : found->second) {
+            float xa, xb, ya, yb;
+            span(u0, u1, float(t.x0) / w, float(t.x1) / w, xa, xb);
+            span(s0, s1, float(t.y0) / h, float(t.y1) / h, ya, yb);
+            if (xb <= xa || yb <= ya) continue;
+            float px0 = v[0].pos.x + (v[1].pos.x - v[0].pos.x) * xa, px1 = v[0].pos.x + (v[1].pos.x - v[0].pos.x) * xb;
+            float py0 = v[0].pos.y + (v[3].pos.y - v[0].pos.y) * ya, py1 = v[0].pos.y + (v[3].pos.y - v[0].pos.y) * yb;
+            if (px0 > px1) std::swap(px0, px1);
+            if (py0 > py1) std::swap(py0, py1);
+            // Whole pixels whose centres lie inside, with a margin for the rounding of the mapping.
+            auto clampi = [](float f) { return int(std::clamp(f, -1e6f, 1e6f)); };
+            IRect o{clampi(std::ceil(px0 + 0.01f)), clampi(std::ceil(float(height) - py1 + 0.01f)),
+                    clampi(std::floor(px1 - 0.01f)), clampi(std::floor(float(height) - py0 - 0.01f))};
+            o = IRect{std::max(o.x0, d.bounds.x0), std::max(o.y0, d.bounds.y0), std::min(o.x1, d.bounds.x1),
+                      std::min(o.y1, d.bounds.y1)};
+            if (o.area() < minOccluder) continue;
+            // Joined with the last one where they make one rectangle (a picture cut into strips).
+            if (now_.occluders.size() > d.occFirst) {
+                IRect& last = now_.occluders.back();
+                if (last.x0 == o.x0 && last.x1 == o.x1 && (last.y1 == o.y0 || last.y0 == o.y1)) {
+                    last.y0 = std::min(last.y0, o.y0), last.y1 = std::max(last.y1, o.y1);
+                    continue;
+                }
+            }
+            now_.occluders.push_back(o);
+        }
+    }
 }
 
 bool SdlRenderer::findDamage(std::vector<IRect>& rects) {
@@ -762,41 +882,110 @@ void SdlRenderer::replay(const DisplayList& list, const IRect& rect, bool fill) 
     auto sdlRect = [&](const IRect& c) {
         return SDL_Rect{c.x0, flipY_ ? height - c.y1 : c.y0, c.x1 - c.x0, c.y1 - c.y0};
     };
+    IRect cur{0, 0, -1, -1};
     auto setClip = [&](const IRect& c) {
+        if (std::memcmp(&c, &cur, sizeof(IRect)) == 0) return;
         flushBatch();
+        cur = c;
         SDL_Rect r = sdlRect(c);
         if (r.w <= 0 || r.h <= 0) r = SDL_Rect{-2, -2, 1, 1};
         SDL_RenderSetClipRect(renderer_, &r);
+    };
+    auto cut = [](const IRect& x, const IRect& y) {
+        return IRect{std::max(x.x0, y.x0), std::max(x.y0, y.y0), std::min(x.x1, y.x1), std::min(x.y1, y.y1)};
+    };
+    const long perPiece = std::max(16L, long(getOutputSize().width) * long(height) / 128);
+    // The occluders reaching the rectangle, with the index of their draw.
+    rectOccluders_.clear();
+    if (occlude_)
+        for (size_t i = 0; i < list.draws.size(); ++i) {
+            const Draw& d = list.draws[i];
+            for (size_t k = 0; k < d.occCount; ++k) {
+                IRect o = cut(list.occluders[d.occFirst + k], rect);
+                if (!o.empty()) rectOccluders_.emplace_back(i, o);
+            }
+        }
+    // What of `area` the occluders of draws from `index` on leave to be drawn, as a few rectangles
+    // (an occluder that would cut it into too many pieces for the pixels it hides is passed over).
+    auto visible = [&](size_t index, const IRect& area) -> const std::vector<IRect>& {
+        pieces_.assign(1, area);
+        auto from = std::lower_bound(rectOccluders_.begin(), rectOccluders_.end(), index,
+                                     [](const std::pair<size_t, IRect>& o, size_t i) { return o.first < i; });
+        // The largest first: they hide the most for the pieces they make.
+        above_.clear();
+        for (auto it = from; it != rectOccluders_.end(); ++it) above_.push_back(it->second);
+        std::sort(above_.begin(), above_.end(), [](const IRect& x, const IRect& y) { return x.area() > y.area(); });
+        for (const IRect& o : above_) {
+            if (pieces_.empty()) break;
+            long hidden = 0;
+            piecesNext_.clear();
+            for (const IRect& p : pieces_) {
+                IRect in = cut(p, o);
+                if (in.empty()) {
+                    piecesNext_.push_back(p);
+                    continue;
+                }
+                hidden += in.area();
+                // The rest of p: the rows above and below the occluder, the columns left and right of it.
+                if (p.y0 < in.y0) piecesNext_.push_back(IRect{p.x0, p.y0, p.x1, in.y0});
+                if (in.y1 < p.y1) piecesNext_.push_back(IRect{p.x0, in.y1, p.x1, p.y1});
+                if (p.x0 < in.x0) piecesNext_.push_back(IRect{p.x0, in.y0, in.x0, in.y1});
+                if (in.x1 < p.x1) piecesNext_.push_back(IRect{in.x1, in.y0, p.x1, in.y1});
+            }
+            if (hidden == 0) continue;
+            long added = long(piecesNext_.size()) - long(pieces_.size());
+            // Each piece is a draw call of its own: worth it for some 16k hidden pixels a piece (at
+            // 1080 x 1920; the share of the window elsewhere).
+            if (piecesNext_.size() > 12 || (added > 0 && hidden < added * perPiece)) continue;
+            pieces_.swap(piecesNext_);
+        }
+        return pieces_;
     };
     setClip(rect);
     // The frame starts black unless its first draw covers the window.
     if (fill && (list.draws.empty() || !list.draws.front().covers)) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_Rect r = sdlRect(rect);
-        SDL_RenderFillRect(renderer_, &r);
+        for (const IRect& p : visible(0, rect)) {
+            SDL_Rect r = sdlRect(p);
+            SDL_RenderFillRect(renderer_, &r);
+        }
     }
-    IRect cur = rect;
-    for (const Draw& d : list.draws) {
+    for (size_t i = 0; i < list.draws.size(); ++i) {
+        const Draw& d = list.draws[i];
         const IRect& b = d.bounds;
         if (b.x1 <= rect.x0 || rect.x1 <= b.x0 || b.y1 <= rect.y0 || rect.y1 <= b.y0) continue;
         IRect c = rect;
         if (d.clipped)
-            c = IRect{std::max(c.x0, d.clip.x), std::max(c.y0, d.clip.y), std::min(c.x1, d.clip.x + d.clip.w),
-                      std::min(c.y1, d.clip.y + d.clip.h)};
-        if (std::memcmp(&c, &cur, sizeof(IRect)) != 0) {
-            setClip(c);
-            cur = c;
-        }
+            c = cut(c, IRect{d.clip.x, d.clip.y, d.clip.x + d.clip.w, d.clip.y + d.clip.h});
         if (d.clear) {
             flushBatch();
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, d.color[0], d.color[1], d.color[2], d.color[3]);
-            SDL_Rect r = sdlRect(rect);
-            SDL_RenderFillRect(renderer_, &r);
+            for (const IRect& p : visible(i + 1, rect)) {
+                setClip(p);
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, d.color[0], d.color[1], d.color[2], d.color[3]);
+                SDL_Rect r = sdlRect(p);
+                SDL_RenderFillRect(renderer_, &r);
+            }
             continue;
         }
-        submit(d.handle, &list.quads[d.first], d.count, d.blend);
+        if (rectOccluders_.empty() || rectOccluders_.back().first <= i) {
+            setClip(c);
+            submit(d.handle, &list.quads[d.first], d.count, d.blend);
+            continue;
+        }
+        // Only the part the draw can change is cut round what covers it; the rest of the clip stays.
+        IRect reach = cut(c, b);
+        const std::vector<IRect>& parts = visible(i + 1, reach);
+        if (parts.size() == 1 && std::memcmp(&parts[0], &reach, sizeof(IRect)) == 0) {
+            setClip(c);
+            submit(d.handle, &list.quads[d.first], d.count, d.blend);
+            continue;
+        }
+        for (const IRect& p : parts) {
+            setClip(p);
+            submit(d.handle, &list.quads[d.first], d.count, d.blend);
+        }
     }
     flushBatch();
 }
@@ -1027,7 +1216,7 @@ void SdlRenderer::touchTarget() {
 
 void SdlRenderer::clearTarget(const Color4F& c) {
     if (targets_.empty() && mode_ == WindowMode::Record) {
-        record(nullptr, nullptr, nullptr, 0, BlendMode::Opaque, &c);
+        record(nullptr, nullptr, nullptr, 0, BlendMode::Opaque, &c, nullptr, 0);
         return;
     }
     if (!targets_.empty()) touchTarget();

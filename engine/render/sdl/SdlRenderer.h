@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -19,7 +20,9 @@ namespace petal {
 struct SdlRendererOptions {
     bool forceSoftware = false;  // skip the OpenGL renderers (comparisons, last-resort checks)
     bool vsync = false;
-    bool keepDraws = true;  // retain frames: redraw only what changed (see SdlRenderer); off for comparisons
+    bool recordDraws = true;  // window draws kept as the frame's display list, drawn at its end; off: drawn as they come
+    bool keepDraws = true;  // retain frames: redraw only what changed (see SdlRenderer); off: the list drawn whole every frame
+    bool occlude = true;  // leave out the parts of listed draws hidden under later opaque ones; off for comparisons
     bool useWindowPixels = true;  // draw only the damage on a window that keeps its pixels (headless); else a canvas
     bool blitCanvas = true;  // copy the retained frame to the window by a framebuffer blit when OpenGL has one
     bool trimTransparent = true;  // draw pictures only over their visible columns (see trimToVisible); off for comparisons
@@ -101,15 +104,18 @@ private:
         ClipRect clip;
         uint8_t color[4];
         size_t first, count;  // quads in the list's pool
+        size_t occFirst, occCount;  // rectangles the draw paints over whatever lies below (list's occluders)
         IRect bounds;         // every pixel the draw can change
         uint64_t hash;
     };
     struct DisplayList {
         std::vector<Draw> draws;
         std::vector<Quad> quads;
+        std::vector<IRect> occluders;
         void clear() {
             draws.clear();
             quads.clear();
+            occluders.clear();
         }
     };
     enum class WindowMode {
@@ -119,8 +125,9 @@ private:
     // Stands in the shown list for a texture that went away: draws of it match no draw.
     static const Texture* goneTexture();
     static bool sameDraw(const DisplayList& a, const Draw& da, const DisplayList& b, const Draw& db);
+    // `whole`: the quads before trimming (where the draw covers what lies below is found on them).
     void record(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend,
-                const Color4F* clearColor);
+                const Color4F* clearColor, const Quad* whole, size_t wholeCount);
     // The rectangles where now_ differs from shown_ (few, merged); false when that is the whole window.
     bool findDamage(std::vector<IRect>& rects);
     // Adds the damage of a matched draw whose texture changed between the two frames.
@@ -129,8 +136,15 @@ private:
     // Brings the canvas (or, when allowed and everything changed, the window) to now_. False if
     // there is no canvas; now_ was then drawn on the window.
     bool compose(bool allowWindow);
-    // Draws a list's draws that reach the rectangle, clipped to it, on the current SDL target.
+    // Draws a list's draws that reach the rectangle, clipped to it, on the current SDL target;
+    // the parts of a draw that later opaque draws paint over are left out.
     void replay(const DisplayList& list, const IRect& rect, bool fill);
+    // The rectangles where a picture drawn at full opacity paints over what lies below (texels
+    // whose filtered samples are opaque), a few per picture, in texels; kept per uploaded picture.
+    std::unordered_map<const Texture*, std::vector<IRect>> opaqueTexels_;
+    void addOccluders(const Texture* texture, const Quad* quads, size_t count, Draw& d);
+    std::vector<IRect> pieces_, piecesNext_, above_;
+    std::vector<std::pair<size_t, IRect>> rectOccluders_;
     // Puts the frame so far on the window and draws the rest there (a texture of the list goes
     // away or changes before the frame ends).
     void breakFrame();
@@ -166,6 +180,8 @@ private:
     std::vector<uint16_t> lcs_;
     std::vector<IRect> damage_;
     bool keepDraws_ = true;
+    bool recordDraws_ = true;
+    bool occlude_ = true;
     bool trimTransparent_ = true;
     bool setBlend(SDL_Texture* tex, BlendMode blend);
 
