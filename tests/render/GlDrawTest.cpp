@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -494,6 +495,91 @@ TEST(RetainedFramesGlTest, FramesEqualFramesDrawnWhole) {
                 if (f % 2 == 0) frames[k] = r.readPixels();
                 r.endFrame();
                 if (f % 2 == 1) frames[k] = r.readPixels();
+                ASSERT_TRUE(frames[k]);
+            }
+            ASSERT_EQ(frames[0]->getDataLen(), frames[1]->getDataLen());
+            EXPECT_EQ(std::memcmp(frames[0]->getData(), frames[1]->getData(), frames[0]->getDataLen()), 0);
+        }
+    }
+}
+
+// Listed draws are left out, or cut round, where later opaque draws paint over them: an opaque
+// picture at full opacity, the opaque core of a picture with soft edges, a clear of the window.
+// The frames must equal frames drawn as the draws come, byte for byte, as the covers move, scale,
+// flip, fade (no longer covering), turn (not upright) and are clipped.
+TEST(RetainedFramesGlTest, FramesWithHiddenDrawsLeftOutEqualFramesDrawnWhole) {
+    ASSERT_TRUE(test::makeHeadless(1, 1));  // video started as the other tests have it
+    SdlRendererOptions whole;
+    whole.recordDraws = false;
+    SdlRendererOptions listWhole;
+    listWhole.keepDraws = false;
+    SdlRendererOptions canvas;
+    canvas.useWindowPixels = false;
+    const std::pair<const char*, SdlRendererOptions> modes[] = {
+        {"retained", SdlRendererOptions{}}, {"list drawn whole", listWhole}, {"canvas", canvas}};
+    auto gradient = Image::create(50, 50), ring = Image::create(60, 60);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x) {
+            uint8_t* p = gradient->getData() + (y * 50 + x) * 4;
+            p[0] = uint8_t(x * 5), p[1] = uint8_t(y * 5), p[2] = uint8_t((x * y) & 255), p[3] = 255;
+        }
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            // Opaque inside a radius of 22, fading out to 28; a colour that shows every texel.
+            float d = std::hypot(float(x) - 29.5f, float(y) - 29.5f);
+            uint8_t* p = ring->getData() + (y * 60 + x) * 4;
+            p[0] = uint8_t(x * 4), p[1] = uint8_t(200 - y * 3), p[2] = uint8_t(x ^ y), p[3] = uint8_t(d < 22 ? 255 : d < 28 ? 60 : 0);
+        }
+    auto draw = [](SdlRenderer& r, Texture& bg, Texture& soft, Texture& cover, Texture& tint, int f) {
+        Quad back = rectQuad(0, 0, kW, kH);
+        back.v[0].uv = Vec2{0.1f, 0.9f}, back.v[1].uv = Vec2{0.9f, 0.9f}, back.v[2].uv = Vec2{0.9f, 0.1f};
+        back.v[3].uv = Vec2{0.1f, 0.1f};
+        r.drawQuads(&bg, &back, 1, BlendMode::Normal);
+        Quad under = rectQuad(20.0f + float(f), 30, 40, 35, 0.7f);
+        r.drawQuads(&tint, &under, 1, BlendMode::Normal);
+        // The soft picture: moved, scaled at 8, flipped at 9.
+        float scale = f == 8 ? 1.3f : 1.0f;
+        Quad core = rectQuad(10.5f + 2.0f * float(f), 15.25f, 60 * scale, 60 * scale);
+        if (f == 9) std::swap(core.v[0].uv, core.v[1].uv), std::swap(core.v[2].uv, core.v[3].uv);
+        r.drawQuads(&soft, &core, 1, BlendMode::Normal);
+        Quad small = rectQuad(60, 70, 14, 14);
+        r.drawQuads(&tint, &small, 1, BlendMode::Normal);
+        // The opaque cover: faded at 6 and 7, turned at 10, clipped at 12 and 13.
+        Quad top = rectQuad(50.0f - float(f), 45, 40, 40, f == 6 || f == 7 ? 0.6f : 1.0f);
+        if (f == 10) {
+            const float c = std::cos(0.3f), s = std::sin(0.3f);
+            for (TexVertex& v : top.v) {
+                float x = v.pos.x - 70, y = v.pos.y - 65;
+                v.pos = Vec2{70 + x * c - y * s, 65 + x * s + y * c};
+            }
+        }
+        if (f == 12 || f == 13) r.pushClip(Rect(40, 40, 30, 50));
+        r.drawQuads(&cover, &top, 1, BlendMode::Normal);
+        if (f == 12 || f == 13) r.popClip();
+        if (f == 15) r.clearTarget(Color4F{0.3f, 0.1f, 0.5f, 1});  // everything before hidden
+        Quad dot = rectQuad(55, 50, 12, 12, 0.5f);
+        r.drawQuads(&tint, &dot, 1, BlendMode::Normal);
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.first);
+        auto listed = createHeadlessRenderer(kW, kH, mode.second), plain = createHeadlessRenderer(kW, kH, whole);
+        ASSERT_TRUE(listed && plain);
+        SdlRenderer* renderers[2] = {listed.get(), plain.get()};
+        RefPtr<Texture> bg[2], soft[2], cover[2], tint[2];
+        for (int k = 0; k < 2; ++k) {
+            bg[k] = Texture::create(*gradient), soft[k] = Texture::create(*ring);
+            cover[k] = Texture::create(*solidImage(8, 8, {250, 200, 10, 255}));
+            tint[k] = Texture::create(*solidImage(8, 8, {20, 90, 250, 160}));
+        }
+        for (int f = 0; f < 18; ++f) {
+            SCOPED_TRACE(f);
+            RefPtr<Image> frames[2];
+            for (int k = 0; k < 2; ++k) {
+                SdlRenderer& r = *renderers[k];
+                r.beginFrame();
+                draw(r, *bg[k], *soft[k], *cover[k], *tint[k], f);
+                r.endFrame();
+                frames[k] = r.readPixels();
                 ASSERT_TRUE(frames[k]);
             }
             ASSERT_EQ(frames[0]->getDataLen(), frames[1]->getDataLen());

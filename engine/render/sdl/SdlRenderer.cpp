@@ -133,8 +133,8 @@ void findVisibleColumns(const uint8_t* px, int w, int h, Texture::BackendSlot& s
 // Texel rectangles where a filtered sample of the picture is opaque: bands of some 40 rows, in
 // each the longest run of columns opaque in the band and the rows next to it, one texel in from
 // its ends (a sample point there filters only texels of the run; at the picture's edges clamping
-// repeats the edge texel); bands in a row joined while the joined rectangle is larger. Few and
-// large: every rectangle a lower draw is cut round costs a draw call.
+// repeats the edge texel); then the largest rectangle under those runs, and again above and below
+// it. Few and large: every rectangle a lower draw is cut round costs a draw call.
 template <class Rect>
 void findOpaqueTexels(const uint8_t* px, int w, int h, bool allOpaque, std::vector<Rect>& out) {
     out.clear();
@@ -145,11 +145,7 @@ void findOpaqueTexels(const uint8_t* px, int w, int h, bool allOpaque, std::vect
     }
     const int band = std::max(16, (h + 39) / 40);
     std::vector<uint8_t> ok(static_cast<size_t>(w));
-    Rect group{0, 0, 0, 0};
-    auto flush = [&] {
-        if (long(group.x1 - group.x0) * long(group.y1 - group.y0) >= 256) out.push_back(group);
-        group = Rect{0, 0, 0, 0};
-    };
+    std::vector<std::pair<int, int>> runs;  // per band
     for (int y0 = 0; y0 < h; y0 += band) {
         const int y1 = std::min(h, y0 + band);
         std::fill(ok.begin(), ok.end(), uint8_t(1));
@@ -169,21 +165,29 @@ void findOpaqueTexels(const uint8_t* px, int w, int h, bool allOpaque, std::vect
             x = e;
         }
         int a = bestA == 0 ? 0 : bestA + 1, b = bestB == w ? w : bestB - 1;
-        if (b - a < 8) {
-            flush();
-            continue;
-        }
-        Rect joined{std::max(group.x0, a), group.y0, std::min(group.x1, b), y1};
-        long before = long(group.x1 - group.x0) * long(group.y1 - group.y0);
-        if (group.x1 > group.x0 && joined.x1 > joined.x0 &&
-            long(joined.x1 - joined.x0) * long(joined.y1 - joined.y0) >= before) {
-            group = joined;
-        } else {
-            flush();
-            group = Rect{a, y0, b, y1};
-        }
+        runs.emplace_back(a, b - a < 8 ? a : b);
     }
-    flush();
+    // The largest rectangle under the runs of bands [lo, hi), then the same above and below it.
+    auto largest = [&](auto&& self, size_t lo, size_t hi, int depth) -> void {
+        long best = 0;
+        size_t bi = 0, bj = 0;
+        int ba = 0, bb = 0;
+        for (size_t i = lo; i < hi; ++i) {
+            int a = runs[i].first, b = runs[i].second;
+            for (size_t j = i; j < hi && b > a; ++j) {
+                a = std::max(a, runs[j].first), b = std::min(b, runs[j].second);
+                int rows = std::min(h, int(j + 1) * band) - int(i) * band;
+                long area = long(std::max(0, b - a)) * rows;
+                if (area > best) best = area, bi = i, bj = j, ba = a, bb = b;
+            }
+        }
+        if (best < 256) return;
+        out.push_back(Rect{ba, int(bi) * band, bb, std::min(h, int(bj + 1) * band)});
+        if (depth == 0) return;
+        self(self, lo, bi, depth - 1);
+        self(self, bj + 1, hi, depth - 1);
+    };
+    largest(largest, 0, runs.size(), 2);
 }
 
 }  // namespace
@@ -796,8 +800,15 @@ bool SdlRenderer::findDamage(std::vector<IRect>& rects) {
     }
     long area = 0;
     for (const IRect& r : rects) area += r.area();
-    // Most of the window: one pass without clipping costs less than several clipped ones.
-    return area * 10 < whole.area() * 6;
+    // Most of the window: one pass costs less than several clipped ones. On a window that keeps
+    // its pixels that pass covers only the bounds of the damage; with a canvas it goes straight to
+    // the window (a partial frame would pay for the copy of the canvas as well).
+    if (area * 10 < whole.area() * 6) return true;
+    if (!windowKeeps_ || rects.empty()) return false;
+    IRect all = rects[0];
+    for (const IRect& r : rects) all = join(all, r);
+    rects.assign(1, all);
+    return all.area() < whole.area();
 }
 
 template <class Add>
