@@ -905,7 +905,7 @@ void SdlRenderer::replay(const DisplayList& list, const IRect& rect, bool fill) 
     auto cut = [](const IRect& x, const IRect& y) {
         return IRect{std::max(x.x0, y.x0), std::max(x.y0, y.y0), std::min(x.x1, y.x1), std::min(x.y1, y.y1)};
     };
-    const long perPiece = std::max(16L, long(getOutputSize().width) * long(height) / 128);
+    const long perPiece = std::max(16L, long(getOutputSize().width) * long(height) / 512);
     // The occluders reaching the rectangle, with the index of their draw.
     rectOccluders_.clear();
     if (occlude_)
@@ -945,9 +945,9 @@ void SdlRenderer::replay(const DisplayList& list, const IRect& rect, bool fill) 
             }
             if (hidden == 0) continue;
             long added = long(piecesNext_.size()) - long(pieces_.size());
-            // Each piece is a draw call of its own: worth it for some 16k hidden pixels a piece (at
-            // 1080 x 1920; the share of the window elsewhere).
-            if (piecesNext_.size() > 12 || (added > 0 && hidden < added * perPiece)) continue;
+            // Each piece is a draw call of its own: worth it for some 4k hidden pixels a piece (at
+            // 1080 x 1920; the same share of the window elsewhere), up to 32 pieces.
+            if (piecesNext_.size() > 32 || (added > 0 && hidden < added * perPiece)) continue;
             pieces_.swap(piecesNext_);
         }
         return pieces_;
