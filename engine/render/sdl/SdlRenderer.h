@@ -84,7 +84,8 @@ private:
     // with the draws that reach it. A pixel outside every unmatched draw is covered by the same
     // draws in the same order in both frames, so it keeps its colour. The last frame is kept on
     // the window itself when its pixels stay (the headless pbuffer), else in a window-sized canvas
-    // copied to the window once a frame.
+    // copied to the window once a frame. Wherever the list is drawn, a draw is drawn only under
+    // clips round the parts later opaque draws (pictures at full opacity, clears) paint over.
     struct IRect {
         int x0, y0, x1, y1;  // SDL pixels (top-left origin), [x0, x1) x [y0, y1)
         bool empty() const { return x1 <= x0 || y1 <= y0; }
