@@ -30,9 +30,29 @@ RefPtr<Texture> Texture::createTarget(int w, int h) {
 
 bool Texture::update(const Image& image) {
     if (kind_ != Kind::Picture || image.getWidth() != width_ || image.getHeight() != height_) return false;
-    std::memcpy(pixels_.data(), image.getData(), pixels_.size());
+    pixels_.assign(image.getData(), image.getData() + image.getDataLen());
+    source_ = nullptr;
     ++version_;
     return true;
+}
+
+const std::vector<uint8_t>& Texture::getPixels() const {
+    if (kind_ != Kind::Picture || !pixels_.empty() || !source_) return pixels_;
+    RefPtr<Image> image = source_();
+    if (image && image->getWidth() == width_ && image->getHeight() == height_) {
+        pixels_.assign(image->getData(), image->getData() + image->getDataLen());
+    } else {
+        logError("texture", "cannot make the pixels of a %d x %d texture again: its picture is gone or changed size",
+                 width_, height_);
+        source_ = nullptr;  // the pixels stay missing; not tried again
+    }
+    return pixels_;
+}
+
+std::vector<uint8_t> Texture::takePixels() {
+    std::vector<uint8_t> out;
+    if (kind_ == Kind::Picture && source_) out.swap(pixels_);
+    return out;
 }
 
 Texture::~Texture() {

@@ -60,7 +60,7 @@ void premultiply(const uint8_t* in, uint8_t* out, size_t pixels) {
     for (size_t i = 0; i < pixels; ++i, in += 4, out += 4) {
         uint32_t a = in[3];
         if (a == 255) {
-            std::memcpy(out, in, 4);
+            if (out != in) std::memcpy(out, in, 4);
             continue;
         }
         if (a == 0) {
@@ -340,16 +340,21 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
     }
     if (texture->getKind() == Texture::Kind::Picture && slot.uploadedVersion != texture->getVersion()) {
         flushBatch();  // queued draws of this texture show its old pixels
-        const auto& px = texture->getPixels();
+        // A texture that can make its pixels again hands them over: only the GPU copy stays.
+        std::vector<uint8_t> taken = texture->takePixels();
+        const auto& px = taken.empty() ? texture->getPixels() : taken;
+        if (px.size() != size_t(texture->getWidth()) * size_t(texture->getHeight()) * 4) return nullptr;
+        findVisibleColumns(px.data(), texture->getWidth(), texture->getHeight(), slot);
         const uint8_t* src = px.data();
-        if (premultiplied_) {
+        if (premultiplied_ && !taken.empty()) {
+            premultiply(taken.data(), taken.data(), taken.size() / 4);  // in place: no copy kept
+        } else if (premultiplied_) {
             scratch_.resize(px.size());
             premultiply(px.data(), scratch_.data(), px.size() / 4);
             src = scratch_.data();
         }
         SDL_UpdateTexture(sdlTex, nullptr, src, texture->getWidth() * 4);
         slot.uploadedVersion = texture->getVersion();
-        findVisibleColumns(px.data(), texture->getWidth(), texture->getHeight(), slot);
     }
     return sdlTex;
 }
