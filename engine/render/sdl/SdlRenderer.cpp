@@ -745,9 +745,13 @@ RefPtr<Image> SdlRenderer::readPixels() {
     int w = int(s.width), h = int(s.height);
     auto img = Image::create(w, h);
     if (!img) return nullptr;
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img->getData(), w * 4) != 0) {
-        logError(kTag, "cannot read back pixels: %s", SDL_GetError());
-        return nullptr;
+    // In bands of rows: SDL reads each into a buffer of its own before flipping it into ours.
+    for (int y = 0; y < h; y += 64) {
+        SDL_Rect band{0, y, w, std::min(64, h - y)};
+        if (SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, img->getData() + size_t(y) * w * 4, w * 4) != 0) {
+            logError(kTag, "cannot read back pixels: %s", SDL_GetError());
+            return nullptr;
+        }
     }
     size_t n = size_t(w) * size_t(h);
     if (targets_.empty()) {
