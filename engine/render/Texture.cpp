@@ -51,7 +51,9 @@ const std::vector<uint8_t>& Texture::getPixels() const {
 
 std::vector<uint8_t> Texture::takePixels() {
     std::vector<uint8_t> out;
-    if (kind_ == Kind::Picture && source_) out.swap(pixels_);
+    if (kind_ != Kind::Picture || !source_) return out;
+    getPixels();  // a copy dropped before (an earlier upload) is made again from the source
+    out.swap(pixels_);
     return out;
 }
 

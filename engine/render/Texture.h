@@ -47,8 +47,9 @@ public:
     bool hasPixelSource() const { return bool(source_); }
     // Whether the CPU copy is at hand (false once dropped, until getPixels() makes it again).
     bool hasPixels() const { return !pixels_.empty(); }
-    // For backends: hands over the CPU copy when it can be made again from the source, leaving the
-    // texture without one; empty (and the copy kept) otherwise.
+    // For backends: hands over the CPU copy (made again from the source if it was dropped) when it
+    // can be made again, leaving the texture without one; empty (and the copy kept) otherwise, or
+    // when the source fails.
     std::vector<uint8_t> takePixels();
     // Bumped by every update; a backend re-uploads when its copy is older.
     uint64_t getVersion() const { return version_; }

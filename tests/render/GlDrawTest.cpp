@@ -283,6 +283,7 @@ TEST_F(GlDrawTest, FileTextureDropsItsPixelsOnceUploadedAndMakesThemAgain) {
         EXPECT_TRUE(near(worldPixel(*img, 50, 20), {0, 0, 255, 255}));
     }
     EXPECT_EQ(logs.countContaining("cannot make the pixels"), 1);
+    EXPECT_FALSE(tex->hasPixels());  // made again for the upload, then dropped again
 
     // Pixels given by update are the texture's own from then on: kept, and redrawn.
     ASSERT_TRUE(tex->update(*solidImage(10, 10, {0, 0, 255, 255})));
