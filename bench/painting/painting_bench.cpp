@@ -1,19 +1,26 @@
 // Painting speed: one tick of queued stamps on a 768 x 1024 picture for every operation, against
-// the plain per-pixel loop and against memcpy, both measured in the same run the same way (the
-// mean time of one tick over many), and the texture refresh after a tick.
+// the plain per-pixel loop and against memcpy, and the texture refresh after a tick.
 //
 // Cases: BM_Stamps60_* (a stroke of 60 points of radius 50 with its joining bands),
 // BM_Stroke200_* (200 points of radius 25), BM_Round60_* (60 round stamps of radius 50 at
 // (100 + 9.5 i, 200 + 11 i), no bands).
 // Counters: speedup_vs_reference (per-pixel loop time / our time), gbps (bytes of the painted pixels
-// read and written per second), memcpy_share (our bandwidth over memcpy's for as many
-// bytes, half read and half written: memcpy time / our time).
+// read and written per second), memcpy_share (our bandwidth over memcpy's for as many bytes, half
+// read and half written: memcpy time / our time).
+//
+// The counters compare like with like: our tick and memcpy are timed in turns, round after round
+// in the same case (80 rounds of 2 ms each), and each is given the mean time of one call in its best
+// round, the round least disturbed by other work on the machine; the per-pixel loop's time is its
+// best of five calls. The Time column is the benchmark library's own mean over its loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -87,50 +94,63 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Mean seconds of one call of fn, over at least `minReps` calls and 0.2 s, after one call to warm up.
-template <class Fn>
-double meanSeconds(Fn&& fn, int minReps) {
-    fn();
-    int reps = 0;
-    auto t0 = std::chrono::steady_clock::now();
-    do {
-        fn();
-        ++reps;
-    } while (reps < minReps || secondsSince(t0) < 0.2);
-    return secondsSince(t0) / double(reps);
+// Mean seconds of one call of each fn in its best round: `rounds` rounds, each timing every fn in
+// turn over at least `minReps` calls and `slice` seconds, after one call of each to warm up.
+template <size_t N>
+std::array<double, N> bestRounds(const std::array<std::function<void()>, N>& fns, int rounds, int minReps,
+                                 double slice = 0.002) {
+    std::array<double, N> best;
+    best.fill(std::numeric_limits<double>::infinity());
+    for (const auto& fn : fns) fn();
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t k = 0; k < N; ++k) {
+            int reps = 0;
+            auto t0 = std::chrono::steady_clock::now();
+            do {
+                fns[k]();
+                ++reps;
+            } while (reps < minReps || secondsSince(t0) < slice);
+            best[k] = std::min(best[k], secondsSince(t0) / double(reps));
+        }
+    }
+    return best;
 }
 
-// memcpy of as many bytes as a tick reads and writes (half read, half written).
-double memcpySeconds(size_t bytes) {
-    std::vector<uint8_t> src(bytes / 2 + 64, 1), dst(bytes / 2 + 64);
-    return meanSeconds(
-        [&] {
-            std::memcpy(dst.data(), src.data(), bytes / 2);
-            benchmark::ClobberMemory();
-        },
-        100);
-}
+// memcpy of as many bytes as an operation reads and writes (half read, half written), in buffers of
+// their own.
+struct MemcpyOf {
+    std::vector<uint8_t> src, dst;
+    explicit MemcpyOf(size_t bytes) : src(bytes / 2 + 64, 1), dst(bytes / 2 + 64) {}
+    void operator()() {
+        std::memcpy(dst.data(), src.data(), src.size() - 64);
+        benchmark::ClobberMemory();
+    }
+};
+
+// Short rounds, many of them: the two timings of a round see nearly the same state of the machine.
+constexpr int kRounds = 80;
+constexpr int kReferenceRounds = 5;  // the per-pixel loop takes milliseconds a call
 
 void runTick(benchmark::State& state, DRAWTYPE type, const std::vector<DrawRect>& q, int32_t radius) {
     Pictures p;
     painting::Painter painter;
-    painter.apply(p.surface(), type, q.data(), q.size(), radius);  // warm the scratch
-    auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    auto tick = [&] {
         benchmark::DoNotOptimize(painter.apply(p.surface(), type, q.data(), q.size(), radius));
         benchmark::ClobberMemory();
-    }
-    const double ours = secondsSince(t0) / double(state.iterations());
-    const double ref = meanSeconds(
-        [&] {
-            benchmark::DoNotOptimize(reference_painting::drawData(p.surface(), type, q, radius));
-            benchmark::ClobberMemory();
-        },
-        3);
+    };
+    tick();  // warm the scratch
+    for (auto _ : state) tick();
     const size_t bytes = touchedBytes(q, type, radius);
+    MemcpyOf memcpyOf(bytes);
+    const auto [ours, copy] = bestRounds<2>({{tick, std::ref(memcpyOf)}}, kRounds, 1);
+    const double ref = bestRounds<1>({{[&] {
+                                         benchmark::DoNotOptimize(reference_painting::drawData(p.surface(), type, q, radius));
+                                         benchmark::ClobberMemory();
+                                     }}},
+                                     kReferenceRounds, 1, 0.0)[0];
     state.counters["speedup_vs_reference"] = ref / ours;
     state.counters["reference_ms"] = ref * 1e3;
-    state.counters["memcpy_share"] = memcpySeconds(bytes) / ours;
+    state.counters["memcpy_share"] = copy / ours;
     state.counters["stamps"] = double(q.size());
     state.counters["gbps"] = benchmark::Counter(double(bytes) * double(state.iterations()) / 1e9,
                                                 benchmark::Counter::kIsRate);
@@ -153,14 +173,15 @@ MIVO_TICK_CASES(DRAW_CLEAR, Clear)
 void BM_TextureUpdate(benchmark::State& state) {
     auto image = petal::Image::create(kWidth, kHeight);
     auto texture = petal::Texture::create(*image);
-    auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    auto update = [&] {
         benchmark::DoNotOptimize(texture->update(*image));
         benchmark::ClobberMemory();
-    }
-    const double ours = secondsSince(t0) / double(state.iterations());
+    };
+    for (auto _ : state) update();
     const double bytes = double(image->getDataLen()) * 2;  // read the picture, write the texture
-    state.counters["memcpy_share"] = memcpySeconds(size_t(bytes)) / ours;
+    MemcpyOf memcpyOf{size_t(bytes)};
+    const auto [ours, copy] = bestRounds<2>({{update, std::ref(memcpyOf)}}, kRounds, 1);
+    state.counters["memcpy_share"] = copy / ours;
     state.counters["gbps"] = benchmark::Counter(bytes * double(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TextureUpdate)->Unit(benchmark::kMicrosecond);

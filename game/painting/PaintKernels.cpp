@@ -53,9 +53,11 @@ inline uint8_t clearByte(uint8_t a, uint8_t b) {
 
 // The vector loops use a second form, also equal for every pair of bytes and all in 16-bit lanes:
 // a + ((((b - a) << 7) + 32) * 205 >> 16), the product's high half taken with its sign (pmulhw).
+#if MIVO_PAINT_SSE2
 constexpr int kStepShift = 7;
 constexpr int16_t kStepBias = 32;
 constexpr int16_t kStepMul = 205;
+#endif
 
 // (1 - t) * a + t * b, truncated toward zero. The result of a pixel inside its stamp always lies in
 // 0..255; anything else (only reachable with hand-made stamps) is clamped there.
@@ -101,52 +103,79 @@ bool cpuHasAvx2() {
     return has && gWideAllowed;
 }
 
-// The whole run (a multiple of 4 bytes): 32 bytes at a time, then 16, 8 and 4 at the end. The
-// in-lane unpacking and packing cancel out, so the bytes come back in order.
-MIVO_AVX2_FN void clearRunAvx2(uint8_t* a, const uint8_t* b, size_t bytes) {
-    const __m256i z = _mm256_setzero_si256();
-    const __m256i mul = _mm256_set1_epi16(kStepMul), bias = _mm256_set1_epi16(kStepBias);
-    auto blend = [&](__m256i a16, __m256i b16) MIVO_AVX2_FN {
-        __m256i x = _mm256_add_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b16, a16), kStepShift), bias);
-        return _mm256_add_epi16(a16, _mm256_mulhi_epi16(x, mul));
-    };
-    size_t i = 0;
-    for (; i + 32 <= bytes; i += 32) {
-        __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-        __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-        __m256i lo = blend(_mm256_unpacklo_epi8(va, z), _mm256_unpacklo_epi8(vb, z));
-        __m256i hi = blend(_mm256_unpackhi_epi8(va, z), _mm256_unpackhi_epi8(vb, z));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + i), _mm256_packus_epi16(lo, hi));
-    }
-    const __m128i z4 = _mm_setzero_si128();
-    const __m128i mul4 = _mm_set1_epi16(kStepMul), bias4 = _mm_set1_epi16(kStepBias);
-    auto blend4 = [&](__m128i a16, __m128i b16) MIVO_AVX2_FN {
-        __m128i x = _mm_add_epi16(_mm_slli_epi16(_mm_sub_epi16(b16, a16), kStepShift), bias4);
-        return _mm_add_epi16(a16, _mm_mulhi_epi16(x, mul4));
-    };
-    if (i + 16 <= bytes) {
-        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        __m128i lo = blend4(_mm_unpacklo_epi8(va, z4), _mm_unpacklo_epi8(vb, z4));
-        __m128i hi = blend4(_mm_unpackhi_epi8(va, z4), _mm_unpackhi_epi8(vb, z4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i), _mm_packus_epi16(lo, hi));
-        i += 16;
-    }
-    if (i + 8 <= bytes) {
-        __m128i va = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i));
-        __m128i vb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i));
-        __m128i r = blend4(_mm_unpacklo_epi8(va, z4), _mm_unpacklo_epi8(vb, z4));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(a + i), _mm_packus_epi16(r, r));
-        i += 8;
-    }
-    if (i + 4 <= bytes) {
+// The AVX2 loops compute the same step a + (((b - a) * 64 + 16) * 410 >> 16) (the form above with
+// both factors scaled by two): bytes of a and b interleaved, one multiply-add of bytes gives
+// 64 (b - a) in each 16-bit lane, and the step, which fits a signed byte, is added to a in 8-bit
+// lanes (a + step always lies between a and b). Blocks of 32 bytes; a run of at least 32 bytes
+// ends with a block that may overlap the one before: it is blended from the bytes as they were
+// before the run and stored last, so the overlapped bytes get the same values twice.
+constexpr int16_t kPairWeights = 0x40C0;  // bytes -64 (for a) and 64 (for b)
+constexpr int16_t kPairBias = 16;
+constexpr int16_t kPairMul = 410;
+
+MIVO_AVX2_FN inline __m256i clearBlock32(const uint8_t* a, const uint8_t* b) {
+    const __m256i w = _mm256_set1_epi16(kPairWeights), bias = _mm256_set1_epi16(kPairBias);
+    const __m256i mul = _mm256_set1_epi16(kPairMul);
+    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i lo = _mm256_mulhi_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), w), bias), mul);
+    const __m256i hi = _mm256_mulhi_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), w), bias), mul);
+    return _mm256_add_epi8(va, _mm256_packs_epi16(lo, hi));
+}
+
+// The same on up to 16 bytes.
+MIVO_AVX2_FN inline __m128i clearBlock16Avx2(__m128i va, __m128i vb) {
+    const __m128i w = _mm_set1_epi16(kPairWeights), bias = _mm_set1_epi16(kPairBias), mul = _mm_set1_epi16(kPairMul);
+    const __m128i lo = _mm_mulhi_epi16(_mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(va, vb), w), bias), mul);
+    const __m128i hi = _mm_mulhi_epi16(_mm_add_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(va, vb), w), bias), mul);
+    return _mm_add_epi8(va, _mm_packs_epi16(lo, hi));
+}
+
+// Below 32 bytes: two blocks of 16 or 8 bytes that may overlap, both blended before either is
+// stored, or a single pixel.
+MIVO_AVX2_FN void clearShortAvx2(uint8_t* a, const uint8_t* b, size_t bytes) {
+    auto load16 = [](const uint8_t* p) MIVO_AVX2_FN { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto load8 = [](const uint8_t* p) MIVO_AVX2_FN { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    if (bytes >= 16) {
+        const __m128i first = clearBlock16Avx2(load16(a), load16(b));
+        const __m128i last = clearBlock16Avx2(load16(a + bytes - 16), load16(b + bytes - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + bytes - 16), last);
+    } else if (bytes >= 8) {
+        const __m128i first = clearBlock16Avx2(load8(a), load8(b));
+        const __m128i last = clearBlock16Avx2(load8(a + bytes - 8), load8(b + bytes - 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(a), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(a + bytes - 8), last);
+    } else {
         int32_t x, y;
-        std::memcpy(&x, a + i, 4);
-        std::memcpy(&y, b + i, 4);
-        __m128i r = blend4(_mm_unpacklo_epi8(_mm_cvtsi32_si128(x), z4), _mm_unpacklo_epi8(_mm_cvtsi32_si128(y), z4));
-        int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
-        std::memcpy(a + i, &v, 4);
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        const int32_t v = _mm_cvtsi128_si32(clearBlock16Avx2(_mm_cvtsi32_si128(x), _mm_cvtsi32_si128(y)));
+        std::memcpy(a, &v, 4);
     }
+}
+
+MIVO_AVX2_FN void clearRunAvx2(uint8_t* a, const uint8_t* b, size_t bytes) {
+    if (bytes < 32) {
+        clearShortAvx2(a, b, bytes);
+        return;
+    }
+    const __m256i last = clearBlock32(a + bytes - 32, b + bytes - 32);
+    for (size_t i = 0; i + 32 < bytes; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + i), clearBlock32(a + i, b + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + bytes - 32), last);
+}
+
+// A copy run between pictures that do not overlap, with the same overlapping last block.
+MIVO_AVX2_FN void copyRunAvx2(uint8_t* a, const uint8_t* b, size_t bytes) {
+    if (bytes < 32) {
+        std::memcpy(a, b, bytes);
+        return;
+    }
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + bytes - 32));
+    for (size_t i = 0; i + 32 < bytes; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + i), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + bytes - 32), last);
 }
 
 // Returns the number of pixels done (a multiple of 8). Each pixel has its own t (and 1 - t), spread
@@ -184,60 +213,73 @@ MIVO_AVX2_FN size_t coverRunAvx2(uint8_t* a, const uint8_t* b, size_t pixels, co
 }
 #endif
 
-void copyRun(uint8_t* a, const uint8_t* b, size_t bytes) {
-    if (a != b) std::memmove(a, b, bytes);
-}
+// The row runs of copy and clear: `bytes` is a whole number of pixels (at least one).
 
-// One pixel of the clear blend.
-inline void clearPixelBlend(uint8_t* a, const uint8_t* b) {
+void copyRunMove(uint8_t* a, const uint8_t* b, size_t bytes) { std::memmove(a, b, bytes); }
+void copyRunNone(uint8_t*, const uint8_t*, size_t) {}  // the draw picture is the init picture
+
 #if MIVO_PAINT_SSE2
-    int32_t x, y;
-    std::memcpy(&x, a, 4);
-    std::memcpy(&y, b, 4);
+inline __m128i clearLanes(__m128i a16, __m128i b16) {
+    const __m128i d = _mm_add_epi16(_mm_slli_epi16(_mm_sub_epi16(b16, a16), kStepShift), _mm_set1_epi16(kStepBias));
+    return _mm_add_epi16(a16, _mm_mulhi_epi16(d, _mm_set1_epi16(kStepMul)));
+}
+inline __m128i clearBlock16(const uint8_t* a, const uint8_t* b) {
     const __m128i z = _mm_setzero_si128();
-    __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(x), z), b16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(y), z);
-    __m128i d = _mm_add_epi16(_mm_slli_epi16(_mm_sub_epi16(b16, a16), kStepShift), _mm_set1_epi16(kStepBias));
-    __m128i r = _mm_add_epi16(a16, _mm_mulhi_epi16(d, _mm_set1_epi16(kStepMul)));
-    int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
-    std::memcpy(a, &v, 4);
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    return _mm_packus_epi16(clearLanes(_mm_unpacklo_epi8(va, z), _mm_unpacklo_epi8(vb, z)),
+                            clearLanes(_mm_unpackhi_epi8(va, z), _mm_unpackhi_epi8(vb, z)));
+}
+// Two pixels (8 bytes) in the low half.
+inline __m128i clearBlock8(const uint8_t* a, const uint8_t* b) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i r = clearLanes(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)), z),
+                                 _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), z));
+    return _mm_packus_epi16(r, r);
+}
+#endif
+
+// Runs below 32 bytes: two blocks of 16 or 8 bytes that may overlap, both blended before either is
+// stored, or a single pixel.
+void clearShortRun(uint8_t* a, const uint8_t* b, size_t bytes) {
+#if MIVO_PAINT_SSE2
+    if (bytes >= 16) {
+        const __m128i first = clearBlock16(a, b), last = clearBlock16(a + bytes - 16, b + bytes - 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + bytes - 16), last);
+    } else if (bytes >= 8) {
+        const __m128i first = clearBlock8(a, b), last = clearBlock8(a + bytes - 8, b + bytes - 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(a), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(a + bytes - 8), last);
+    } else {
+        int32_t x, y;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        const __m128i z = _mm_setzero_si128();
+        const __m128i r = clearLanes(_mm_unpacklo_epi8(_mm_cvtsi32_si128(x), z), _mm_unpacklo_epi8(_mm_cvtsi32_si128(y), z));
+        const int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
+        std::memcpy(a, &v, 4);
+    }
 #else
-    for (int c = 0; c < 4; ++c) a[c] = clearByte(a[c], b[c]);
+    for (size_t i = 0; i < bytes; ++i) a[i] = clearByte(a[i], b[i]);
 #endif
 }
 
-void clearRun(uint8_t* a, const uint8_t* b, size_t bytes) {
-    size_t i = 0;
-#if MIVO_PAINT_AVX2
-    if (cpuHasAvx2() && bytes % 4 == 0) {
-        clearRunAvx2(a, b, bytes);
+// 16 bytes at a time, the last block overlapping as in the AVX2 loop.
+void clearRunNarrow(uint8_t* a, const uint8_t* b, size_t bytes) {
+#if MIVO_PAINT_SSE2
+    if (bytes >= 32) {
+        const __m128i last = clearBlock16(a + bytes - 16, b + bytes - 16);
+        for (size_t i = 0; i + 16 < bytes; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i), clearBlock16(a + i, b + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + bytes - 16), last);
         return;
     }
 #endif
-#if MIVO_PAINT_SSE2
-    const __m128i z = _mm_setzero_si128();
-    const __m128i mul = _mm_set1_epi16(kStepMul), bias = _mm_set1_epi16(kStepBias);
-    auto blend = [&](__m128i a16, __m128i b16) {
-        __m128i x = _mm_add_epi16(_mm_slli_epi16(_mm_sub_epi16(b16, a16), kStepShift), bias);
-        return _mm_add_epi16(a16, _mm_mulhi_epi16(x, mul));
-    };
-    for (; i + 16 <= bytes; i += 16) {
-        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        __m128i lo = blend(_mm_unpacklo_epi8(va, z), _mm_unpacklo_epi8(vb, z));
-        __m128i hi = blend(_mm_unpackhi_epi8(va, z), _mm_unpackhi_epi8(vb, z));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i), _mm_packus_epi16(lo, hi));
-    }
-    for (; i + 4 <= bytes; i += 4) {
-        int32_t x, y;
-        std::memcpy(&x, a + i, 4);
-        std::memcpy(&y, b + i, 4);
-        __m128i r = blend(_mm_unpacklo_epi8(_mm_cvtsi32_si128(x), z), _mm_unpacklo_epi8(_mm_cvtsi32_si128(y), z));
-        int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(r, r));
-        std::memcpy(a + i, &v, 4);
-    }
-#endif
-    for (; i < bytes; ++i) a[i] = clearByte(a[i], b[i]);
+    clearShortRun(a, b, bytes);
 }
+
+
 
 // One pixel of the cover blend.
 inline void coverPixelBlend(uint8_t* a, const uint8_t* b, float t, float omt) {
@@ -457,12 +499,16 @@ bool Painter::setWideSimdAllowed(bool allowed) {
 // Pixels of different stamps only need their stamps applied in queue order, so the picture is
 // worked through in bands of rows: every stamp reaching a band is applied to that band's rows, in
 // queue order, while the band's rows sit in the first-level cache. (Stamp by stamp, a one-pixel
-// column band would walk rows 3 KB apart and miss the cache on every pixel.)
-template <class StampRows>
-bool Painter::banded(const Surface& s, const DrawRect* rects, size_t count, StampRows&& stampRows) {
+// column band would walk rows 3 KB apart and miss the cache on every pixel.) `band` gets the
+// indices of the stamps reaching a band, in queue order, and the band's rows.
+template <class Band>
+bool Painter::bandedGroups(const Surface& s, const DrawRect* rects, size_t count, Band&& band) {
     if (!s.init || !s.draw || s.width <= 0 || s.height <= 0 || count == 0) return false;
     const int64_t w = s.width, h = s.height;
-    if (count == 1) return stampRows(rects[0], 1, h);
+    if (count == 1) {
+        const uint32_t only = 0;
+        return band(&only, size_t{1}, int64_t{1}, h);
+    }
     const auto bands = static_cast<size_t>((h + kBandRows - 1) / kBandRows);
     if (buckets_.size() < bands) buckets_.resize(bands);
     size_t first = bands, last = 0;
@@ -479,10 +525,19 @@ bool Painter::banded(const Surface& s, const DrawRect* rects, size_t count, Stam
     for (size_t b = first; b <= last && b < bands; ++b) {
         const int64_t yLo = static_cast<int64_t>(b) * kBandRows + 1;
         const int64_t yHi = std::min<int64_t>(h, yLo + kBandRows - 1);
-        for (uint32_t i : buckets_[b]) any |= stampRows(rects[i], yLo, yHi);
+        any |= band(buckets_[b].data(), buckets_[b].size(), yLo, yHi);
         buckets_[b].clear();
     }
     return any;
+}
+
+template <class StampRows>
+bool Painter::banded(const Surface& s, const DrawRect* rects, size_t count, StampRows&& stampRows) {
+    return bandedGroups(s, rects, count, [&](const uint32_t* ids, size_t n, int64_t yLo, int64_t yHi) {
+        bool any = false;
+        for (size_t k = 0; k < n; ++k) any |= stampRows(rects[ids[k]], yLo, yHi);
+        return any;
+    });
 }
 
 bool Painter::apply(const Surface& s, DRAWTYPE type, const DrawRect* rects, size_t count, int32_t radius) {
@@ -505,39 +560,146 @@ const int32_t* Painter::halfWidths(int32_t radius) {
     return half_.data();
 }
 
+// The AVX2 ticks: the whole stamp walk is compiled for AVX2 with the run inlined into it.
+struct PainterLoops {
+#if MIVO_PAINT_AVX2
+    MIVO_AVX2_FN __attribute__((flatten)) static bool clear(Painter& p, const Surface& s, const DrawRect* rects,
+                                                            size_t count, int32_t radius) {
+        auto run = [](uint8_t* a, const uint8_t* b, size_t bytes) MIVO_AVX2_FN { clearRunAvx2(a, b, bytes); };
+        return p.paintRuns(s, rects, count, radius, run, true);
+    }
+    MIVO_AVX2_FN __attribute__((flatten)) static bool copy(Painter& p, const Surface& s, const DrawRect* rects,
+                                                           size_t count, int32_t radius) {
+        auto run = [](uint8_t* a, const uint8_t* b, size_t bytes) MIVO_AVX2_FN { copyRunAvx2(a, b, bytes); };
+        return p.paintRuns(s, rects, count, radius, run, false);
+    }
+#endif
+};
+
 bool Painter::applyCopy(const Surface& s, const DrawRect* rects, size_t count, int32_t radius) {
-    const int32_t* half = halfWidths(radius);
-    return banded(s, rects, count, [&](const DrawRect& r, int64_t yLo, int64_t yHi) {
-        return forEachRun(s, r, radius, half, yLo, yHi, [&](int64_t, size_t row, int64_t xa, int64_t xb) {
-            const size_t off = row + static_cast<size_t>(xa) * 4;
-            copyRun(s.init + off, s.draw + off, static_cast<size_t>(xb - xa + 1) * 4);
-        });
-    });
+    if (s.init == s.draw) return paintRuns(s, rects, count, radius, copyRunNone, false);
+#if MIVO_PAINT_AVX2
+    // The AVX2 copy reads and writes in blocks, which needs pictures apart in memory.
+    const auto ia = reinterpret_cast<uintptr_t>(s.init), da = reinterpret_cast<uintptr_t>(s.draw);
+    if ((ia + s.initLen <= da || da + s.drawLen <= ia) && cpuHasAvx2()) return PainterLoops::copy(*this, s, rects, count, radius);
+#endif
+    return paintRuns(s, rects, count, radius, copyRunMove, false);
 }
 
 bool Painter::applyClear(const Surface& s, const DrawRect* rects, size_t count, int32_t radius) {
-    const int32_t* half = halfWidths(radius);
+#if MIVO_PAINT_AVX2
+    if (cpuHasAvx2()) return PainterLoops::clear(*this, s, rects, count, radius);
+#endif
+    return paintRuns(s, rects, count, radius, clearRunNarrow, true);
+}
+
+template <class Run>
+bool Painter::paintRuns(const Surface& s, const DrawRect* rects, size_t count, int32_t radius, Run run,
+                        bool joinColumns) {
+    if (!s.init || !s.draw || s.width <= 0 || s.height <= 0) return false;
+    const int64_t w = s.width, h = s.height;
+    const auto stride = static_cast<size_t>(w) * 4;
     const size_t limit = std::min(s.initLen, s.drawLen);
-    return banded(s, rects, count, [&](const DrawRect& r, int64_t yLo, int64_t yHi) {
-        const int64_t x0 = std::max<int64_t>(r.minX, 0);
-        if (!r.isCircle && x0 == std::min<int64_t>(r.maxX, int64_t{s.width} - 1)) {
-            // A one-pixel-wide band (the clear strokes' line stamps): straight down its column, one
-            // pixel a row, without a run per row.
-            const int64_t y0 = std::max<int64_t>({r.minY, 1, yLo}), y1 = std::min<int64_t>({r.maxY, s.height, yHi});
-            bool any = false;
-            for (int64_t y = y0; y <= y1; ++y) {
-                const size_t off =
-                    (static_cast<size_t>(s.height - y) * static_cast<size_t>(s.width) + static_cast<size_t>(x0)) * 4;
-                if (off + 4 > limit) continue;
-                clearPixelBlend(s.init + off, s.draw + off);
-                any = true;
+    // Rows from yFull up lie wholly inside both buffers; the row below may be cut at their end and
+    // the rows under it lie past it.
+    const int64_t wholeRows = std::min<int64_t>(h, static_cast<int64_t>(limit / stride));
+    const int64_t yFull = h - wholeRows + 1;
+    auto lastColumn = [&](int64_t y) -> int64_t {
+        const auto start = static_cast<size_t>(h - y) * stride;
+        return start < limit ? static_cast<int64_t>((limit - start) / 4) - 1 : -1;
+    };
+    const int32_t* half = halfWidths(radius);
+    const int64_t r2 = static_cast<int64_t>(radius) * radius;
+    auto stampRows = [&](const DrawRect& r, int64_t yLo, int64_t yHi) {
+        const int64_t x0 = std::max<int64_t>(r.minX, 0), x1 = std::min<int64_t>(r.maxX, w - 1);
+        const int64_t y0 = std::max<int64_t>({r.minY, 1, yLo}), y1 = std::min<int64_t>({r.maxY, h, yHi});
+        if (x0 > x1 || y0 > y1) return false;
+        bool any = false;
+        auto row = static_cast<size_t>(h - y0) * stride;
+        for (int64_t y = y0; y <= y1; ++y, row -= stride) {
+            int64_t xa = x0, xb = x1;
+            if (r.isCircle) {
+                const int64_t dy = y - r.y, ady = dy < 0 ? -dy : dy;
+                int64_t reach;
+                if (half) {
+                    if (ady >= radius) continue;
+                    reach = half[ady];
+                } else {
+                    const int64_t left = r2 - dy * dy;  // dx * dx must stay below this
+                    if (left <= 0) continue;
+                    reach = static_cast<int64_t>(isqrt(static_cast<uint64_t>(left - 1)));
+                }
+                xa = std::max<int64_t>(xa, r.x - reach);
+                xb = std::min<int64_t>(xb, r.x + reach);
             }
-            return any;
+            if (y < yFull) xb = std::min(xb, lastColumn(y));
+            if (xa > xb) continue;
+            const size_t at = row + static_cast<size_t>(xa) * 4;
+            run(s.init + at, s.draw + at, static_cast<size_t>(xb - xa + 1) * 4);
+            any = true;
         }
-        return forEachRun(s, r, radius, half, yLo, yHi, [&](int64_t, size_t row, int64_t xa, int64_t xb) {
-            const size_t off = row + static_cast<size_t>(xa) * 4;
-            clearRun(s.init + off, s.draw + off, static_cast<size_t>(xb - xa + 1) * 4);
-        });
+        return any;
+    };
+    // The column of a stamp one pixel wide on the picture, or -1.
+    auto columnOf = [&](const DrawRect& r) -> int64_t {
+        if (r.isCircle) return -1;
+        const int64_t x0 = std::max<int64_t>(r.minX, 0);
+        return x0 == std::min<int64_t>(r.maxX, w - 1) ? x0 : -1;
+    };
+    // Stamps k..k+n-1 of a band that are one-pixel columns side by side (the line stamps of a clear
+    // stroke, x stepping by `dir`) touch different pixels, so on each row the pixels they reach are
+    // blended as runs across the columns. The caller has checked that the band's rows are whole.
+    auto joinedColumns = [&](const uint32_t* ids, size_t n, int64_t x, int64_t dir, int64_t yLo, int64_t yHi) {
+        auto row = static_cast<size_t>(h - yLo) * stride;
+        bool any = false;
+        for (int64_t y = yLo; y <= yHi; ++y, row -= stride) {
+            int64_t from = 0, to = -1;  // the run being gathered, columns from..to
+            auto flush = [&] {
+                if (from > to) return;
+                run(s.init + row + static_cast<size_t>(from) * 4, s.draw + row + static_cast<size_t>(from) * 4,
+                    static_cast<size_t>(to - from + 1) * 4);
+                any = true;
+                to = -1, from = 0;
+            };
+            for (size_t k = 0; k < n; ++k) {
+                const DrawRect& r = rects[ids[k]];
+                const int64_t cx = x + dir * static_cast<int64_t>(k);
+                if (r.minY <= y && y <= r.maxY) {
+                    if (from > to) from = to = cx;
+                    from = std::min(from, cx);
+                    to = std::max(to, cx);
+                } else {
+                    flush();
+                }
+            }
+            flush();
+        }
+        return any;
+    };
+    return bandedGroups(s, rects, count, [&](const uint32_t* ids, size_t n, int64_t yLo, int64_t yHi) {
+        bool any = false;
+        for (size_t k = 0; k < n;) {
+            const DrawRect& r = rects[ids[k]];
+            const int64_t x = joinColumns && yLo >= yFull ? columnOf(r) : -1;
+            size_t m = k + 1;
+            int64_t dir = 0;
+            if (x >= 0) {
+                for (int64_t at = x; m < n; ++m) {
+                    const int64_t next = columnOf(rects[ids[m]]);
+                    if (next < 0 || (next - at != 1 && next - at != -1) || (dir != 0 && next - at != dir)) break;
+                    dir = next - at;
+                    at = next;
+                }
+            }
+            if (m - k >= 2) {
+                any |= joinedColumns(ids + k, m - k, x, dir, std::max<int64_t>(yLo, 1), std::min(yHi, h));
+            } else {
+                any |= stampRows(r, yLo, yHi);
+                m = k + 1;
+            }
+            k = m;
+        }
+        return any;
     });
 }
 

@@ -104,8 +104,14 @@ public:
     static bool setWideSimdAllowed(bool allowed);
 
 private:
+    template <class Band>
+    bool bandedGroups(const Surface& s, const DrawRect* rects, size_t count, Band&& band);
     template <class StampRows>
     bool banded(const Surface& s, const DrawRect* rects, size_t count, StampRows&& stampRows);
+    // Copy and clear: run(init, draw, bytes) over every row run of pixels the stamps paint.
+    template <class Run>
+    bool paintRuns(const Surface& s, const DrawRect* rects, size_t count, int32_t radius, Run run, bool joinColumns);
+    friend struct PainterLoops;
     // The circle's half-width for every row offset below the radius (null for radii outside 1..65536).
     const int32_t* halfWidths(int32_t radius);
     bool coverColumn(const Surface& s, const DrawRect& r, int32_t radius, bool table, int64_t yLo, int64_t yHi);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <tuple>
@@ -101,6 +102,57 @@ TEST_P(EqualityTest, BandsOfEveryWidthMatch) {
             EXPECT_EQ(fast.init, slow.init) << "queued as " << queuedAs << " r=" << radius;
         }
     }
+}
+
+// Every radius up to 100: stamps cut by each edge and corner, and strokes across the whole picture
+// both ways (their bands reach every run length and, for clear, lie side by side one pixel wide),
+// also on pictures whose buffers end partway through a row.
+TEST_P(EqualityTest, EveryRadiusUpToAHundredAtEveryEdge) {
+    const DRAWTYPE type = this->type();
+    std::mt19937 rng(77u + unsigned(type));
+    const int32_t w = 97, h = 83;
+    for (int32_t radius = 1; radius <= 100; ++radius) {
+        const float r = float(radius);
+        std::vector<DrawRect> q;
+        for (float x : {-r / 2, float(w) / 2, float(w) - 1 + r / 2})
+            for (float y : {-r / 2 + 1, float(h) / 2, float(h) + r / 2}) q.push_back(painting::roundStamp(x, y, radius));
+        // Across and back, mostly along x, then down and up, mostly along y.
+        const float path[][2] = {{-r, 10.5f}, {float(w) + r, 30.25f}, {-r, float(h) - 5}, {60.75f, float(h) + r}, {20.5f, -r}};
+        for (size_t i = 1; i < std::size(path); ++i) {
+            const float lx = path[i - 1][0], ly = path[i - 1][1], px = path[i][0], py = path[i][1];
+            for (int step = 1; step <= 6; ++step) {
+                const float ax = lx + (px - lx) * float(step - 1) / 6, ay = ly + (py - ly) * float(step - 1) / 6;
+                const float bx = lx + (px - lx) * float(step) / 6, by = ly + (py - ly) * float(step) / 6;
+                q.push_back(painting::roundStamp(bx, by, radius));
+                painting::queueBand(q, ax, ay, bx, by, radius, type, w, h);
+            }
+        }
+        for (size_t cut : {size_t(0), size_t(4 * w * 7 + 4 * 13)}) {
+            Pictures fast = randomPictures(rng, w, h);
+            fast.init.resize(fast.init.size() - cut);
+            fast.draw.resize(fast.draw.size() - cut);
+            Pictures slow = fast;
+            painting::Painter painter;
+            ASSERT_EQ(painter.apply(fast.surface(), type, q.data(), q.size(), radius),
+                      reference_painting::drawData(slow.surface(), type, q, radius))
+                << "r=" << radius << " cut " << cut;
+            ASSERT_EQ(fast.init, slow.init) << "r=" << radius << " cut " << cut;
+        }
+    }
+}
+
+// The init picture drawn from itself.
+TEST_P(EqualityTest, APictureDrawnFromItselfMatches) {
+    const DRAWTYPE type = this->type();
+    std::mt19937 rng(5u + unsigned(type));
+    Pictures fast = randomPictures(rng, 64, 48);
+    Pictures slow = fast;
+    auto q = randomStroke(rng, 64, 48, 9, type, true, 15);
+    painting::Surface a{fast.init.data(), fast.init.size(), fast.init.data(), fast.init.size(), 64, 48};
+    painting::Surface b{slow.init.data(), slow.init.size(), slow.init.data(), slow.init.size(), 64, 48};
+    painting::Painter painter;
+    EXPECT_EQ(painter.apply(a, type, q.data(), q.size(), 9), reference_painting::drawData(b, type, q, 9));
+    EXPECT_EQ(fast.init, slow.init);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOperations, EqualityTest,
