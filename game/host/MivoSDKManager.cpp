@@ -9,6 +9,7 @@
 #include "front/YinSiZhengCeKuangView.h"
 #include "host/HostChannel.h"
 #include "layers/MivoMainLayer.h"
+#include "photo/MivoPrintScreenManager.h"
 #include "state/MivoData.h"
 
 using petal::Director;
@@ -90,7 +91,10 @@ void MivoSDKManager::showSplash() { callHostVoid("showSplash"); }
 void MivoSDKManager::onAllInit() { callHostVoid("onAllInit"); }
 void MivoSDKManager::onCommon() { callHostVoid("onCommon"); }
 void MivoSDKManager::onMore() { callHostVoid("onMore"); }
-void MivoSDKManager::onExit() { callHostVoid("onExit"); }
+void MivoSDKManager::onExit() {
+    MivoPrintScreenManager::finishWrites();  // a screenshot being written is not lost
+    callHostVoid("onExit");
+}
 void MivoSDKManager::onApp(const std::string& link) { callHostVoidString("onApp", link); }
 
 void MivoSDKManager::onYinSiZhengCe() {

@@ -1,6 +1,11 @@
 // Screenshots: draws the stage background, the stage and the effects layer (not the button bar, not
 // the pop-ups) into one kept window-sized render texture, writes it once per screenshot to the file
 // the host names, and asks the host to save it to the gallery or send it by e-mail.
+//
+// The picture is read back after the frame is drawn, as a render step, and encoded and written on
+// a worker thread (a 1080 x 1920 PNG takes tens of milliseconds: a whole frame or more). The host
+// call waits for the file, so the host never reads a half-written picture; the game's exit waits
+// for it too.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +16,7 @@ class MivoPrintScreenManager {
 public:
     static MivoPrintScreenManager* getInstance();
     static void resetInstance();  // tests only
+    ~MivoPrintScreenManager();    // waits for the writes in flight
 
     // What the host is asked to do with the written file.
     static constexpr int32_t kSaveToGallery = 1;
@@ -26,8 +32,11 @@ public:
     // Writes the current picture to the host's file (at most once per picture), then makes the host
     // call for saveMode 0.2 s later.
     void beginSavePrintScreen();
-    // The host call for saveMode as it is when the call runs.
+    // The host call for saveMode as it is when the call runs, once every queued write is done.
     void savePrintScreening();
+    // Blocks until every screenshot queued for writing is in its file, and logs how each write
+    // went. Does not create the manager.
+    static void finishWrites();
 
     petal::RenderTexture* getScreenTexture() const { return screenTexture.get(); }
     bool getIsSaved() const { return isSaved; }

@@ -6,6 +6,7 @@
 
 #include "core/Ref.h"
 #include "render/Image.h"
+#include "render/Texture.h"
 
 struct APP_TYPE {
     int32_t app_id = 0;        // 0 when the service sent none (or no 32-bit integer)
@@ -17,4 +18,7 @@ struct APP_TYPE {
     // Null until the icon's download has succeeded. A body that did not decode leaves an empty
     // picture (0 x 0): a wall shows an empty sprite for it and must not divide by its size.
     petal::RefPtr<petal::Image> icon;
+    // The icon as a texture, made the first time a wall shows it and shared by every wall after
+    // (one copy and one upload per icon, not one per slot and opening). Null until then.
+    mutable petal::RefPtr<petal::Texture> iconTexture;
 };

@@ -92,7 +92,8 @@ void setSlotApp(Node* slot, const APP_TYPE& app) {
 RefPtr<Sprite> createIconSprite(const APP_TYPE& app) {
     // An icon that did not decode is an empty picture: no texture, and no size to fit by.
     if (!app.icon || app.icon->getWidth() <= 0 || app.icon->getHeight() <= 0) return nullptr;
-    return Sprite::createWithTexture(Texture::create(*app.icon));
+    if (!app.iconTexture) app.iconTexture = Texture::create(*app.icon);  // an app's icon is set once
+    return Sprite::createWithTexture(app.iconTexture);
 }
 
 Sprite* addIconSprite(Node* slot, const APP_TYPE& app, float pad) {

@@ -22,6 +22,7 @@
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/Node.h"
+#include "core/WorkQueue.h"
 #include "harness/Harness.h"
 #include "render/sdl/SdlRenderer.h"
 #include "text/Label.h"
@@ -134,6 +135,8 @@ int start(const Options& options) {
     }
     auto* p = new Page(options);  // lives as long as the page
     thePage = p;
+    // The page is built without threads: slow jobs (writing a screenshot) run where they are posted.
+    WorkQueue::setThreadsAvailable(false);
     p->session.setLinkOpener([](const std::string& url) {
         if (!DesktopHost::isOpenableLink(url)) return false;
         mivo_page_open_link(url.c_str());

@@ -5,6 +5,7 @@
 #include "core/Director.h"
 #include "framework/ScreenFit.h"
 #include "render/RenderTexture.h"
+#include "render/Sprite.h"
 #include "state/MivoData.h"
 #include "support/MakeUpFixture.h"
 
@@ -47,7 +48,11 @@ protected:
         MivoScreenManager::getInstance()->changeScene(SCENE_MAP);
         RenderTexture* capture = MivoData::getInstance()->getSaveFace();
         EXPECT_NE(capture, nullptr);
-        if (capture) EXPECT_EQ(capture->getParent(), leaving);
+        if (capture) {
+            EXPECT_EQ(capture->getParent(), leaving);
+            // Not drawn over the stage it was taken from (it would sit at the view's origin).
+            EXPECT_FALSE(capture->isVisible());
+        }
         advance(2.8f);
         return capture;
     }
@@ -82,6 +87,33 @@ TEST_F(FaceCaptureTest, LeavingTwiceReplacesTheCaptureAndFreesTheFirst) {
     EXPECT_EQ(first->refCount(), 1u);  // only this test's reference is left
 }
 
+TEST_F(FaceCaptureTest, TheCaptureDrawsOnlyRoundTheFaceAndEveryTexelWhereItWasTaken) {
+    Node* faceNode = stage()->getUINode()->getChildByName("face");
+    Rect face = faceNode->getWorldBoundingBox();
+    Vec2 point = faceNode->getParent()->convertToWorldSpace(faceNode->getPosition());
+    RenderTexture* capture = paintAndLeave();
+    ASSERT_NE(capture, nullptr);
+    Sprite* sprite = capture->getSprite();
+    // The anchor is still the face's point as a fraction of the window.
+    EXPECT_FLOAT_EQ(sprite->getAnchorPoint().x, point.x / 720.0f);
+    EXPECT_FLOAT_EQ(sprite->getAnchorPoint().y, point.y / 1280.0f);
+    // The sprite drawn 1:1 with its anchor on the face's point: each corner shows the texel of what
+    // lay there (u W, v H from the top) when the face was taken, and the corners hold the face.
+    Vec2 anchor = sprite->getAnchorPointInPoints();
+    Quad quad = sprite->makeQuad(AffineTransform::translation(point.x - anchor.x, point.y - anchor.y));
+    Rect drawn(quad.v[0].pos.x, quad.v[0].pos.y, 0, 0);
+    for (const TexVertex& corner : quad.v) {
+        drawn = drawn.unionWithRect(Rect(corner.pos.x, corner.pos.y, 0, 0));
+        EXPECT_NEAR(corner.uv.x * 720.0f, corner.pos.x, 0.01f);
+        EXPECT_NEAR((1.0f - corner.uv.y) * 1280.0f, corner.pos.y, 0.01f);
+    }
+    EXPECT_LE(drawn.getMinX(), face.getMinX());
+    EXPECT_LE(drawn.getMinY(), face.getMinY());
+    EXPECT_GE(drawn.getMaxX(), face.getMaxX());
+    EXPECT_GE(drawn.getMaxY(), face.getMaxY());
+    EXPECT_LT(drawn.size.width * drawn.size.height, 0.8f * 720.0f * 1280.0f);
+}
+
 TEST_F(FaceCaptureTest, ALaterStagePutsTheCaptureOnTheGirlsFace) {
     auto empty = GirlView::create();
     empty->addSaveFace();  // nothing captured yet: the face stays as the layout made it
@@ -98,6 +130,7 @@ TEST_F(FaceCaptureTest, ALaterStagePutsTheCaptureOnTheGirlsFace) {
         Node* girlFace = view->face();
         ASSERT_EQ(girlFace->getChildren().size(), 1u);
         EXPECT_EQ(girlFace->getChildren()[0].get(), capture);
+        EXPECT_TRUE(capture->isVisible());
         EXPECT_EQ(capture->getPosition(), Vec2(80, 100.5f));
         EXPECT_FLOAT_EQ(capture->getScaleX(), 160 / shown.width);
         EXPECT_FLOAT_EQ(capture->getScaleY(), 201 / shown.height);

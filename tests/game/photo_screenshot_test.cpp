@@ -7,9 +7,11 @@
 #include <string>
 
 #include "audio/recording/RecordingAudioEngine.h"
+#include "core/Director.h"
 #include "host/MivoSDKManager.h"
 #include "photo/MivoPrintScreenManager.h"
 #include "photo/PrintScreenView.h"
+#include "render/Image.h"
 #include "render/RenderTexture.h"
 #include "state/MivoData.h"
 #include "support/FrontFixture.h"
@@ -21,6 +23,16 @@ namespace {
 bool fileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// The file is a whole picture of the window (no half-written file, no temporary left beside it).
+void expectCompletePicture(const std::string& path) {
+    RefPtr<Image> written = Image::createFromFile(path);
+    ASSERT_NE(written, nullptr) << path;
+    Size win = Director::getInstance()->getWinSize();
+    EXPECT_EQ(written->getWidth(), static_cast<int>(win.width));
+    EXPECT_EQ(written->getHeight(), static_cast<int>(win.height));
+    EXPECT_FALSE(fileExists(path + ".part"));
 }
 
 class ScreenshotTest : public FrontFixture {
@@ -64,11 +76,17 @@ protected:
 TEST_F(ScreenshotTest, PhotoThenEmailWritesOnceAndCallsTheHostTwiceEachAFifthOfASecondLater) {
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(audio().countEffect("xiangji.mp3"), 1u);
+    // The picture is encoded off the game thread; the host is told only once its file is whole.
+    int completeAtHostCall = 0;
+    host().setOnCall([&](const std::string& method) {
+        if (method != "savePrintScreen" && method != "sendEmailPrintScreen") return;
+        expectCompletePicture(picture);
+        ++completeAtHostCall;
+    });
     press("photo");
     advance(0.15f);
     EXPECT_EQ(host().count("getSDPictures"), 1);
     EXPECT_EQ(host().count("savePrintScreen"), 0);
-    EXPECT_TRUE(fileExists(picture));  // written as a step of the next drawn frame
     advance(0.1f);
     EXPECT_EQ(host().count("savePrintScreen"), 1);
 
@@ -79,7 +97,24 @@ TEST_F(ScreenshotTest, PhotoThenEmailWritesOnceAndCallsTheHostTwiceEachAFifthOfA
     EXPECT_EQ(host().count("sendEmailPrintScreen"), 1);
     EXPECT_EQ(host().count("getSDPictures"), 1);
     EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(completeAtHostCall, 2);
     EXPECT_NE(find("printscreen/photo"), nullptr);  // the pop-up stays open after both
+    host().setOnCall(nullptr);
+}
+
+TEST_F(ScreenshotTest, ThePictureIsWholeWhenTheGameAsksToEndRightAfterThePress) {
+    // The press and the exit in one frame: the picture's frame is never drawn, its write not begun.
+    ASSERT_NE(open(), nullptr);
+    bool completeAtExit = false;
+    host().setOnCall([&](const std::string& method) {
+        if (method != "onExit") return;
+        expectCompletePicture(picture);
+        completeAtExit = !HasFailure();
+    });
+    press("photo");
+    MivoSDKManager::onExit();
+    EXPECT_TRUE(completeAtExit);
+    host().setOnCall(nullptr);
 }
 
 TEST_F(ScreenshotTest, TwoPressesWithinTheDelayBothMakeTheCallOfTheLaterPress) {
