@@ -567,7 +567,8 @@ TEST(RetainedFramesGlTest, FramesEqualFramesDrawnWhole) {
 }
 
 // Listed draws are left out, or cut round, where later opaque draws paint over them: an opaque
-// picture at full opacity, the opaque core of a picture with soft edges, a clear of the window.
+// picture at full opacity, the opaque core of a picture with soft edges, a render target while
+// every pixel of it is opaque, a clear of the window.
 // The frames must equal frames drawn as the draws come, byte for byte, as the covers move, scale,
 // flip, fade (no longer covering), turn (not upright) and are clipped.
 TEST(RetainedFramesGlTest, FramesWithHiddenDrawsLeftOutEqualFramesDrawnWhole) {
@@ -593,7 +594,16 @@ TEST(RetainedFramesGlTest, FramesWithHiddenDrawsLeftOutEqualFramesDrawnWhole) {
             uint8_t* p = ring->getData() + (y * 60 + x) * 4;
             p[0] = uint8_t(x * 4), p[1] = uint8_t(200 - y * 3), p[2] = uint8_t(x ^ y), p[3] = uint8_t(d < 22 ? 255 : d < 28 ? 60 : 0);
         }
-    auto draw = [](SdlRenderer& r, Texture& bg, Texture& soft, Texture& cover, Texture& tint, int f) {
+    auto draw = [](SdlRenderer& r, Texture& bg, Texture& soft, Texture& cover, Texture& tint, Texture& shot, int f) {
+        // A render target filled opaque by a clear, then by an opaque picture over all of it, then
+        // left half transparent (a clear to transparent, a picture over part of it).
+        if (f % 4 == 0) {
+            r.pushTarget(&shot);
+            r.clearTarget(f < 6 ? Color4F{0.9f, 0.4f, 0.1f, 1} : Color4F{0, 0, 0, 0});
+            Quad part = f < 12 ? rectQuad(0, 0, 40, 40) : rectQuad(5, 5, 20, 30);
+            if (f >= 6) r.drawQuads(&bg, &part, 1, BlendMode::Normal);
+            r.popTarget();
+        }
         Quad back = rectQuad(0, 0, kW, kH);
         back.v[0].uv = Vec2{0.1f, 0.9f}, back.v[1].uv = Vec2{0.9f, 0.9f}, back.v[2].uv = Vec2{0.9f, 0.1f};
         back.v[3].uv = Vec2{0.1f, 0.1f};
@@ -619,6 +629,8 @@ TEST(RetainedFramesGlTest, FramesWithHiddenDrawsLeftOutEqualFramesDrawnWhole) {
         if (f == 12 || f == 13) r.pushClip(Rect(40, 40, 30, 50));
         r.drawQuads(&cover, &top, 1, BlendMode::Normal);
         if (f == 12 || f == 13) r.popClip();
+        Quad shown = rectQuad(8.5f, 52, 36, 40);
+        r.drawQuads(&shot, &shown, 1, BlendMode::Normal);
         if (f == 15) r.clearTarget(Color4F{0.3f, 0.1f, 0.5f, 1});  // everything before hidden
         Quad dot = rectQuad(55, 50, 12, 12, 0.5f);
         r.drawQuads(&tint, &dot, 1, BlendMode::Normal);
@@ -628,8 +640,9 @@ TEST(RetainedFramesGlTest, FramesWithHiddenDrawsLeftOutEqualFramesDrawnWhole) {
         auto listed = createHeadlessRenderer(kW, kH, mode.second), plain = createHeadlessRenderer(kW, kH, whole);
         ASSERT_TRUE(listed && plain);
         SdlRenderer* renderers[2] = {listed.get(), plain.get()};
-        RefPtr<Texture> bg[2], soft[2], cover[2], tint[2];
+        RefPtr<Texture> bg[2], soft[2], cover[2], tint[2], shot[2];
         for (int k = 0; k < 2; ++k) {
+            shot[k] = Texture::createTarget(40, 40);
             bg[k] = Texture::create(*gradient), soft[k] = Texture::create(*ring);
             cover[k] = Texture::create(*solidImage(8, 8, {250, 200, 10, 255}));
             tint[k] = Texture::create(*solidImage(8, 8, {20, 90, 250, 160}));
@@ -640,7 +653,7 @@ TEST(RetainedFramesGlTest, FramesWithHiddenDrawsLeftOutEqualFramesDrawnWhole) {
             for (int k = 0; k < 2; ++k) {
                 SdlRenderer& r = *renderers[k];
                 r.beginFrame();
-                draw(r, *bg[k], *soft[k], *cover[k], *tint[k], f);
+                draw(r, *bg[k], *soft[k], *cover[k], *tint[k], *shot[k], f);
                 r.endFrame();
                 frames[k] = r.readPixels();
                 ASSERT_TRUE(frames[k]);

@@ -440,6 +440,7 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
             SDL_RenderClear(renderer_);
             SDL_SetRenderTarget(renderer_, prev);
             slot.uploadedVersion = texture->getVersion();
+            opaqueTexels_.erase(texture);
         }
     }
     if (texture->getKind() == Texture::Kind::Picture && slot.uploadedVersion != texture->getVersion()) {
@@ -519,11 +520,41 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
         record(texture, tex, quads, count, blend, nullptr, whole, wholeCount);
         return;
     }
-    if (!targets_.empty()) touchTarget();
+    if (!targets_.empty()) {
+        touchTarget();
+        noteTargetOpacity(texture, quads, count, blend);
+    }
     if (targets_.empty() && windowKeeps_) canvasStale_ = true;  // the window no longer shows the list
     if (targets_.empty() && clearPending_ && !(blend == BlendMode::Opaque && coversWindow(quads, count))) flushClear();
     if (targets_.empty()) clearPending_ = false;
     submit(tex, quads, count, blend);
+}
+
+void SdlRenderer::noteTargetOpacity(Texture* texture, const Quad* quads, size_t count, BlendMode blend) {
+    // Blending over an opaque pixel (normal or additive) leaves it opaque; only a draw without
+    // blending can make it less than opaque, and one of an opaque picture over the whole target
+    // makes every pixel opaque.
+    if (blend != BlendMode::Opaque || !occlude_) return;
+    Texture* target = targets_.back();
+    auto& rects = opaqueTexels_[target];
+    bool solid = texture && texture->backendSlot().opaque;
+    for (size_t q = 0; q < count && solid; ++q) solid = quads[q].color.a >= 1.0f;
+    if (!solid) {
+        rects.clear();
+        return;
+    }
+    if (!clips_.back().empty()) return;
+    const float w = float(target->getWidth()), h = float(target->getHeight());
+    for (size_t i = 0; i < count; ++i) {
+        const TexVertex* v = quads[i].v;
+        if (v[0].pos.y != v[1].pos.y || v[2].pos.y != v[3].pos.y || v[0].pos.x != v[3].pos.x || v[1].pos.x != v[2].pos.x)
+            continue;
+        if (std::min(v[0].pos.x, v[1].pos.x) <= 0 && std::min(v[0].pos.y, v[3].pos.y) <= 0 &&
+            std::max(v[0].pos.x, v[1].pos.x) >= w && std::max(v[0].pos.y, v[3].pos.y) >= h) {
+            rects.assign(1, IRect{0, 0, target->getWidth(), target->getHeight()});
+            return;
+        }
+    }
 }
 
 const Quad* SdlRenderer::trimToVisible(Texture* texture, const Quad* quads, size_t& count) {
@@ -678,7 +709,6 @@ void SdlRenderer::addOccluders(const Texture* texture, const Quad* quads, size_t
     // A pixel whose centre lies inside the quad and whose sample filters only opaque texels gets
     // the picture's colour whatever lay below: with the Opaque blend, or the normal one at full
     // opacity (source alpha 1 leaves none of the destination).
-    if (texture->getKind() != Texture::Kind::Picture) return;
     if (d.blend != BlendMode::Opaque && d.blend != BlendMode::Normal) return;
     for (size_t q = 0; q < count; ++q)
         if (quads[q].color.a < 1.0f) return;
@@ -1239,7 +1269,13 @@ void SdlRenderer::clearTarget(const Color4F& c) {
         record(nullptr, nullptr, nullptr, 0, BlendMode::Opaque, &c, nullptr, 0);
         return;
     }
-    if (!targets_.empty()) touchTarget();
+    if (!targets_.empty()) {
+        touchTarget();
+        // A clear ignores clips: the whole target is opaque after an opaque one.
+        auto& rects = opaqueTexels_[targets_.back()];
+        rects.clear();
+        if (occlude_ && c.a >= 1.0f) rects.push_back(IRect{0, 0, targets_.back()->getWidth(), targets_.back()->getHeight()});
+    }
     flushBatch();
     if (targets_.empty() && windowKeeps_) canvasStale_ = true;
     if (targets_.empty()) clearPending_ = false;  // this clear replaces the frame's own

@@ -143,7 +143,10 @@ private:
     // The rectangles where a picture drawn at full opacity paints over what lies below (texels
     // whose filtered samples are opaque), a few per picture, in texels; kept per uploaded picture.
     std::unordered_map<const Texture*, std::vector<IRect>> opaqueTexels_;
+    // (A render target: its whole rectangle while every pixel of it is opaque.)
     void addOccluders(const Texture* texture, const Quad* quads, size_t count, Draw& d);
+    // Notes whether a draw into the current target leaves every pixel of it opaque.
+    void noteTargetOpacity(Texture* texture, const Quad* quads, size_t count, BlendMode blend);
     std::vector<IRect> pieces_, piecesNext_, above_;
     std::vector<std::pair<size_t, IRect>> rectOccluders_;
     // Puts the frame so far on the window and draws the rest there (a texture of the list goes
