@@ -4,8 +4,11 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -130,30 +133,6 @@ std::string rtrimSpaces(const std::string& s) {
     return s.substr(0, end);
 }
 
-// Pieces of a paragraph between which a line may break.
-std::vector<std::string> breakUnits(const std::string& para) {
-    std::vector<std::string> units;
-    std::string cur;
-    bool prevSpace = false, prevWide = false;
-    for (size_t i = 0; i < para.size();) {
-        uint32_t cp;
-        size_t len = utf8Next(para, i, cp);
-        bool space = cp == ' ' || cp == '\t';
-        bool wide = isWide(cp);
-        bool breakHere = !cur.empty() && !noBreakBefore(cp) && ((prevSpace && !space) || wide || prevWide);
-        if (breakHere) {
-            units.push_back(cur);
-            cur.clear();
-        }
-        cur.append(para, i, len);
-        prevSpace = space;
-        prevWide = wide;
-        i += len;
-    }
-    if (!cur.empty()) units.push_back(cur);
-    return units;
-}
-
 // Sums of glyph advances: a quick upper estimate of a text's width (within one em: kerning and the
 // overhang of the last glyph are not in it). Wrapping measures exactly only near the line's end,
 // so the lines are the same as measuring every candidate, at a small part of the cost.
@@ -195,80 +174,171 @@ private:
     std::map<uint32_t, int> wide_;
 };
 
-void wrapParagraph(TTF_Font* font, const std::string& para, int maxWidth, std::vector<TextLine>& out) {
-    if (maxWidth <= 0) {
-        std::string t = rtrimSpaces(para);
-        out.push_back(TextLine{para, measure(font, t)});
-        return;
+// The end of the break unit starting at `pos` (pieces of a paragraph between which a line may
+// break: after spaces, and around every wide character).
+size_t unitEnd(const std::string& s, size_t pos, size_t stop) {
+    uint32_t cp;
+    size_t i = pos + utf8Next(s, pos, cp);
+    bool prevSpace = cp == ' ' || cp == '\t';
+    bool prevWide = isWide(cp);
+    while (i < stop) {
+        size_t len = utf8Next(s, i, cp);
+        bool space = cp == ' ' || cp == '\t';
+        bool wide = isWide(cp);
+        if (!noBreakBefore(cp) && ((prevSpace && !space) || wide || prevWide)) break;
+        prevSpace = space;
+        prevWide = wide;
+        i += len;
     }
-    AdvanceCache advances(font);
-    // Below this estimate a candidate surely fits: one em of room for kerning and overhang.
-    int sureFit = maxWidth - std::max(TTF_FontHeight(font), 1);
-    std::string line;
-    int lineEstimate = 0;
-    auto fits = [&](const std::string& candidate, int estimate) {
-        return estimate <= sureFit || measure(font, rtrimSpaces(candidate)) <= maxWidth;
-    };
-    auto flush = [&] {
-        std::string t = rtrimSpaces(line);
-        out.push_back(TextLine{t, measure(font, t)});
-        line.clear();
-        lineEstimate = 0;
-    };
-    for (const std::string& unit : breakUnits(para)) {
-        int unitEstimate = advances.of(unit);
-        std::string candidate = line + unit;
-        if (fits(candidate, lineEstimate + unitEstimate)) {
-            line = std::move(candidate);
-            lineEstimate += unitEstimate;
-            continue;
-        }
-        if (!line.empty()) flush();
-        if (fits(unit, unitEstimate)) {
-            line = unit;
-            lineEstimate = unitEstimate;
-            continue;
-        }
-        // A word wider than the whole line is broken between characters.
-        for (size_t i = 0; i < unit.size();) {
-            uint32_t cp;
-            size_t len = utf8Next(unit, i, cp);
-            std::string piece = unit.substr(i, len);
-            int pieceEstimate = advances.of(piece);
-            std::string next = line + piece;
-            if (!line.empty() && !fits(next, lineEstimate + pieceEstimate)) {
-                flush();
-                next = piece;
-            }
-            line = std::move(next);
-            lineEstimate += pieceEstimate;
-            i += len;
-        }
-    }
-    flush();
+    return std::min(i, stop);
 }
 
 }  // namespace
 
-TextLayout layoutText(const std::string& utf8, const std::string& fontPath, int fontSize, int maxWidth) {
-    TextLayout layout;
+struct TextLayouter::State {
+    std::string text;
+    TTF_Font* font = nullptr;
+    int maxWidth = 0;
+    int sureFit = 0;  // below this advance estimate a candidate surely fits (one em of room)
+    std::unique_ptr<AdvanceCache> advances;
+    size_t pos = 0;                          // next byte to read
+    size_t paraEnd = std::string::npos;      // the current paragraph's "\n" (or the end); npos: between paragraphs
+    size_t paraStop = 0;                     // its last byte + 1, a closing "\r" left out
+    size_t splitEnd = 0;                     // inside a word wider than a line, broken between characters
+    bool splitting = false;
+    std::string line;
+    int lineEstimate = 0;
+    bool finished = true;
+
+    bool fits(const std::string& candidate, int estimate) const {
+        return estimate <= sureFit || measure(font, rtrimSpaces(candidate)) <= maxWidth;
+    }
+    void flush(TextLayout& out) {
+        std::string t = rtrimSpaces(line);
+        int w = measure(font, t);
+        out.lines.push_back(TextLine{std::move(t), w});
+        out.width = std::max(out.width, w);
+        line.clear();
+        lineEstimate = 0;
+    }
+    void endParagraph() {
+        if (paraEnd >= text.size()) {
+            finished = true;
+        } else {
+            pos = paraEnd + 1;
+            finished = pos == text.size();  // a final newline ends the last line, it adds none
+        }
+        paraEnd = std::string::npos;
+    }
+    // One move of the wrapping: a paragraph started or ended, a unit placed, or one character of a
+    // too-wide word placed.
+    void advance(TextLayout& out) {
+        if (paraEnd == std::string::npos) {
+            size_t nl = text.find('\n', pos);
+            paraEnd = nl == std::string::npos ? text.size() : nl;
+            paraStop = paraEnd > pos && text[paraEnd - 1] == '\r' ? paraEnd - 1 : paraEnd;
+            line.clear();
+            lineEstimate = 0;
+            if (maxWidth <= 0) {
+                std::string para = text.substr(pos, paraStop - pos);
+                int w = measure(font, rtrimSpaces(para));
+                out.lines.push_back(TextLine{std::move(para), w});
+                out.width = std::max(out.width, w);
+                endParagraph();
+            }
+            return;
+        }
+        if (splitting) {
+            uint32_t cp;
+            size_t len = utf8Next(text, pos, cp);
+            std::string piece = text.substr(pos, len);
+            int pieceEstimate = advances->of(piece);
+            std::string next = line + piece;
+            if (!line.empty() && !fits(next, lineEstimate + pieceEstimate)) {
+                flush(out);
+                next = piece;
+            }
+            line = std::move(next);
+            lineEstimate += pieceEstimate;
+            pos += len;
+            splitting = pos < splitEnd;
+            return;
+        }
+        if (pos >= paraStop) {
+            flush(out);
+            endParagraph();
+            return;
+        }
+        size_t end = unitEnd(text, pos, paraStop);
+        std::string unit = text.substr(pos, end - pos);
+        int unitEstimate = advances->of(unit);
+        std::string candidate = line + unit;
+        if (fits(candidate, lineEstimate + unitEstimate)) {
+            line = std::move(candidate);
+            lineEstimate += unitEstimate;
+            pos = end;
+            return;
+        }
+        if (!line.empty()) flush(out);
+        if (fits(unit, unitEstimate)) {
+            line = std::move(unit);
+            lineEstimate = unitEstimate;
+            pos = end;
+            return;
+        }
+        splitting = true;  // a word wider than the whole line is broken between characters
+        splitEnd = end;
+    }
+};
+
+TextLayouter::TextLayouter() = default;
+TextLayouter::~TextLayouter() = default;
+TextLayouter::TextLayouter(TextLayouter&&) noexcept = default;
+TextLayouter& TextLayouter::operator=(TextLayouter&&) noexcept = default;
+
+TextLayouter::TextLayouter(const std::string& utf8, const std::string& fontPath, int fontSize, int maxWidth,
+                           TextLayout& layout) {
+    layout = TextLayout{};
     TTF_Font* font = fonts().get(fontPath, fontSize);
-    if (!font) return layout;
+    if (!font) return;
     layout.ok = true;
     layout.lineHeight = std::max(TTF_FontLineSkip(font), TTF_FontHeight(font));
-    if (utf8.empty()) return layout;
-    size_t start = 0;
-    while (true) {
-        size_t nl = utf8.find('\n', start);
-        std::string para = utf8.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (!para.empty() && para.back() == '\r') para.pop_back();
-        wrapParagraph(font, para, maxWidth, layout.lines);
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-        if (start == utf8.size()) break;  // a final newline ends the last line, it adds none
+    if (utf8.empty()) return;
+    state_ = std::make_unique<State>();
+    state_->text = utf8;
+    state_->font = font;
+    state_->maxWidth = maxWidth;
+    state_->sureFit = maxWidth - std::max(TTF_FontHeight(font), 1);
+    state_->advances = std::make_unique<AdvanceCache>(font);
+    state_->finished = false;
+}
+
+bool TextLayouter::done() const { return !state_ || state_->finished; }
+
+size_t TextLayouter::bytesRead() const { return state_ ? state_->pos : 0; }
+
+bool TextLayouter::step(TextLayout& layout, double budgetMs) {
+    if (done()) return true;
+    using Clock = std::chrono::steady_clock;
+    const bool timed = budgetMs >= 0 && std::isfinite(budgetMs);
+    const Clock::time_point deadline =
+        timed ? Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(budgetMs))
+              : Clock::time_point::max();
+    size_t before = layout.lines.size();
+    // At least one line is added by every step, so a step always makes progress.
+    while (!state_->finished) {
+        state_->advance(layout);
+        if (timed && layout.lines.size() > before && Clock::now() >= deadline) break;
     }
-    for (auto& l : layout.lines) layout.width = std::max(layout.width, l.width);
     layout.height = int(layout.lines.size()) * layout.lineHeight;
+    if (state_->finished) state_.reset();
+    return done();
+}
+
+TextLayout layoutText(const std::string& utf8, const std::string& fontPath, int fontSize, int maxWidth) {
+    TextLayout layout;
+    TextLayouter layouter(utf8, fontPath, fontSize, maxWidth, layout);
+    layouter.step(layout, -1);
     return layout;
 }
 
