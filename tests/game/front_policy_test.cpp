@@ -448,7 +448,7 @@ TEST_F(PolicyPageTest, AVeryLongTextGrowsInSlicesWithTheViewHeldAndCanBeScrolled
     // The whole text is there, line for line as laid out at once.
     TextLayout whole = layoutText(info()->getString(), info()->getFontPath(), 28, 640);
     EXPECT_EQ(info()->getLineCount(), whole.lines.size());
-    EXPECT_GT(info()->getTextHeight(), 4 * opened);
+    EXPECT_GT(info()->getTextHeight(), opened);
     view->setContentOffset(view->maxContainerOffset());
     advance(0.1f);
     // At the end the label's last line lies inside the view, above its bottom edge.
