@@ -5,6 +5,7 @@
 
 #include "core/ActionManager.h"
 #include "core/EventDispatcher.h"
+#include "core/Memory.h"
 #include "core/Node.h"
 #include "core/Scheduler.h"
 #include "render/Renderer.h"
@@ -20,7 +21,9 @@ Director* Director::getInstance() {
 Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),
       actionManager_(std::make_unique<ActionManager>()),
-      dispatcher_(std::make_unique<EventDispatcher>()) {}
+      dispatcher_(std::make_unique<EventDispatcher>()) {
+    keepLargeBlocksReturnable();
+}
 
 Director::~Director() = default;
 
@@ -62,6 +65,7 @@ void Director::purgeCachedData() {
         if (fn) fn();
     // Lets the driver give back the memory of the textures just freed even if no frame is shown soon.
     if (renderer_) renderer_->finish();
+    releaseFreeHeap();
 }
 
 int Director::addPurgeHook(std::function<void()> hook) {

@@ -1,10 +1,13 @@
 // Textures: pictures ready for drawing. A texture keeps its pixels on the CPU side and is
 // uploaded lazily by whichever renderer backend draws it, so textures can be made, updated and
-// measured with no renderer at all. Render targets are textures whose pixels live only on the GPU.
+// measured with no renderer at all. A texture that knows where to get its pixels again (a picture
+// file) lets the backend drop the CPU copy once the GPU has it, and gets them back when they are
+// asked for. Render targets are textures whose pixels live only on the GPU.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -42,8 +45,22 @@ public:
     Size getContentSize() const { return Size{float(width_), float(height_)}; }
     Kind getKind() const { return kind_; }
 
-    // Straight RGBA pixels, rows from the top (empty for targets).
-    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    // Straight RGBA pixels, rows from the top (empty for targets). A dropped CPU copy is made
+    // again from the pixel source first; empty when that fails (logged once).
+    const std::vector<uint8_t>& getPixels() const;
+
+    // Where the pixels can be had again: a function giving the very picture this texture shows
+    // (null when it cannot). With a source, a backend may drop the CPU copy after its upload.
+    // update() forgets the source (the pixels are no longer the source's), as does a failed restore.
+    using PixelSource = std::function<RefPtr<Image>()>;
+    void setPixelSource(PixelSource source) { source_ = std::move(source); }
+    bool hasPixelSource() const { return bool(source_); }
+    // Whether the CPU copy is at hand (false once dropped, until getPixels() makes it again).
+    bool hasPixels() const { return !pixels_.empty(); }
+    // For backends: hands over the CPU copy (made again from the source if it was dropped) when it
+    // can be made again, leaving the texture without one; empty (and the copy kept) otherwise, or
+    // when the source fails.
+    std::vector<uint8_t> takePixels();
     // Bumped by every update; a backend re-uploads when its copy is older.
     uint64_t getVersion() const { return version_; }
 
@@ -78,7 +95,8 @@ private:
     Kind kind_ = Kind::Picture;
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;  // empty for targets and while dropped
+    mutable PixelSource source_;
     uint64_t version_ = 1;
     struct Change {
         uint64_t version;

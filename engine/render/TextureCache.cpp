@@ -12,6 +12,16 @@
 
 namespace petal {
 
+namespace {
+
+// A cached texture's pixels can always be decoded again from its file, so the renderer keeps only
+// the GPU copy.
+Texture::PixelSource fileSource(const std::string& path) {
+    return [path] { return Image::createFromFile(path); };
+}
+
+}  // namespace
+
 TextureCache* TextureCache::getInstance() {
     static TextureCache* cache = [] {
         auto* c = new TextureCache();
@@ -36,7 +46,9 @@ RefPtr<Texture> TextureCache::addImage(const std::string& path) {
     RefPtr<Image> img = Image::createFromFile(path);
     if (!img) return nullptr;
     RefPtr<Texture> tex = Texture::create(*img);
+    img = nullptr;
     if (tex) {
+        tex->setPixelSource(fileSource(key));
         registerPurgeHook();
         textures_.emplace(key, tex);
     }
@@ -60,8 +72,10 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
     }
     std::atomic<size_t> next{0};
     auto work = [&jobs, &next] {
-        for (size_t i = next++; i < jobs.size(); i = next++)
+        for (size_t i = next++; i < jobs.size(); i = next++) {
             jobs[i].image = Image::decodeQuietly(jobs[i].bytes.data(), jobs[i].bytes.size());
+            std::vector<uint8_t>().swap(jobs[i].bytes);
+        }
     };
     unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     size_t helpers = std::min<size_t>({kPreloadThreads, hardware, jobs.size()});
@@ -75,7 +89,10 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
     for (std::thread& t : threads) t.join();
     for (Job& job : jobs) {
         if (!job.image) continue;
-        if (RefPtr<Texture> tex = Texture::create(*job.image)) {
+        RefPtr<Texture> tex = Texture::create(*job.image);
+        job.image = nullptr;  // one decoded copy at a time beside the textures
+        if (tex) {
+            tex->setPixelSource(fileSource(job.key));
             registerPurgeHook();
             textures_.emplace(job.key, tex);
         }
@@ -92,7 +109,10 @@ bool TextureCache::reloadTexture(const std::string& path) {
     RefPtr<Texture> tex = getTextureForKey(path);
     if (!tex) return false;
     RefPtr<Image> img = Image::createFromFile(path);
-    return img && tex->update(*img);
+    if (!img || !tex->update(*img)) return false;
+    std::string full = FileUtils::getInstance()->fullPathFor(path);
+    tex->setPixelSource(fileSource(full.empty() ? path : full));
+    return true;
 }
 
 void TextureCache::purgeUnused() {

@@ -13,6 +13,14 @@
 #include <utility>
 #include <vector>
 
+#if __has_include(<sys/mman.h>)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define PETAL_MAP_FONTS 1
+#endif
+
 #include "core/Log.h"
 #include "render/Image.h"
 
@@ -28,6 +36,10 @@ public:
         for (auto& [key, font] : fonts_)
             if (font) TTF_CloseFont(font);
         if (initialised_) TTF_Quit();
+#ifdef PETAL_MAP_FONTS
+        for (auto& [path, file] : files_)
+            if (file.mapped) munmap(const_cast<uint8_t*>(file.data), file.size);
+#endif
     }
 
     TTF_Font* get(const std::string& path, int size) {
@@ -43,11 +55,12 @@ public:
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
         TTF_Font* font = nullptr;
-        // The font file is read once and kept in memory: FreeType reads glyph outlines as it needs
-        // them, and from a file each of those reads is a seek and a read system call.
-        const std::vector<uint8_t>& bytes = fileBytes(path);
-        if (!bytes.empty()) {
-            SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        // The font file is mapped (or read) once and kept in memory: FreeType reads glyph outlines
+        // as it needs them, and from a file each of those reads is a seek and a read system call.
+        // A mapping costs resident memory only for the pages of the glyphs drawn.
+        const FontFile& bytes = fileBytes(path);
+        if (bytes.size) {
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
             if (rw) font = TTF_OpenFontRW(rw, 1, size);
         } else {
             font = TTF_OpenFont(path.c_str(), size);  // unreadable: let SDL_ttf give the reason
@@ -58,25 +71,54 @@ public:
     }
 
 private:
-    // The bytes of a font file (empty when it cannot be read, or is too large to keep).
-    const std::vector<uint8_t>& fileBytes(const std::string& path) {
+    // The bytes of a font file: mapped read-only where the system can, else read in full.
+    struct FontFile {
+        const uint8_t* data = nullptr;
+        size_t size = 0;  // 0 when it cannot be read, or is too large to keep
+        bool mapped = false;
+        std::vector<uint8_t> bytes;
+    };
+
+    // The bytes of a font file (none when it cannot be read, or is too large to keep).
+    const FontFile& fileBytes(const std::string& path) {
         auto it = files_.find(path);
         if (it != files_.end()) return it->second;
-        std::vector<uint8_t>& bytes = files_[path];
+        FontFile& file = files_[path];
+#ifdef PETAL_MAP_FONTS
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st {};
+            if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFontBytes) {
+                void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+                if (p != MAP_FAILED) {
+                    file.data = static_cast<const uint8_t*>(p);
+                    file.size = size_t(st.st_size);
+                    file.mapped = true;
+                }
+            }
+            close(fd);
+            if (file.mapped) return file;
+        }
+#endif
         SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        if (!rw) return bytes;
+        if (!rw) return file;
         Sint64 size = SDL_RWsize(rw);
         if (size > 0 && size <= kMaxFontBytes) {
-            bytes.resize(static_cast<size_t>(size));
-            if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) bytes.clear();
+            file.bytes.resize(static_cast<size_t>(size));
+            if (SDL_RWread(rw, file.bytes.data(), 1, file.bytes.size()) == file.bytes.size()) {
+                file.data = file.bytes.data();
+                file.size = file.bytes.size();
+            } else {
+                file.bytes.clear();
+            }
         }
         SDL_RWclose(rw);
-        return bytes;
+        return file;
     }
 
     static constexpr Sint64 kMaxFontBytes = 64 << 20;
     bool initialised_ = false;
-    std::map<std::string, std::vector<uint8_t>> files_;  // outlive the fonts opened from them
+    std::map<std::string, FontFile> files_;  // outlive the fonts opened from them
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failed_;
 };

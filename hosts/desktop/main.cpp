@@ -5,8 +5,10 @@
 #include "Options.h"
 #include "Runs.h"
 #include "Session.h"
+#include "core/Memory.h"
 
 int main(int argc, char** argv) {
+    petal::keepLargeBlocksReturnable();  // before the GL driver's first large blocks come and go
     mivo::OptionsResult parsed = mivo::parseOptions(argc, argv);
     if (!parsed.ok()) {
         std::fprintf(stderr, "mivo: %s\n%s", parsed.error.c_str(), mivo::usageText());

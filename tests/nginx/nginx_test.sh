@@ -262,7 +262,8 @@ handshakes_from=$(grep -c "SSL_do_handshake() failed" "$work/logs/error.log" || 
 play unverified refused.scn "$https_url"
 [[ -z "$(log_since "$work/logs/https.access.log" "$from")" ]] ||
   fail "unverified: requests reached nginx although the certificate could not be verified"
-grep -F "http fail" "$work/unverified.log" | grep -qi "certificate" ||
+# One grep: with pipefail, a "grep -q" at the end of a pipe can stop its writer early (SIGPIPE).
+grep -qiE "http fail.*certificate" "$work/unverified.log" ||
   fail "unverified: the game logged no certificate failure"
 forbid unverified "AppList : http_" "$work/unverified.log" "the game kept apps of an unverified server"
 refused=$(($(grep -c "SSL_do_handshake() failed" "$work/logs/error.log" || true) - handshakes_from))

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <functional>
 #include <algorithm>
+#include <filesystem>
 
 #include "RenderTestUtil.h"
 #include "core/Director.h"
 #include "render/RenderTexture.h"
 #include "render/Sprite.h"
+#include "render/TextureCache.h"
 
 namespace petal {
 namespace {
@@ -229,6 +231,67 @@ TEST_F(GlDrawTest, PictureTextureUpdatedInPlaceIsRedrawn) {
     EXPECT_TRUE(near(worldPixel(*frame(root.get()), 50, 50), {255, 0, 0, 255}));
     ASSERT_TRUE(tex->update(*solidImage(10, 10, {0, 0, 255, 255})));
     EXPECT_TRUE(near(worldPixel(*frame(root.get()), 50, 50), {0, 0, 255, 255}));
+}
+
+// A picture file's texture keeps only its GPU copy once drawn, and makes its pixels again from the
+// file when they are needed: read on the CPU, or uploaded anew after the GPU copy is lost.
+TEST_F(GlDrawTest, FileTextureDropsItsPixelsOnceUploadedAndMakesThemAgain) {
+    auto dir = std::filesystem::temp_directory_path() / ("petal_gl_drop_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string red = (dir / "red.png").string(), gone = (dir / "gone.png").string();
+    ASSERT_TRUE(solidImage(10, 10, {255, 0, 0, 255})->saveToPNG(red));
+    ASSERT_TRUE(solidImage(10, 10, {0, 255, 0, 255})->saveToPNG(gone));
+    auto* cache = TextureCache::getInstance();
+    cache->removeAll();
+    RefPtr<Texture> tex = cache->addImage(red), lost = cache->addImage(gone);
+    ASSERT_TRUE(tex && lost);
+    auto root = Node::create();
+    for (auto [t, x] : {std::pair{tex, 30}, std::pair{lost, 70}}) {
+        auto s = Sprite::createWithTexture(t);
+        s->setPosition(float(x), 50);
+        root->addChild(s.get());
+    }
+    // A texture made in code has nowhere to get its pixels again: it keeps them.
+    auto made = Texture::create(*solidImage(4, 4, {0, 0, 255, 255}));
+    auto madeSprite = Sprite::createWithTexture(made);
+    madeSprite->setPosition(50, 20);
+    root->addChild(madeSprite.get());
+    RefPtr<Image> img = frame(root.get());
+    EXPECT_TRUE(near(worldPixel(*img, 30, 50), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(worldPixel(*img, 70, 50), {0, 255, 0, 255}));
+    EXPECT_FALSE(tex->hasPixels());
+    EXPECT_FALSE(lost->hasPixels());
+    EXPECT_TRUE(made->hasPixels());
+    ASSERT_EQ(tex->getPixels().size(), 10u * 10u * 4u);  // made again from the file
+    EXPECT_EQ(tex->getPixels()[0], 255);
+    EXPECT_EQ(tex->getPixels()[1], 0);
+    EXPECT_TRUE(near(worldPixel(*frame(root.get()), 30, 50), {255, 0, 0, 255}));  // its GPU copy is current
+
+    // The GPU copies go with their renderer; the next one uploads from the file, and a file that
+    // is gone by then is reported once and leaves its sprite undrawn.
+    std::filesystem::remove(gone);
+    Director::getInstance()->setRenderer(nullptr);
+    r_.reset();
+    r_ = test::makeHeadless(kW, kH);
+    ASSERT_TRUE(r_);
+    Director::getInstance()->setRenderer(r_.get());
+    test::LogCapture logs;
+    for (int i = 0; i < 2; ++i) {
+        img = frame(root.get());
+        EXPECT_TRUE(near(worldPixel(*img, 30, 50), {255, 0, 0, 255}));
+        EXPECT_TRUE(near(worldPixel(*img, 70, 50), {0, 0, 0, 255}));
+        EXPECT_TRUE(near(worldPixel(*img, 50, 20), {0, 0, 255, 255}));
+    }
+    EXPECT_EQ(logs.countContaining("cannot make the pixels"), 1);
+    EXPECT_FALSE(tex->hasPixels());  // made again for the upload, then dropped again
+
+    // Pixels given by update are the texture's own from then on: kept, and redrawn.
+    ASSERT_TRUE(tex->update(*solidImage(10, 10, {0, 0, 255, 255})));
+    EXPECT_TRUE(near(worldPixel(*frame(root.get()), 30, 50), {0, 0, 255, 255}));
+    EXPECT_TRUE(tex->hasPixels());
+    EXPECT_FALSE(tex->hasPixelSource());
+    cache->removeAll();
+    std::filesystem::remove_all(dir);
 }
 
 // Frames that start with an opaque background are drawn from a kept copy of the draws that did

@@ -67,7 +67,7 @@ void premultiply(const uint8_t* in, uint8_t* out, size_t pixels) {
     for (size_t i = 0; i < pixels; ++i, in += 4, out += 4) {
         uint32_t a = in[3];
         if (a == 255) {
-            std::memcpy(out, in, 4);
+            if (out != in) std::memcpy(out, in, 4);
             continue;
         }
         if (a == 0) {
@@ -383,12 +383,22 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
         // Draws of this frame's list show its old pixels.
         if (mode_ == WindowMode::Record && slot.listedFrame == frameSerial_) breakFrame();
         flushBatch();  // queued draws of this texture show its old pixels
-        const auto& px = texture->getPixels();
-        const int w = texture->getWidth();
+        // A texture that can make its pixels again hands them over: only the GPU copy stays.
+        std::vector<uint8_t> taken = texture->takePixels();
+        const auto& px = taken.empty() ? texture->getPixels() : taken;
+        const int w = texture->getWidth(), h = texture->getHeight();
+        if (px.size() != size_t(w) * size_t(h) * 4) return nullptr;
+        findVisibleColumns(px.data(), w, h, slot);
+        if (!taken.empty()) {
+            if (premultiplied_) premultiply(taken.data(), taken.data(), taken.size() / 4);  // in place: no copy kept
+            SDL_UpdateTexture(sdlTex, nullptr, taken.data(), w * 4);
+            slot.uploadedVersion = texture->getVersion();
+            return sdlTex;
+        }
         // Only what changed since the copy on the GPU, when that is known.
-        Texture::TexelRect part{0, 0, w, texture->getHeight()};
+        Texture::TexelRect part{0, 0, w, h};
         if (slot.uploadedVersion == 0 || !texture->changedSince(slot.uploadedVersion, part))
-            part = Texture::TexelRect{0, 0, w, texture->getHeight()};
+            part = Texture::TexelRect{0, 0, w, h};
         if (!part.empty()) {
             const int pw = part.x1 - part.x0, ph = part.y1 - part.y0;
             const uint8_t* src = px.data() + (size_t(part.y0) * size_t(w) + size_t(part.x0)) * 4;
@@ -404,7 +414,6 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
             SDL_UpdateTexture(sdlTex, &rect, src, pitch);
         }
         slot.uploadedVersion = texture->getVersion();
-        findVisibleColumns(px.data(), texture->getWidth(), texture->getHeight(), slot);
     }
     return sdlTex;
 }
@@ -1065,9 +1074,13 @@ RefPtr<Image> SdlRenderer::readPixels() {
     int w = int(s.width), h = int(s.height);
     auto img = Image::create(w, h);
     if (!img) return nullptr;
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img->getData(), w * 4) != 0) {
-        logError(kTag, "cannot read back pixels: %s", SDL_GetError());
-        return nullptr;
+    // In bands of rows: SDL reads each into a buffer of its own before flipping it into ours.
+    for (int y = 0; y < h; y += 64) {
+        SDL_Rect band{0, y, w, std::min(64, h - y)};
+        if (SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, img->getData() + size_t(y) * w * 4, w * 4) != 0) {
+            logError(kTag, "cannot read back pixels: %s", SDL_GetError());
+            return nullptr;
+        }
     }
     size_t n = size_t(w) * size_t(h);
     if (targets_.empty()) {
