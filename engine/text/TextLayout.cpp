@@ -181,8 +181,8 @@ std::string rtrimSpaces(const std::string& s) {
 class AdvanceCache {
 public:
     explicit AdvanceCache(TTF_Font* font) : font_(font) {}
-    int of(const std::string& s) {
-        int w = 0;
+    int64_t of(const std::string& s) {
+        int64_t w = 0;
         for (size_t i = 0; i < s.size();) {
             uint32_t cp;
             i += utf8Next(s, i, cp);
@@ -216,24 +216,32 @@ private:
     std::map<uint32_t, int> wide_;
 };
 
-// The end of the break unit starting at `pos` (pieces of a paragraph between which a line may
-// break: after spaces, and around every wide character).
+// Whether a line may break before `cp` that follows `prev`: after spaces, and around every wide
+// character, but never before closing punctuation.
+bool breaksBetween(uint32_t prev, uint32_t cp) {
+    bool prevSpace = prev == ' ' || prev == '\t';
+    bool space = cp == ' ' || cp == '\t';
+    return !noBreakBefore(cp) && ((prevSpace && !space) || isWide(cp) || isWide(prev));
+}
+
+// The end of the break unit starting at `pos` (the pieces of a paragraph between which a line may
+// break), read no further than `stop`.
 size_t unitEnd(const std::string& s, size_t pos, size_t stop) {
-    uint32_t cp;
-    size_t i = pos + utf8Next(s, pos, cp);
-    bool prevSpace = cp == ' ' || cp == '\t';
-    bool prevWide = isWide(cp);
+    uint32_t prev;
+    size_t i = pos + utf8Next(s, pos, prev);
     while (i < stop) {
+        uint32_t cp;
         size_t len = utf8Next(s, i, cp);
-        bool space = cp == ' ' || cp == '\t';
-        bool wide = isWide(cp);
-        if (!noBreakBefore(cp) && ((prevSpace && !space) || wide || prevWide)) break;
-        prevSpace = space;
-        prevWide = wide;
+        if (breaksBetween(prev, cp)) break;
+        prev = cp;
         i += len;
     }
     return std::min(i, stop);
 }
+
+// A unit is read this far at most before its width is judged: one longer than this is wider than
+// any line (its start alone is) and is broken between characters as it is read.
+constexpr size_t kUnitLook = 16 * 1024;
 
 }  // namespace
 
@@ -246,14 +254,24 @@ struct TextLayouter::State {
     size_t pos = 0;                          // next byte to read
     size_t paraEnd = std::string::npos;      // the current paragraph's "\n" (or the end); npos: between paragraphs
     size_t paraStop = 0;                     // its last byte + 1, a closing "\r" left out
-    size_t splitEnd = 0;                     // inside a word wider than a line, broken between characters
-    bool splitting = false;
+    bool splitting = false;                  // inside a word wider than a line, broken between characters
+    size_t splitStart = 0;                   // where that word starts
+    uint32_t splitPrev = 0;                  // the character before pos in it
     std::string line;
-    int lineEstimate = 0;
+    int64_t lineEstimate = 0;
     bool finished = true;
 
-    bool fits(const std::string& candidate, int estimate) const {
-        return estimate <= sureFit || measure(font, rtrimSpaces(candidate)) <= maxWidth;
+    // Far over the line an estimate surely does not fit either (kerning takes a few percent off a
+    // text's advances, never half), so a huge word is not measured whole.
+    bool surelyTooWide(int64_t estimate) const { return estimate > 2 * int64_t(maxWidth) + 4 * int64_t(maxWidth - sureFit); }
+    bool fits(const std::string& candidate, int64_t estimate) const {
+        if (estimate <= sureFit) return true;
+        if (surelyTooWide(estimate)) return false;
+        return measure(font, rtrimSpaces(candidate)) <= maxWidth;
+    }
+    void startSplitting() {
+        splitting = true;
+        splitStart = pos;
     }
     void flush(TextLayout& out) {
         std::string t = rtrimSpaces(line);
@@ -293,8 +311,13 @@ struct TextLayouter::State {
         if (splitting) {
             uint32_t cp;
             size_t len = utf8Next(text, pos, cp);
+            if (pos >= paraStop || (pos > splitStart && breaksBetween(splitPrev, cp))) {
+                splitting = false;  // the word ends here
+                return;
+            }
+            splitPrev = cp;
             std::string piece = text.substr(pos, len);
-            int pieceEstimate = advances->of(piece);
+            int64_t pieceEstimate = advances->of(piece);
             std::string next = line + piece;
             if (!line.empty() && !fits(next, lineEstimate + pieceEstimate)) {
                 flush(out);
@@ -303,7 +326,6 @@ struct TextLayouter::State {
             line = std::move(next);
             lineEstimate += pieceEstimate;
             pos += len;
-            splitting = pos < splitEnd;
             return;
         }
         if (pos >= paraStop) {
@@ -311,9 +333,18 @@ struct TextLayouter::State {
             endParagraph();
             return;
         }
-        size_t end = unitEnd(text, pos, paraStop);
+        size_t end = unitEnd(text, pos, std::min(paraStop, pos + kUnitLook));
+        if (end == pos + kUnitLook && end < paraStop) {
+            // A very long word: if its start alone is far too wide, it is broken as it is read.
+            if (surelyTooWide(advances->of(text.substr(pos, end - pos)))) {
+                if (!line.empty()) flush(out);
+                startSplitting();
+                return;
+            }
+            end = unitEnd(text, pos, paraStop);
+        }
         std::string unit = text.substr(pos, end - pos);
-        int unitEstimate = advances->of(unit);
+        int64_t unitEstimate = advances->of(unit);
         std::string candidate = line + unit;
         if (fits(candidate, lineEstimate + unitEstimate)) {
             line = std::move(candidate);
@@ -328,8 +359,7 @@ struct TextLayouter::State {
             pos = end;
             return;
         }
-        splitting = true;  // a word wider than the whole line is broken between characters
-        splitEnd = end;
+        startSplitting();  // a word wider than the whole line is broken between characters
     }
 };
 

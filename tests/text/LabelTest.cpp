@@ -186,7 +186,25 @@ const std::string kMixedTexts[] = {
     kLatin + " " + kChinese + "\n" + kChinese + kChinese + "，。" + kLatin,
     std::string(700, 'w') + " tail   \n   lead",
     "隐私\t政策   " + std::string(90, 'x') + "私" + std::string(3, '\n'),
+    "a " + std::string(40000, 'A') + "私 tail",  // a word far longer than a line is read
 };
+
+TEST(TextLayouterTest, AHugeWordIsBrokenIntoFullLinesNoneTooWide) {
+    const std::string word(40000, 'A');
+    TextLayout layout = layoutText("a " + word + " tail", kDefaultFontPath, 24, 300);
+    ASSERT_GT(layout.lines.size(), 3u);
+    EXPECT_EQ(layout.lines.front().text, "a");
+    EXPECT_EQ(layout.lines.back().text.substr(layout.lines.back().text.size() - 4), "tail");
+    std::string joined;
+    for (size_t i = 1; i < layout.lines.size(); ++i) {
+        EXPECT_LE(layout.lines[i].width, 300) << i;
+        for (char c : layout.lines[i].text)
+            if (c != ' ') joined += c;
+    }
+    EXPECT_TRUE(joined == word + "tail");  // every character once, in order (the break's space trimmed)
+    // Each broken line is as full as it can be: one character more would not fit.
+    EXPECT_GT(layout.lines[1].width, 300 - 24);
+}
 
 TEST(TextLayouterTest, LayingOutInTinyStepsGivesTheLinesOfOneGo) {
     for (int width : {0, 120, 300}) {
