@@ -458,6 +458,26 @@ TEST_F(PolicyPageTest, AVeryLongTextGrowsInSlicesWithTheViewHeldAndCanBeScrolled
     EXPECT_LE(info()->getRasterizedChunkCount(), 8u);
 }
 
+TEST_F(PolicyPageTest, ClosingThePageWhileALongTextIsStillGrowingLeavesNothingRunning) {
+    std::string markup;
+    for (int i = 0; i < 3000; ++i) markup += "<p>第" + std::to_string(i) + "条：我们如何收集和使用您的个人信息。</p>";
+    replies.push_back(FakeReply::ok(R"({"data":{"p_content":")" + markup + R"("}})"));
+    bootToHome();
+    MivoSDKManager::onYinSiZhengCe();
+    ASSERT_NE(info(), nullptr);
+    ASSERT_FALSE(info()->isLayoutComplete());
+    Vec2 at = worldCentre(closeButton());
+    touchDown(at);
+    touchUp(at);
+    frames(30);
+    EXPECT_EQ(page(), nullptr);
+    // Opened again, the page lays the text out afresh.
+    MivoSDKManager::onYinSiZhengCe();
+    ASSERT_NE(info(), nullptr);
+    for (int n = 0; n < 2000 && !info()->isLayoutComplete(); ++n) frames(1);
+    EXPECT_TRUE(info()->isLayoutComplete());
+}
+
 TEST_F(PolicyPageTest, TheButtonShowsTheFirstTagOneChildAndOpensThePageOnARealTap) {
     struct Case {
         const char* children;  // the group's children
