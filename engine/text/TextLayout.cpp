@@ -429,9 +429,19 @@ RefPtr<Image> rasterizeText(const TextLayout& layout, size_t first, size_t last,
         if (line.text.empty()) continue;
         SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.text.c_str(), white);
         if (!s) continue;
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(s);
-        if (!rgba) continue;
+        // Only the coverage is read: straight from the rendered line where its alpha is a byte of
+        // each 32-bit pixel, else through a conversion.
+        size_t alphaByte = 3;
+        SDL_Surface* rgba = s;
+        const SDL_PixelFormat* f = s->format;
+        if (SDL_BYTEORDER == SDL_LIL_ENDIAN && f->BytesPerPixel == 4 && f->Ashift % 8 == 0 &&
+            f->Amask == (0xffu << f->Ashift)) {
+            alphaByte = f->Ashift / 8;
+        } else {
+            rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(s);
+            if (!rgba) continue;
+        }
         int x0 = 0;
         if (align == TextAlign::Center) x0 = (boxWidth - line.width) / 2;
         if (align == TextAlign::Right) x0 = boxWidth - line.width;
@@ -444,7 +454,7 @@ RefPtr<Image> rasterizeText(const TextLayout& layout, size_t first, size_t last,
             for (int x = 0; x < rgba->w; ++x) {
                 int dx = x0 + x;
                 if (dx < 0 || dx >= boxWidth) continue;
-                uint8_t cov = src[x * 4 + 3];
+                uint8_t cov = src[x * 4 + alphaByte];
                 if (!cov) continue;
                 uint8_t* p = dst + (size_t(dy) * boxWidth + dx) * 4;
                 uint8_t a = uint8_t((unsigned(cov) * color.a + 127) / 255);
