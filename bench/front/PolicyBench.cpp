@@ -6,6 +6,12 @@
 //  - BM_LayoutPolicy/<text>: wrapping the decoded text to the page's 640-pixel label, which the page
 //    does once when the text arrives: the 30,000-character policy, and 4 MB of Chinese text (the
 //    largest body the HTTP client accepts).
+//  - BM_PolicyFrames/<text>: the page's label as the page uses it (laid out 5 ms a frame, scaled
+//    as on a 1080 x 1920 screen, drawn through the null renderer so only the CPU side counts) from
+//    setString on, one frame at a time while it scrolls down at 3000 pixels a second: counters
+//    open_ms (setString and the first frame), max_frame_ms (the slowest later frame: a layout slice,
+//    a piece made into a picture), frames (the policy: to its end; the 4 MB text: until it is all
+//    laid out, its end then lies some 20 minutes of such scrolling away).
 //   ./policy_bench
 #include <benchmark/benchmark.h>
 
@@ -15,7 +21,10 @@
 #include <sstream>
 #include <string>
 
+#include <chrono>
+
 #include "front/YinSiZhengCeManager.h"
+#include "render/null/NullRenderer.h"
 #include "text/Label.h"
 
 namespace {
@@ -81,6 +90,47 @@ void layout(benchmark::State& state, const std::string& text) {
     state.counters["lines"] = static_cast<double>(label->getLineCount());
 }
 
+void frames(benchmark::State& state, const std::string& text, bool toEnd) {
+    using Clock = std::chrono::steady_clock;
+    const float scale = 1920.0f / 1024.0f * (680.0f / 768.0f) * 0.96f;  // about the page's small-fit scale
+    const float speed = 3000.0f / 60.0f;                                  // screen pixels a frame
+    petal::NullRenderer r(petal::Size(1080, 1920));
+    double open = 0, worst = 0, count = 0;
+    for (auto _ : state) {
+        auto label = petal::Label::create("", 28, 640);
+        label->setAnchorPoint(petal::Vec2(0, 1));
+        label->setScale(scale);
+        label->setLayoutBudget(5.0f);
+        float y = 1800;
+        auto frame = [&] {
+            label->setPosition(20, y);
+            r.beginFrame();
+            label->visit(r, petal::AffineTransform::identity(), 0);
+        };
+        Clock::time_point t0 = Clock::now();
+        label->setString(text);
+        frame();
+        open = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        worst = 0;
+        int n = 0;
+        float end = label->getTextHeight() * scale;
+        // Scroll down while the text grows; once it is complete, on to its end.
+        for (; n < 200000 && (!label->isLayoutComplete() || y < end); ++n) {
+            Clock::time_point f0 = Clock::now();
+            label->update(1 / 60.0f);
+            end = label->getTextHeight() * scale;
+            y = std::min(y + speed, std::max(end, 1800.0f));
+            frame();
+            worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - f0).count());
+            if (label->isLayoutComplete() && (y >= end || !toEnd)) break;
+        }
+        count = n;
+    }
+    state.counters["open_ms"] = open;
+    state.counters["max_frame_ms"] = worst;
+    state.counters["frames"] = count;
+}
+
 [[maybe_unused]] const bool registered = [] {
     static const std::string policy = policyOf(30000);
     benchmark::RegisterBenchmark("BM_DecodePolicy", [](benchmark::State& s) {
@@ -117,6 +167,12 @@ void layout(benchmark::State& state, const std::string& text) {
     benchmark::RegisterBenchmark("BM_LayoutPolicy/policy_30k", [](benchmark::State& s) { layout(s, decodedPolicy); })
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_LayoutPolicy/chinese_4mb", [](benchmark::State& s) { layout(s, chinese); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_PolicyFrames/policy_30k", [](benchmark::State& s) { frames(s, decodedPolicy, true); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_PolicyFrames/chinese_4mb", [](benchmark::State& s) { frames(s, chinese, false); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     return true;

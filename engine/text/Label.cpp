@@ -14,7 +14,9 @@ std::string& defaultFont() {
     return path;
 }
 // Tall texts are split into pictures of at most this many pixels.
-constexpr int kChunkHeight = 2048;
+// Small enough that making one picture is a few milliseconds, so a piece scrolled into view (or made
+// ahead of it) costs one frame little.
+constexpr int kChunkHeight = 512;
 }  // namespace
 
 void Label::setDefaultFontPath(const std::string& path) { defaultFont() = path; }
@@ -84,23 +86,67 @@ void Label::setFontPath(const std::string& path) {
     relayout();
 }
 
+void Label::setLayoutBudget(float milliseconds) {
+    layoutBudget_ = std::isfinite(milliseconds) ? std::max(0.0f, milliseconds) : 0.0f;
+}
+
 void Label::relayout() {
     int px = int(std::lround(fontSize_));
-    layout_ = layoutText(text_, fontPath_, px, int(std::floor(width_)));
+    layouter_ = TextLayouter(text_, fontPath_, px, int(std::floor(width_)), layout_);
+    layouter_.step(layout_, layoutBudget_ > 0 ? double(layoutBudget_) : -1.0);
+    if (!layouter_.done()) scheduleUpdate();
+    fitContent();
+    dirty_ = true;
+}
+
+void Label::fitContent() {
     float w = width_ > 0 ? width_ : float(layout_.width);
     float h = boxHeight_ > 0 ? boxHeight_ : float(layout_.height);
     setContentSize(Size{w, h});
-    dirty_ = true;
+}
+
+void Label::update(float) {
+    if (layouter_.done()) {
+        unscheduleUpdate();
+        return;
+    }
+    size_t before = layout_.lines.size();
+    layouter_.step(layout_, layoutBudget_ > 0 ? double(layoutBudget_) : -1.0);
+    if (layouter_.done()) unscheduleUpdate();
+    if (layout_.lines.size() == before) return;
+    fitContent();
+    if (width_ <= 0 && int(std::ceil(float(layout_.width))) != boxWidth_) dirty_ = true;  // the pictures widen
+    if (!dirty_) addChunks();
+    if (layoutListener_) {
+        auto listener = layoutListener_;  // the listener may replace itself
+        listener(this);
+    }
 }
 
 void Label::rasterize() {
     dirty_ = false;
     chunks_.clear();
     boxWidth_ = std::min(Image::kMaxDimension, int(std::ceil(width_ > 0 ? width_ : float(layout_.width))));
+    addChunks();
+}
+
+// Pieces for the lines laid out since the last call: the last piece is filled up (its picture made
+// again) before new ones start.
+void Label::addChunks() {
     if (!layout_.ok || layout_.lines.empty() || boxWidth_ <= 0 || layout_.lineHeight <= 0) return;
     size_t perChunk = std::max<size_t>(1, size_t(kChunkHeight / layout_.lineHeight));
-    for (size_t first = 0; first < layout_.lines.size(); first += perChunk) {
-        size_t last = std::min(layout_.lines.size(), first + perChunk);
+    size_t lines = layout_.lines.size();
+    if (!chunks_.empty()) {
+        Chunk& tail = chunks_.back();
+        size_t last = std::min(lines, tail.first + perChunk);
+        if (last != tail.last) {
+            tail.last = last;
+            tail.texture = nullptr;
+            tail.tried = false;
+        }
+    }
+    for (size_t first = chunks_.empty() ? 0 : chunks_.back().last; first < lines; first += perChunk) {
+        size_t last = std::min(lines, first + perChunk);
         chunks_.push_back(Chunk{nullptr, first, last, float(first) * float(layout_.lineHeight), false});
     }
 }
@@ -130,6 +176,9 @@ void Label::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     // away give their pictures back, so a text of any length holds only a few pictures at a time.
     Rect nearTarget(-target.width, -target.height, target.width * 3, target.height * 3);
     float w = float(boxWidth_);
+    bool made = false;
+    Chunk* ahead = nullptr;  // the untried piece near the target closest to it
+    float aheadDistance = 0;
     for (Chunk& ch : chunks_) {
         float y1 = top - ch.top, y0 = y1 - float(ch.last - ch.first) * float(layout_.lineHeight);
         const Vec2 corners[4] = {Vec2(0, y0), Vec2(w, y0), Vec2(w, y1), Vec2(0, y1)};
@@ -137,19 +186,33 @@ void Label::draw(Renderer& r, const AffineTransform& nodeToWorld) {
         for (int k = 0; k < 4; ++k) q.v[k].pos = nodeToWorld.apply(corners[k]);
         Rect bounds = nodeToWorld.applyRect(Rect(0, y0, w, y1 - y0));
         if (!bounds.intersectsRect(onTarget)) {
-            if (ch.texture && !bounds.intersectsRect(nearTarget)) {
-                ch.texture = nullptr;
-                ch.tried = false;
+            if (!bounds.intersectsRect(nearTarget)) {
+                if (ch.texture) {
+                    ch.texture = nullptr;
+                    ch.tried = false;
+                }
+            } else if (!ch.texture && !ch.tried) {
+                float distance = std::max({bounds.getMinY() - target.height, -bounds.getMaxY(),
+                                           bounds.getMinX() - target.width, -bounds.getMaxX()});
+                if (!ahead || distance < aheadDistance) {
+                    ahead = &ch;
+                    aheadDistance = distance;
+                }
             }
             continue;
         }
-        if (!ch.texture && !ch.tried) rasterizeChunk(ch);
+        if (!ch.texture && !ch.tried) {
+            rasterizeChunk(ch);
+            made = true;
+        }
         if (!ch.texture) continue;
         const Vec2 uvs[4] = {Vec2(0, 1), Vec2(1, 1), Vec2(1, 0), Vec2(0, 0)};
         for (int k = 0; k < 4; ++k) q.v[k].uv = uvs[k];
         q.color = color;
         r.drawQuad(ch.texture.get(), q, BlendMode::Normal);
     }
+    // One piece a frame is made ahead, and only in a frame that made none on the target.
+    if (ahead && !made) rasterizeChunk(*ahead);
 }
 
 }  // namespace petal

@@ -4,9 +4,14 @@
 // A text of any height is drawn in pieces of at most 2048 pixels (the largest picture is 4096): a
 // piece is made into a picture when it first meets the target it is drawn on, and gives its
 // picture back once it is more than one target height away, so a long text scrolled through a
-// view holds only the few pictures near the screen.
+// view holds only the few pictures near the screen. A piece that only comes near the target is
+// made ahead of time, one a frame, so scrolling into it finds it ready.
+// With a layout budget a long text is laid out a slice at a time: setString lays out what fits in
+// the budget, and each frame after it the next slice, until the whole text is there; the content
+// height grows with it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +55,15 @@ public:
     size_t getLineCount() const { return layout_.lines.size(); }
     const TextLayout& getLayout() const { return layout_; }
 
+    // Milliseconds of layout work per frame (0, the default: a new text is laid out at once).
+    void setLayoutBudget(float milliseconds);
+    float getLayoutBudget() const { return layoutBudget_; }
+    // False while a text laid out in slices is still growing.
+    bool isLayoutComplete() const { return layouter_.done(); }
+    // Called after every later slice that added lines (the content size is updated by then).
+    void setLayoutListener(std::function<void(Label*)> listener) { layoutListener_ = std::move(listener); }
+    void update(float dt) override;
+
     // Tall texts are drawn in pieces; this many have a picture now (tests, benchmarks).
     size_t getRasterizedChunkCount() const;
 
@@ -57,7 +71,9 @@ public:
 
 private:
     void relayout();
+    void fitContent();
     void rasterize();
+    void addChunks();
 
     std::string text_;
     float fontSize_ = 24;
@@ -67,6 +83,9 @@ private:
     TextAlign align_ = TextAlign::Left;
     std::string fontPath_;
     TextLayout layout_;
+    TextLayouter layouter_;
+    float layoutBudget_ = 0;
+    std::function<void(Label*)> layoutListener_;
     // A piece of the text: lines [first, last), drawn from one picture made when the piece first
     // meets the target and dropped again when it is far from it.
     struct Chunk {

@@ -4,8 +4,11 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -172,38 +175,14 @@ std::string rtrimSpaces(const std::string& s) {
     return s.substr(0, end);
 }
 
-// Pieces of a paragraph between which a line may break.
-std::vector<std::string> breakUnits(const std::string& para) {
-    std::vector<std::string> units;
-    std::string cur;
-    bool prevSpace = false, prevWide = false;
-    for (size_t i = 0; i < para.size();) {
-        uint32_t cp;
-        size_t len = utf8Next(para, i, cp);
-        bool space = cp == ' ' || cp == '\t';
-        bool wide = isWide(cp);
-        bool breakHere = !cur.empty() && !noBreakBefore(cp) && ((prevSpace && !space) || wide || prevWide);
-        if (breakHere) {
-            units.push_back(cur);
-            cur.clear();
-        }
-        cur.append(para, i, len);
-        prevSpace = space;
-        prevWide = wide;
-        i += len;
-    }
-    if (!cur.empty()) units.push_back(cur);
-    return units;
-}
-
 // Sums of glyph advances: a quick upper estimate of a text's width (within one em: kerning and the
 // overhang of the last glyph are not in it). Wrapping measures exactly only near the line's end,
 // so the lines are the same as measuring every candidate, at a small part of the cost.
 class AdvanceCache {
 public:
     explicit AdvanceCache(TTF_Font* font) : font_(font) {}
-    int of(const std::string& s) {
-        int w = 0;
+    int64_t of(const std::string& s) {
+        int64_t w = 0;
         for (size_t i = 0; i < s.size();) {
             uint32_t cp;
             i += utf8Next(s, i, cp);
@@ -237,80 +216,201 @@ private:
     std::map<uint32_t, int> wide_;
 };
 
-void wrapParagraph(TTF_Font* font, const std::string& para, int maxWidth, std::vector<TextLine>& out) {
-    if (maxWidth <= 0) {
-        std::string t = rtrimSpaces(para);
-        out.push_back(TextLine{para, measure(font, t)});
-        return;
+// Whether a line may break before `cp` that follows `prev`: after spaces, and around every wide
+// character, but never before closing punctuation.
+bool breaksBetween(uint32_t prev, uint32_t cp) {
+    bool prevSpace = prev == ' ' || prev == '\t';
+    bool space = cp == ' ' || cp == '\t';
+    return !noBreakBefore(cp) && ((prevSpace && !space) || isWide(cp) || isWide(prev));
+}
+
+// The end of the break unit starting at `pos` (the pieces of a paragraph between which a line may
+// break), read no further than `stop`.
+size_t unitEnd(const std::string& s, size_t pos, size_t stop) {
+    uint32_t prev;
+    size_t i = pos + utf8Next(s, pos, prev);
+    while (i < stop) {
+        uint32_t cp;
+        size_t len = utf8Next(s, i, cp);
+        if (breaksBetween(prev, cp)) break;
+        prev = cp;
+        i += len;
     }
-    AdvanceCache advances(font);
-    // Below this estimate a candidate surely fits: one em of room for kerning and overhang.
-    int sureFit = maxWidth - std::max(TTF_FontHeight(font), 1);
+    return std::min(i, stop);
+}
+
+// A unit is read this far at most before its width is judged: one longer than this is wider than
+// any line (its start alone is) and is broken between characters as it is read.
+constexpr size_t kUnitLook = 16 * 1024;
+
+}  // namespace
+
+struct TextLayouter::State {
+    std::string text;
+    TTF_Font* font = nullptr;
+    int maxWidth = 0;
+    int sureFit = 0;  // below this advance estimate a candidate surely fits (one em of room)
+    std::unique_ptr<AdvanceCache> advances;
+    size_t pos = 0;                          // next byte to read
+    size_t paraEnd = std::string::npos;      // the current paragraph's "\n" (or the end); npos: between paragraphs
+    size_t paraStop = 0;                     // its last byte + 1, a closing "\r" left out
+    bool splitting = false;                  // inside a word wider than a line, broken between characters
+    size_t splitStart = 0;                   // where that word starts
+    uint32_t splitPrev = 0;                  // the character before pos in it
     std::string line;
-    int lineEstimate = 0;
-    auto fits = [&](const std::string& candidate, int estimate) {
-        return estimate <= sureFit || measure(font, rtrimSpaces(candidate)) <= maxWidth;
-    };
-    auto flush = [&] {
+    int64_t lineEstimate = 0;
+    bool finished = true;
+
+    // Far over the line an estimate surely does not fit either (kerning takes a few percent off a
+    // text's advances, never half), so a huge word is not measured whole.
+    bool surelyTooWide(int64_t estimate) const { return estimate > 2 * int64_t(maxWidth) + 4 * int64_t(maxWidth - sureFit); }
+    bool fits(const std::string& candidate, int64_t estimate) const {
+        if (estimate <= sureFit) return true;
+        if (surelyTooWide(estimate)) return false;
+        return measure(font, rtrimSpaces(candidate)) <= maxWidth;
+    }
+    void startSplitting() {
+        splitting = true;
+        splitStart = pos;
+    }
+    void flush(TextLayout& out) {
         std::string t = rtrimSpaces(line);
-        out.push_back(TextLine{t, measure(font, t)});
+        int w = measure(font, t);
+        out.lines.push_back(TextLine{std::move(t), w});
+        out.width = std::max(out.width, w);
         line.clear();
         lineEstimate = 0;
-    };
-    for (const std::string& unit : breakUnits(para)) {
-        int unitEstimate = advances.of(unit);
-        std::string candidate = line + unit;
-        if (fits(candidate, lineEstimate + unitEstimate)) {
-            line = std::move(candidate);
-            lineEstimate += unitEstimate;
-            continue;
+    }
+    void endParagraph() {
+        if (paraEnd >= text.size()) {
+            finished = true;
+        } else {
+            pos = paraEnd + 1;
+            finished = pos == text.size();  // a final newline ends the last line, it adds none
         }
-        if (!line.empty()) flush();
-        if (fits(unit, unitEstimate)) {
-            line = unit;
-            lineEstimate = unitEstimate;
-            continue;
+        paraEnd = std::string::npos;
+    }
+    // One move of the wrapping: a paragraph started or ended, a unit placed, or one character of a
+    // too-wide word placed.
+    void advance(TextLayout& out) {
+        if (paraEnd == std::string::npos) {
+            size_t nl = text.find('\n', pos);
+            paraEnd = nl == std::string::npos ? text.size() : nl;
+            paraStop = paraEnd > pos && text[paraEnd - 1] == '\r' ? paraEnd - 1 : paraEnd;
+            line.clear();
+            lineEstimate = 0;
+            if (maxWidth <= 0) {
+                std::string para = text.substr(pos, paraStop - pos);
+                int w = measure(font, rtrimSpaces(para));
+                out.lines.push_back(TextLine{std::move(para), w});
+                out.width = std::max(out.width, w);
+                endParagraph();
+            }
+            return;
         }
-        // A word wider than the whole line is broken between characters.
-        for (size_t i = 0; i < unit.size();) {
+        if (splitting) {
             uint32_t cp;
-            size_t len = utf8Next(unit, i, cp);
-            std::string piece = unit.substr(i, len);
-            int pieceEstimate = advances.of(piece);
+            size_t len = utf8Next(text, pos, cp);
+            if (pos >= paraStop || (pos > splitStart && breaksBetween(splitPrev, cp))) {
+                splitting = false;  // the word ends here
+                return;
+            }
+            splitPrev = cp;
+            std::string piece = text.substr(pos, len);
+            int64_t pieceEstimate = advances->of(piece);
             std::string next = line + piece;
             if (!line.empty() && !fits(next, lineEstimate + pieceEstimate)) {
-                flush();
+                flush(out);
                 next = piece;
             }
             line = std::move(next);
             lineEstimate += pieceEstimate;
-            i += len;
+            pos += len;
+            return;
         }
+        if (pos >= paraStop) {
+            flush(out);
+            endParagraph();
+            return;
+        }
+        size_t end = unitEnd(text, pos, std::min(paraStop, pos + kUnitLook));
+        if (end == pos + kUnitLook && end < paraStop) {
+            // A very long word: if its start alone is far too wide, it is broken as it is read.
+            if (surelyTooWide(advances->of(text.substr(pos, end - pos)))) {
+                if (!line.empty()) flush(out);
+                startSplitting();
+                return;
+            }
+            end = unitEnd(text, pos, paraStop);
+        }
+        std::string unit = text.substr(pos, end - pos);
+        int64_t unitEstimate = advances->of(unit);
+        std::string candidate = line + unit;
+        if (fits(candidate, lineEstimate + unitEstimate)) {
+            line = std::move(candidate);
+            lineEstimate += unitEstimate;
+            pos = end;
+            return;
+        }
+        if (!line.empty()) flush(out);
+        if (fits(unit, unitEstimate)) {
+            line = std::move(unit);
+            lineEstimate = unitEstimate;
+            pos = end;
+            return;
+        }
+        startSplitting();  // a word wider than the whole line is broken between characters
     }
-    flush();
+};
+
+TextLayouter::TextLayouter() = default;
+TextLayouter::~TextLayouter() = default;
+TextLayouter::TextLayouter(TextLayouter&&) noexcept = default;
+TextLayouter& TextLayouter::operator=(TextLayouter&&) noexcept = default;
+
+TextLayouter::TextLayouter(const std::string& utf8, const std::string& fontPath, int fontSize, int maxWidth,
+                           TextLayout& layout) {
+    layout = TextLayout{};
+    TTF_Font* font = fonts().get(fontPath, fontSize);
+    if (!font) return;
+    layout.ok = true;
+    layout.lineHeight = std::max(TTF_FontLineSkip(font), TTF_FontHeight(font));
+    if (utf8.empty()) return;
+    state_ = std::make_unique<State>();
+    state_->text = utf8;
+    state_->font = font;
+    state_->maxWidth = maxWidth;
+    state_->sureFit = maxWidth - std::max(TTF_FontHeight(font), 1);
+    state_->advances = std::make_unique<AdvanceCache>(font);
+    state_->finished = false;
 }
 
-}  // namespace
+bool TextLayouter::done() const { return !state_ || state_->finished; }
+
+size_t TextLayouter::bytesRead() const { return state_ ? state_->pos : 0; }
+
+bool TextLayouter::step(TextLayout& layout, double budgetMs) {
+    if (done()) return true;
+    using Clock = std::chrono::steady_clock;
+    const bool timed = budgetMs >= 0 && std::isfinite(budgetMs);
+    const Clock::time_point deadline =
+        timed ? Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(budgetMs))
+              : Clock::time_point::max();
+    size_t before = layout.lines.size();
+    // At least one line is added by every step, so a step always makes progress.
+    while (!state_->finished) {
+        state_->advance(layout);
+        if (timed && layout.lines.size() > before && Clock::now() >= deadline) break;
+    }
+    layout.height = int(layout.lines.size()) * layout.lineHeight;
+    if (state_->finished) state_.reset();
+    return done();
+}
 
 TextLayout layoutText(const std::string& utf8, const std::string& fontPath, int fontSize, int maxWidth) {
     TextLayout layout;
-    TTF_Font* font = fonts().get(fontPath, fontSize);
-    if (!font) return layout;
-    layout.ok = true;
-    layout.lineHeight = std::max(TTF_FontLineSkip(font), TTF_FontHeight(font));
-    if (utf8.empty()) return layout;
-    size_t start = 0;
-    while (true) {
-        size_t nl = utf8.find('\n', start);
-        std::string para = utf8.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (!para.empty() && para.back() == '\r') para.pop_back();
-        wrapParagraph(font, para, maxWidth, layout.lines);
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-        if (start == utf8.size()) break;  // a final newline ends the last line, it adds none
-    }
-    for (auto& l : layout.lines) layout.width = std::max(layout.width, l.width);
-    layout.height = int(layout.lines.size()) * layout.lineHeight;
+    TextLayouter layouter(utf8, fontPath, fontSize, maxWidth, layout);
+    layouter.step(layout, -1);
     return layout;
 }
 
@@ -329,9 +429,19 @@ RefPtr<Image> rasterizeText(const TextLayout& layout, size_t first, size_t last,
         if (line.text.empty()) continue;
         SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.text.c_str(), white);
         if (!s) continue;
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(s);
-        if (!rgba) continue;
+        // Only the coverage is read: straight from the rendered line where its alpha is a byte of
+        // each 32-bit pixel, else through a conversion.
+        size_t alphaByte = 3;
+        SDL_Surface* rgba = s;
+        const SDL_PixelFormat* f = s->format;
+        if (SDL_BYTEORDER == SDL_LIL_ENDIAN && f->BytesPerPixel == 4 && f->Ashift % 8 == 0 &&
+            f->Amask == (0xffu << f->Ashift)) {
+            alphaByte = f->Ashift / 8;
+        } else {
+            rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(s);
+            if (!rgba) continue;
+        }
         int x0 = 0;
         if (align == TextAlign::Center) x0 = (boxWidth - line.width) / 2;
         if (align == TextAlign::Right) x0 = boxWidth - line.width;
@@ -344,7 +454,7 @@ RefPtr<Image> rasterizeText(const TextLayout& layout, size_t first, size_t last,
             for (int x = 0; x < rgba->w; ++x) {
                 int dx = x0 + x;
                 if (dx < 0 || dx >= boxWidth) continue;
-                uint8_t cov = src[x * 4 + 3];
+                uint8_t cov = src[x * 4 + alphaByte];
                 if (!cov) continue;
                 uint8_t* p = dst + (size_t(dy) * boxWidth + dx) * 4;
                 uint8_t a = uint8_t((unsigned(cov) * color.a + 127) / 255);

@@ -2,6 +2,7 @@
 // characters for Chinese and other CJK text), measuring and rasterising into pictures.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,30 @@ struct TextLayout {
     int lineHeight = 0;  // distance between baselines
     int height = 0;      // lines * lineHeight
     bool ok = false;     // false when the font could not be opened
+};
+
+// Lays a text out a piece at a time, so that a long text can be spread over several frames: each
+// step() appends lines to the layout until a time budget is spent. The lines are those layoutText
+// makes. The layouter keeps its own copy of the text.
+class TextLayouter {
+public:
+    TextLayouter();
+    // Starts `layout` afresh (font, line height; no lines yet).
+    TextLayouter(const std::string& utf8, const std::string& fontPath, int fontSize, int maxWidth, TextLayout& layout);
+    ~TextLayouter();
+    TextLayouter(TextLayouter&&) noexcept;
+    TextLayouter& operator=(TextLayouter&&) noexcept;
+
+    // Adds lines until budgetMs milliseconds have passed (at least one line; a negative budget: to the
+    // end). Returns true once the whole text is laid out.
+    bool step(TextLayout& layout, double budgetMs);
+    bool done() const;
+    // How far into the text the lines reach (bytes).
+    size_t bytesRead() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Breaks `utf8` into lines no wider than maxWidth pixels (0: only at "\n").

@@ -23,6 +23,10 @@ constexpr float kTextWidth = 640.0f;
 constexpr float kTextBottomMargin = 50.0f;
 constexpr float kRetrySeconds = 0.5f;
 constexpr float kSpinnerTurnSeconds = 8.0f;
+// Layout work per frame for the policy text: the first slice fills the screen when the page opens,
+// the rest follows a slice a frame (a long policy takes a few frames, a huge one longer, and the
+// game keeps its frame rate while the scroll range grows).
+constexpr float kLayoutBudgetMs = 5.0f;
 
 // Over the consent dialog and the logo there is no banner to hide or bring back.
 bool bannerScene() {
@@ -105,12 +109,11 @@ void YinSiZhengCeKuangView::addNeiRong() {
 
     auto text = loadTextLayout();
     if (!text) return;
-    float h = kTextBottomMargin;
-    if (auto* info = dynamic_cast<Label*>(text->getChildByName("info"))) {
+    Label* info = dynamic_cast<Label*>(text->getChildByName("info"));
+    if (info) {
         info->setDimensions(kTextWidth, 0);
+        info->setLayoutBudget(kLayoutBudgetMs);
         info->setString(policy);
-        h = info->getTextHeight() + kTextBottomMargin;
-        info->setDimensions(kTextWidth, h);
     }
 
     Director* director = Director::getInstance();
@@ -134,10 +137,39 @@ void YinSiZhengCeKuangView::addNeiRong() {
     scroll->addChild(text.get());
     setUINode(text.get());
     unshownText = nullptr;
-    float contentHeight = h * text->getScaleX() + win.height * 0.25f;
-    scroll->setContentSize(Size{win.width, contentHeight});
-    text->setPositionY(text->getPositionY() + (contentHeight - win.height));
+    textTop = text->getPositionY();
+    contentHeight = 0;
+    fitText();
     scroll->setContentOffset(scroll->minContainerOffset(), false);
+    if (info && !info->isLayoutComplete()) info->setLayoutListener([this](Label*) { fitText(); });
+}
+
+void YinSiZhengCeKuangView::fitText() {
+    ScrollView* scroll = scrollView();
+    Node* text = getUINode();
+    if (!scroll || !text) return;
+    float h = kTextBottomMargin;
+    if (auto* info = dynamic_cast<Label*>(text->getChildByName("info"))) {
+        info->setDimensions(kTextWidth, 0);
+        h = info->getTextHeight() + kTextBottomMargin;
+        info->setDimensions(kTextWidth, h);
+    }
+    Size win = Director::getInstance()->getWinSize();
+    float height = h * text->getScaleX() + win.height * 0.25f;
+    float grown = height - contentHeight;
+    bool first = contentHeight == 0;
+    contentHeight = height;
+    // The text hangs from the top of the content: as the content grows below it, the container
+    // moves down by as much, so what the player sees (and a drag or fling under way) stays put.
+    text->setPositionY(textTop + (height - win.height));
+    if (first) {
+        scroll->setContentSize(Size{win.width, height});
+        return;
+    }
+    Node* container = scroll->getContainer();
+    Vec2 at = container ? container->getPosition() : Vec2(0, 0);
+    scroll->setContentSize(Size{win.width, height});
+    if (container) container->setPosition(Vec2(at.x, at.y - grown));
 }
 
 bool YinSiZhengCeKuangView::onTouchBegan(Touch* touch, Event* event) {

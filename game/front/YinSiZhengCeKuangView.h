@@ -33,10 +33,14 @@ public:
 private:
     petal::ScrollView* scrollView() const;
     float topInset() const;
+    // Sizes the scroll content to the text laid out so far (called again as a long text grows).
+    void fitText();
 
     petal::Node* uiNode = nullptr;     // the text layout
     // The copy loaded at build time is not shown (the filled-in copy is); this keeps it alive while
     // uiNode points at it.
     petal::RefPtr<petal::Node> unshownText;
     petal::Node* closeNode = nullptr;  // the close bar layout
+    float textTop = 0;                 // the text layout's place before it is hung from the content's top
+    float contentHeight = 0;           // the scroll content's height so far
 };

@@ -423,22 +423,59 @@ TEST_F(PolicyPageTest, DragsReachTheScrollViewOnlyThroughThePage) {
     EXPECT_EQ(page(), nullptr);
 }
 
-TEST_F(PolicyPageTest, AVeryLongTextCanBeScrolledToItsLastLine) {
+TEST_F(PolicyPageTest, AVeryLongTextGrowsInSlicesWithTheViewHeldAndCanBeScrolledToItsLastLine) {
     std::string markup;
-    for (int i = 0; i < 900; ++i) markup += "<p>第" + std::to_string(i) + "条：我们如何收集和使用您的个人信息。</p>";
+    for (int i = 0; i < 3000; ++i) markup += "<p>第" + std::to_string(i) + "条：我们如何收集和使用您的个人信息。</p>";
     replies.push_back(FakeReply::ok(R"({"data":{"p_content":")" + markup + R"("}})"));
     bootToHome();
     MivoSDKManager::onYinSiZhengCe();
     ASSERT_NE(info(), nullptr);
-    ASSERT_GT(info()->getTextHeight(), 4 * 4096.0f);
     ScrollView* view = scroll();
+    ASSERT_NE(view, nullptr);
+    // Opening lays out only a first slice, which already fills the view.
+    ASSERT_FALSE(info()->isLayoutComplete());
+    float opened = info()->getTextHeight();
+    EXPECT_GT(opened * info()->getParent()->getScaleY(), view->getViewSize().height);
+    // While the rest comes in the text does not move under the player, even mid-way down.
+    view->setContentOffset(view->getContentOffset() + Vec2(0, 300));
+    Vec2 firstLine = info()->convertToWorldSpace(Vec2(0, info()->getContentSize().height));
+    int slices = 0;
+    for (; slices < 2000 && !info()->isLayoutComplete(); ++slices) frames(1);
+    ASSERT_TRUE(info()->isLayoutComplete());
+    EXPECT_GT(slices, 1);
+    Vec2 firstLineAfter = info()->convertToWorldSpace(Vec2(0, info()->getContentSize().height));
+    EXPECT_NEAR(firstLineAfter.y, firstLine.y, 0.5f);
+    // The whole text is there, line for line as laid out at once.
+    TextLayout whole = layoutText(info()->getString(), info()->getFontPath(), 28, 640);
+    EXPECT_EQ(info()->getLineCount(), whole.lines.size());
+    EXPECT_GT(info()->getTextHeight(), opened);
     view->setContentOffset(view->maxContainerOffset());
     advance(0.1f);
     // At the end the label's last line lies inside the view, above its bottom edge.
     Vec2 bottom = info()->convertToWorldSpace(Vec2(0, 50));
     EXPECT_GT(bottom.y, 0.0f);
     EXPECT_LT(bottom.y, view->getViewSize().height);
-    EXPECT_LE(info()->getRasterizedChunkCount(), 3u);
+    EXPECT_LE(info()->getRasterizedChunkCount(), 8u);
+}
+
+TEST_F(PolicyPageTest, ClosingThePageWhileALongTextIsStillGrowingLeavesNothingRunning) {
+    std::string markup;
+    for (int i = 0; i < 3000; ++i) markup += "<p>第" + std::to_string(i) + "条：我们如何收集和使用您的个人信息。</p>";
+    replies.push_back(FakeReply::ok(R"({"data":{"p_content":")" + markup + R"("}})"));
+    bootToHome();
+    MivoSDKManager::onYinSiZhengCe();
+    ASSERT_NE(info(), nullptr);
+    ASSERT_FALSE(info()->isLayoutComplete());
+    Vec2 at = worldCentre(closeButton());
+    touchDown(at);
+    touchUp(at);
+    frames(30);
+    EXPECT_EQ(page(), nullptr);
+    // Opened again, the page lays the text out afresh.
+    MivoSDKManager::onYinSiZhengCe();
+    ASSERT_NE(info(), nullptr);
+    for (int n = 0; n < 2000 && !info()->isLayoutComplete(); ++n) frames(1);
+    EXPECT_TRUE(info()->isLayoutComplete());
 }
 
 TEST_F(PolicyPageTest, TheButtonShowsTheFirstTagOneChildAndOpensThePageOnARealTap) {

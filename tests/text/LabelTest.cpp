@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "render/Image.h"
 #include "render/null/NullRenderer.h"
+#include "render/Texture.h"
 #include "text/Label.h"
 
 namespace petal {
@@ -172,6 +173,104 @@ TEST(LabelTest, ATallTextIsDrawnInPiecesAndOnlyPiecesNearTheTargetHoldPictures) 
         EXPECT_GE(high, 400.0f) << c.where;
         EXPECT_LE(r.getQuadCount(), 3u) << c.where;
         EXPECT_LE(l->getRasterizedChunkCount(), 3u) << c.where;
+    }
+}
+
+
+// Texts that exercise every way a line ends: wrapping at spaces and between Chinese characters, a
+// word wider than the line, empty lines, "\r\n", a closing newline, spaces at line ends.
+const std::string kMixedTexts[] = {
+    "",
+    "\n",
+    "one\n\ntwo\r\nthree\n",
+    kLatin + " " + kChinese + "\n" + kChinese + kChinese + "，。" + kLatin,
+    std::string(700, 'w') + " tail   \n   lead",
+    "隐私\t政策   " + std::string(90, 'x') + "私" + std::string(3, '\n'),
+    "a " + std::string(40000, 'A') + "私 tail",  // a word far longer than a line is read
+};
+
+TEST(TextLayouterTest, AHugeWordIsBrokenIntoFullLinesNoneTooWide) {
+    const std::string word(40000, 'A');
+    TextLayout layout = layoutText("a " + word + " tail", kDefaultFontPath, 24, 300);
+    ASSERT_GT(layout.lines.size(), 3u);
+    EXPECT_EQ(layout.lines.front().text, "a");
+    EXPECT_EQ(layout.lines.back().text.substr(layout.lines.back().text.size() - 4), "tail");
+    std::string joined;
+    for (size_t i = 1; i < layout.lines.size(); ++i) {
+        EXPECT_LE(layout.lines[i].width, 300) << i;
+        for (char c : layout.lines[i].text)
+            if (c != ' ') joined += c;
+    }
+    EXPECT_TRUE(joined == word + "tail");  // every character once, in order (the break's space trimmed)
+    // Each broken line is as full as it can be: one character more would not fit.
+    EXPECT_GT(layout.lines[1].width, 300 - 24);
+}
+
+TEST(TextLayouterTest, LayingOutInTinyStepsGivesTheLinesOfOneGo) {
+    for (int width : {0, 120, 300}) {
+        for (const std::string& text : kMixedTexts) {
+            TextLayout whole = layoutText(text, kDefaultFontPath, 24, width);
+            TextLayout stepped;
+            TextLayouter layouter(text, kDefaultFontPath, 24, width, stepped);
+            int steps = 0;
+            while (!layouter.step(stepped, 0)) ++steps;
+            ASSERT_EQ(stepped.lines.size(), whole.lines.size()) << width << " " << text;
+            for (size_t i = 0; i < whole.lines.size(); ++i) {
+                EXPECT_EQ(stepped.lines[i].text, whole.lines[i].text) << i;
+                EXPECT_EQ(stepped.lines[i].width, whole.lines[i].width) << i;
+            }
+            EXPECT_EQ(stepped.width, whole.width);
+            EXPECT_EQ(stepped.height, whole.height);
+            // A step of no time still adds a line, so a text of n lines takes at most n steps.
+            EXPECT_LE(size_t(steps), whole.lines.size());
+        }
+    }
+}
+
+TEST(LabelTest, WithABudgetALongTextGrowsFrameByFrameAndDrawsTheSamePixels) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "第" + std::to_string(i) + "行 " + kLatin + "\n";
+    auto whole = Label::create(text, 24, 300);
+    auto sliced = Label::create("", 24, 300);
+    sliced->setLayoutBudget(0.0001f);
+    int heard = 0;
+    sliced->setLayoutListener([&](Label* l) {
+        ++heard;
+        EXPECT_EQ(l->getContentSize().height, l->getTextHeight());
+    });
+    sliced->setString(text);
+    ASSERT_FALSE(sliced->isLayoutComplete());
+    EXPECT_LT(sliced->getLineCount(), whole->getLineCount());
+    for (auto* l : {whole.get(), sliced.get()}) l->setAnchorPoint(Vec2(0, 1));
+    NullRenderer r(Size(300, 400));
+    // Drawn at the top while it grows, then scrolled through once complete.
+    auto drawAt = [&](Label* l, float scrolled) {
+        l->setPosition(0, 400 + scrolled);
+        r.beginFrame();
+        l->visit(r, AffineTransform::identity(), 0);
+    };
+    for (int frame = 0; frame < 10000 && !sliced->isLayoutComplete(); ++frame) {
+        sliced->update(1 / 60.0f);
+        drawAt(sliced.get(), 0);
+    }
+    ASSERT_TRUE(sliced->isLayoutComplete());
+    EXPECT_GT(heard, 1);
+    EXPECT_EQ(sliced->getLineCount(), whole->getLineCount());
+    EXPECT_EQ(sliced->getContentSize().height, whole->getContentSize().height);
+    for (float scrolled : {0.0f, whole->getTextHeight() * 0.5f, whole->getTextHeight() - 400}) {
+        std::vector<std::pair<Quad, std::vector<uint8_t>>> drawn[2];
+        int k = 0;
+        for (auto* l : {whole.get(), sliced.get()}) {
+            drawAt(l, scrolled);
+            for (const auto& call : r.getDrawCalls())
+                for (const Quad& q : call.quads) drawn[k].push_back({q, call.texture ? call.texture->getPixels() : std::vector<uint8_t>{}});
+            ++k;
+        }
+        ASSERT_EQ(drawn[0].size(), drawn[1].size()) << scrolled;
+        for (size_t i = 0; i < drawn[0].size(); ++i) {
+            for (int v = 0; v < 4; ++v) EXPECT_EQ(drawn[0][i].first.v[v].pos, drawn[1][i].first.v[v].pos) << scrolled;
+            EXPECT_TRUE(drawn[0][i].second == drawn[1][i].second) << scrolled << " piece " << i;
+        }
     }
 }
 
