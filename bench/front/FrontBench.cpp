@@ -470,7 +470,15 @@ void BM_PolicyPageScroll(benchmark::State& state) {
         state.SkipWithError("no policy page");
         return;
     }
+    // The text is laid out a slice a frame: scroll once all of it is there (its range stops growing).
     float low = scroll->minContainerOffset().y, high = scroll->maxContainerOffset().y;
+    for (int frame = 0, steady = 0; frame < 2000 && steady < 10; ++frame) {
+        Director::getInstance()->stepFrame(kFrame);
+        float nowLow = scroll->minContainerOffset().y, nowHigh = scroll->maxContainerOffset().y;
+        steady = nowLow == low && nowHigh == high ? steady + 1 : 0;
+        low = nowLow, high = nowHigh;
+    }
+    game->finish();
     float y = low, step = 3000.0f * kFrame;
     for (auto _ : state) {
         y += step;
