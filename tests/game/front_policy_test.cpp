@@ -399,6 +399,11 @@ TEST_F(PolicyPageTest, DragsReachTheScrollViewOnlyThroughThePage) {
     bootToHome();
     MivoSDKManager::onYinSiZhengCe();
     ASSERT_NE(scroll(), nullptr);
+    // The text is laid out a slice a frame (as many lines as fit in the frame's time): once all
+    // of it is there, the offset no longer moves to hold the view while it grows.
+    ASSERT_NE(info(), nullptr);
+    for (int n = 0; n < 2000 && !info()->isLayoutComplete(); ++n) frames(1);
+    ASSERT_TRUE(info()->isLayoutComplete());
     Vec2 start = scroll()->getContentOffset();
     // A drag over the start button below the page scrolls the text and presses nothing.
     Vec2 button = worldCentre(part("start"));
