@@ -178,6 +178,15 @@ play() {
   "$mivo" --headless --data-dir "$work/$name/data" --out "$work/$name/out" --script "$here/$script" \
     --service-url "$url" "$@" > "$work/$name.log" 2>&1 || status=$?
   echo "$name: mivo exited with $status after $(($(now_ms) - t0)) ms"
+  # Under the sanitizers, the leak checker's own thread-stopping tracer has been seen to crash at
+  # exit ("Tracer caught signal 11"), after the whole script had passed: that is the tool failing,
+  # not a leak report (those say "detected memory leaks" and still fail here).
+  if [[ $status -ne 0 ]] && grep -q "LeakSanitizer has encountered a fatal error" "$work/$name.log" &&
+    grep -q "^Tracer caught signal" "$work/$name.log" && grep -q "every expectation held" "$work/$name.log" &&
+    ! grep -q "detected memory leaks" "$work/$name.log"; then
+    echo "$name: the leak checker crashed at exit after the script passed (not a leak report); taken as passed"
+    status=0
+  fi
   if [[ $status -ne 0 ]]; then
     fail "$name: mivo exited with $status (log: $work/$name.log)"
     tail -n 20 "$work/$name.log" >&2
