@@ -1,5 +1,7 @@
 #include "FrameRenderer.h"
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "render/Image.h"
 
@@ -7,9 +9,20 @@ namespace mivo {
 
 using namespace petal;
 
-FrameRenderer::FrameRenderer(Renderer& real, Size logical) : real_(real), logical_(logical) {
+FrameRenderer::FrameRenderer(Renderer& real, Size logical) : FrameRenderer(real, GameFrame{}, logical) {}
+
+FrameRenderer::FrameRenderer(Renderer& real, const GameFrame& frame, Size window) : real_(real), logical_(window) {
+    if (frame.pillarboxed) {
+        logical_ = Size{static_cast<float>(frame.width), static_cast<float>(frame.height)};
+        float w = std::max(window.width, 1.0f), h = std::max(window.height, 1.0f);
+        left_ = static_cast<float>(frame.x) / w;
+        right_ = static_cast<float>(frame.x + frame.width) / w;
+        top_ = (h - static_cast<float>(frame.y)) / h;
+        bottom_ = (h - static_cast<float>(frame.y + frame.height)) / h;
+    }
+    const Size logical = logical_;
     Size out = real_.getOutputSize();
-    if (out.width != logical.width || out.height != logical.height) {
+    if (frame.pillarboxed || out.width != logical.width || out.height != logical.height) {
         logicalTarget_ = Texture::createTarget(static_cast<int>(logical.width), static_cast<int>(logical.height));
         if (!logicalTarget_)
             logWarn("mivo", "cannot make the %dx%d frame target; drawing unscaled", static_cast<int>(logical.width),
@@ -36,11 +49,12 @@ void FrameRenderer::endFrame() {
     if (scaled()) {
         real_.popTarget();
         Size out = real_.getOutputSize();
+        float l = left_ * out.width, r = right_ * out.width, b = bottom_ * out.height, t = top_ * out.height;
         Quad q;
-        q.v[0] = TexVertex{Vec2{0, 0}, Vec2{0, 1}};
-        q.v[1] = TexVertex{Vec2{out.width, 0}, Vec2{1, 1}};
-        q.v[2] = TexVertex{Vec2{out.width, out.height}, Vec2{1, 0}};
-        q.v[3] = TexVertex{Vec2{0, out.height}, Vec2{0, 0}};
+        q.v[0] = TexVertex{Vec2{l, b}, Vec2{0, 1}};
+        q.v[1] = TexVertex{Vec2{r, b}, Vec2{1, 1}};
+        q.v[2] = TexVertex{Vec2{r, t}, Vec2{1, 0}};
+        q.v[3] = TexVertex{Vec2{l, t}, Vec2{0, 0}};
         real_.drawQuad(logicalTarget_.get(), q, BlendMode::Normal);
     }
     real_.endFrame();

@@ -3,13 +3,16 @@
 // - Skipping (headless): frames on the window are not drawn at all, while drawing into render
 //   targets (render textures the game fills during a frame) still happens. The loop draws a real
 //   frame only when a screenshot or a queued render step needs one.
-// - A logical window size (a window scaled to fit the monitor): the game draws into an off-screen
-//   target of the logical size, which is scaled onto the window at the end of the frame.
+// - A logical window size (a window scaled to fit the monitor) or a game frame inside the window
+//   (a wide window shows the portrait game pillarboxed, see GameFrame.h): the game draws into an
+//   off-screen target of its size, which is placed (and scaled) onto the window at the end of the
+//   frame, over the window's black clear (the bars).
 // - An overlay hook that draws over the finished game frame (the desktop host's banner, overlays).
 #pragma once
 
 #include <functional>
 
+#include "GameFrame.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 
@@ -19,6 +22,9 @@ class FrameRenderer : public petal::Renderer {
 public:
     // `real` must outlive this. logical: the game's window size.
     FrameRenderer(petal::Renderer& real, petal::Size logical);
+    // The game plays in `frame` of a window of `window` logical pixels (the real output shows that
+    // window at its own size): the game's size is the frame's.
+    FrameRenderer(petal::Renderer& real, const GameFrame& frame, petal::Size window);
 
     void setSkipping(bool skip) { skipping_ = skip; }
     bool isSkipping() const { return skipping_; }
@@ -48,7 +54,9 @@ private:
 
     petal::Renderer& real_;
     petal::Size logical_;
-    petal::RefPtr<petal::Texture> logicalTarget_;  // only when the window is scaled
+    petal::RefPtr<petal::Texture> logicalTarget_;  // only when the window is scaled or the frame is a part of it
+    // Where the game's frame lands on the window, as shares of its width and height (y up).
+    float left_ = 0, right_ = 1, bottom_ = 0, top_ = 1;
     bool skipping_ = false;
     bool inFrame_ = false;
     int depth_ = 0;  // render targets pushed by the game

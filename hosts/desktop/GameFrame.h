@@ -6,9 +6,6 @@
 #pragma once
 
 #include "core/Math.h"
-#include "render/Image.h"
-#include "render/Renderer.h"
-#include "render/Texture.h"
 
 namespace mivo {
 
@@ -29,44 +26,6 @@ struct GameFrame {
         wx = fx + static_cast<float>(x);
         wy = fy + static_cast<float>(y);
     }
-};
-
-// Draws a pillarboxed frame: what is drawn on the window goes into a target of the frame's size,
-// which ends the frame placed in the window between the bars. Render targets the game pushes are
-// passed through untouched. The pixels read at the end of a frame (screenshots of the window) are
-// the whole window with its bars.
-class PillarboxRenderer : public petal::Renderer {
-public:
-    // real must outlive this; window: the window's size in the frame's pixels (the real output
-    // shows it scaled to its own size).
-    PillarboxRenderer(petal::Renderer& real, GameFrame frame, petal::Size window);
-
-    const char* getName() const override { return real_.getName(); }
-    petal::Size getOutputSize() const override;
-    void beginFrame() override;
-    void endFrame() override;
-    void drawQuads(petal::Texture* texture, const petal::Quad* quads, size_t count, petal::BlendMode blend) override {
-        real_.drawQuads(texture, quads, count, blend);
-    }
-    bool pushTarget(petal::Texture* target) override;
-    void popTarget() override;
-    petal::Size getTargetSize() const override { return depth_ > 0 ? real_.getTargetSize() : getOutputSize(); }
-    void clearTarget(const petal::Color4F& color) override { real_.clearTarget(color); }
-    void pushClip(const petal::Rect& rect) override { real_.pushClip(rect); }
-    void popClip() override { real_.popClip(); }
-    petal::RefPtr<petal::Image> readPixels() override { return real_.readPixels(); }
-    bool isFrameHidden() const override { return real_.isFrameHidden(); }
-    void finish() override { real_.finish(); }
-
-    const GameFrame& frame() const { return frame_; }
-
-private:
-    petal::Renderer& real_;
-    GameFrame frame_;
-    petal::Size window_;
-    petal::RefPtr<petal::Texture> target_;
-    bool framePushed_ = false;
-    int depth_ = 0;  // targets pushed through this
 };
 
 }  // namespace mivo

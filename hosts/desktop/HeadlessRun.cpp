@@ -184,14 +184,9 @@ int runHeadless(const Options& options) {
     {
         // A wide window: the game draws into its portrait frame between the bars.
         GameFrame game = GameFrame::forWindow(options.width, options.height);
-        std::unique_ptr<PillarboxRenderer> pillarbox;
-        if (game.pillarboxed) {
-            pillarbox = std::make_unique<PillarboxRenderer>(
-                *real, game, Size{static_cast<float>(options.width), static_cast<float>(options.height)});
+        if (game.pillarboxed)
             logInfo("mivo", "the game plays in a %dx%d frame at x %d of the window", game.width, game.height, game.x);
-        }
-        Renderer& window = pillarbox ? static_cast<Renderer&>(*pillarbox) : *real;
-        FrameRenderer frame(window, Size{static_cast<float>(game.width), static_cast<float>(game.height)});
+        FrameRenderer frame(*real, game, Size{static_cast<float>(options.width), static_cast<float>(options.height)});
         frame.setSkipping(true);
         Director* director = Director::getInstance();
         director->setRenderer(&frame);

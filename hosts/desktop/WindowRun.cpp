@@ -167,12 +167,7 @@ int runWindow(const Options& options) {
         logInfo("mivo", "window %dx%d (game %dx%d%s) on the %s renderer", ww, wh, game.width, game.height,
                 game.pillarboxed ? ", pillarboxed" : "", real->getName());
         {
-            std::unique_ptr<PillarboxRenderer> pillarbox;
-            if (game.pillarboxed)
-                pillarbox = std::make_unique<PillarboxRenderer>(
-                    *real, game, Size{static_cast<float>(options.width), static_cast<float>(options.height)});
-            Renderer& drawn = pillarbox ? static_cast<Renderer&>(*pillarbox) : *real;
-            FrameRenderer frame(drawn, Size{static_cast<float>(game.width), static_cast<float>(game.height)});
+            FrameRenderer frame(*real, game, Size{static_cast<float>(options.width), static_cast<float>(options.height)});
             HostOverlays overlays(game.width, game.height, options.safeTop);
             frame.setOverlay([&overlays, &session](Renderer& r) {
                 if (session.host()) overlays.draw(r, *session.host());

@@ -52,15 +52,14 @@ TEST(GameFrame, AWindowAtLeastAsWideAsTallIsPillarboxedAtNineBySixteen) {
 
 // The game draws its frame in full; the window shows it between black bars, and a picture of the
 // window (what a screenshot reads at the end of a frame) has the window's size with the bars.
-TEST(PillarboxRenderer, TheFrameSitsBetweenBlackBarsInThePictureOfTheWindow) {
+TEST(FrameRenderer, TheFrameSitsBetweenBlackBarsInThePictureOfTheWindow) {
     const int W = 128, H = 72;  // frame 41 x 72 from x 43
     std::unique_ptr<SdlRenderer> real = headlessRenderer(W, H);
     if (!real) GTEST_SKIP() << "no headless renderer on this machine";
     GameFrame game = GameFrame::forWindow(W, H);
     ASSERT_EQ(game.x, 43);
     ASSERT_EQ(game.width, 41);
-    mivo::PillarboxRenderer pillarbox(*real, game, Size{W, H});
-    mivo::FrameRenderer frame(pillarbox, Size{41, 72});
+    mivo::FrameRenderer frame(*real, game, Size{W, H});
     EXPECT_EQ(frame.getOutputSize().width, 41);
 
     RefPtr<Image> shown;
