@@ -101,6 +101,16 @@ namespace {
 constexpr int kW = 1080, kH = 1920;
 constexpr float kFrame = 1.0f / 60.0f;
 
+// Moves a scroll view one frame's step between its ends, turning back at each.
+void scrollOneFrame(ScrollView* scroll, float& y, float& step, float low, float high) {
+    y += step;
+    if (y > high || y < low) {
+        step = -step;
+        y += 2 * step;
+    }
+    scroll->setContentOffset(Vec2(0, y));
+}
+
 // CPU time of every thread of the process (the renderer's threads included).
 double processCpuSeconds() {
     timespec t{};
@@ -481,12 +491,7 @@ void BM_PolicyPageScroll(benchmark::State& state) {
     game->finish();
     float y = low, step = 3000.0f * kFrame;
     for (auto _ : state) {
-        y += step;
-        if (y > high || y < low) {
-            step = -step;
-            y += 2 * step;
-        }
-        scroll->setContentOffset(Vec2(0, y));
+        scrollOneFrame(scroll, y, step, low, high);
         Director::getInstance()->stepFrame(kFrame);
         game->finish();
     }
@@ -617,12 +622,7 @@ void BM_Wall(benchmark::State& state, WallCase which) {
             state.ResumeTiming();
         }
         if (scroll) {
-            y += step;
-            if (y > high || y < low) {
-                step = -step;
-                y += 2 * step;
-            }
-            scroll->setContentOffset(Vec2(0, y));
+            scrollOneFrame(scroll, y, step, low, high);
         }
         Director::getInstance()->stepFrame(kFrame);
         game->finish();
