@@ -82,7 +82,9 @@ RefPtr<Image> Image::create(int w, int h) {
     auto img = makeRef<Image>();
     img->width_ = w;
     img->height_ = h;
-    img->pixels_.assign(size_t(w) * size_t(h) * 4, 0);
+    size_t bytes = size_t(w) * size_t(h) * 4;
+    img->pixels_.resize(bytes);  // large blocks come zeroed; the others are cleared here
+    if (!blockComesZeroed(bytes)) std::memset(img->pixels_.data(), 0, bytes);
     return img;
 }
 
@@ -177,7 +179,7 @@ bool Image::decode(const uint8_t* data, size_t len, const char* what) {
     SDL_LockSurface(rgba);
     const auto* rows = static_cast<const uint8_t*>(rgba->pixels);
     size_t rowBytes = size_t(rgba->w) * 4;
-    std::vector<uint8_t> px;
+    PixelBytes px;
     if (size_t(rgba->pitch) == rowBytes) {
         px.assign(rows, rows + rowBytes * size_t(rgba->h));  // one copy, no zero fill first
     } else {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Memory.h"
 #include "core/Ref.h"
 
 namespace petal {
@@ -61,7 +62,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint8_t> pixels_;
+    PixelBytes pixels_;
     uint64_t generation_ = 0;
 };
 

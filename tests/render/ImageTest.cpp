@@ -28,12 +28,23 @@ RefPtr<Image> patterned(int w, int h) {
 }
 
 TEST(ImageTest, CreateIsTransparentAndSized) {
-    auto img = Image::create(3, 2);
-    ASSERT_TRUE(img);
-    EXPECT_EQ(img->getWidth(), 3);
-    EXPECT_EQ(img->getHeight(), 2);
-    ASSERT_EQ(img->getDataLen(), 3u * 2u * 4u);
-    for (size_t i = 0; i < img->getDataLen(); ++i) EXPECT_EQ(img->getData()[i], 0);
+    // Small pictures and window-sized ones (their storage comes from different places), each made
+    // again after one of its size was filled and dropped.
+    const std::pair<int, int> sizes[] = {{3, 2}, {64, 64}, {1080, 1920}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(w);
+        for (int round = 0; round < 2; ++round) {
+            auto img = Image::create(w, h);
+            ASSERT_TRUE(img);
+            EXPECT_EQ(img->getWidth(), w);
+            EXPECT_EQ(img->getHeight(), h);
+            ASSERT_EQ(img->getDataLen(), size_t(w) * size_t(h) * 4u);
+            size_t nonZero = 0;
+            for (size_t i = 0; i < img->getDataLen(); ++i) nonZero += img->getData()[i] != 0;
+            EXPECT_EQ(nonZero, 0u);
+            std::memset(img->getData(), 0x5a, img->getDataLen());
+        }
+    }
     EXPECT_FALSE(Image::create(0, 5));
 }
 

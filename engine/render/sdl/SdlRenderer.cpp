@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "core/Memory.h"
 #include "render/Image.h"
 
 namespace petal {
@@ -51,7 +52,19 @@ SDL_Renderer* tryDriver(SDL_Window* window, const char* wanted, bool vsync) {
 }
 
 void unpremultiply(uint8_t* px, size_t count) {
+    constexpr uint64_t kAlphas = 0xff000000ff000000ull;
     for (size_t i = 0; i < count; ++i, px += 4) {
+        // Four opaque pixels in a row (most of a screenshot) are passed over at once.
+        if ((i & 3) == 0 && i + 4 <= count) {
+            uint64_t a, b;
+            std::memcpy(&a, px, 8);
+            std::memcpy(&b, px + 8, 8);
+            if ((a & b & kAlphas) == kAlphas) {
+                i += 3;
+                px += 12;
+                continue;
+            }
+        }
         unsigned a = px[3];
         if (a == 0) {
             px[0] = px[1] = px[2] = 0;
@@ -1310,9 +1323,13 @@ RefPtr<Image> SdlRenderer::readPixels() {
     int w = int(s.width), h = int(s.height);
     auto img = Image::create(w, h);
     if (!img) return nullptr;
-    // In bands of rows: SDL reads each into a buffer of its own before flipping it into ours.
-    for (int y = 0; y < h; y += 64) {
-        SDL_Rect band{0, y, w, std::min(64, h - y)};
+    // In bands of rows: SDL reads each into a buffer of its own before flipping it into ours. A
+    // band stays under the size from which the allocator maps fresh pages for a block (and gives
+    // them back on free): a buffer taken and freed thirty times a read would fault its pages in
+    // every time.
+    const int rows = std::max(1, int(kLargeBlockBytes * 15 / 16 / (size_t(std::max(w, 1)) * 4)));
+    for (int y = 0; y < h; y += rows) {
+        SDL_Rect band{0, y, w, std::min(rows, h - y)};
         if (SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, img->getData() + size_t(y) * w * 4, w * 4) != 0) {
             logError(kTag, "cannot read back pixels: %s", SDL_GetError());
             return nullptr;
