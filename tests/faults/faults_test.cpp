@@ -228,7 +228,8 @@ TEST_P(HostileGame, PlaysAsOffline) {
         int hits = server.hitsStartingWith(std::string("/port/api/appList?") + type);
         if (fails && answers) {
             EXPECT_GE(hits, 3) << type;
-            EXPECT_LE(hits, static_cast<int>(run.scenes.size())) << type << ": more than one request a frame";
+            // (the first request goes out at start-up, before the first frame)
+            EXPECT_LE(hits, static_cast<int>(run.scenes.size()) + 1) << type << ": more than one request a frame";
         } else {
             EXPECT_EQ(hits, 1) << type;
         }
