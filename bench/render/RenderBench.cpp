@@ -2,12 +2,23 @@
 // scale, rotation and opacity, on SDL's OpenGL renderer (Mesa llvmpipe without a GPU) and on its
 // software renderer; and the upload of a full-screen picture into a texture.
 //   ./render_bench --benchmark_filter=Frame
+// BM_WindowPass/<kind>: what one pass over the whole window costs on the OpenGL renderer, every
+// draw drawn as it comes (no retained frame): "clear" a frame with nothing but the window's clear;
+// "copy" a window-sized opaque picture drawn 1:1 (each pixel one texel); "stretched" an opaque
+// 768 x 1280 picture stretched over the window (a stage background); "blended" the same at partial
+// opacity over the clear; "two_blended" two such layers. ns_per_pixel is the frame's wall time
+// per window pixel. BM_WindowMemcpy copies a window's bytes in memory, for scale. Run with
+// LP_NUM_THREADS=2 and without.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/Director.h"
 #include "core/Log.h"
@@ -115,6 +126,55 @@ void BM_UploadFullScreenPicture(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
 }
 
+enum class Pass { Clear, Copy, Stretched, Blended, TwoBlended };
+
+void BM_WindowPass(benchmark::State& state, Pass pass) {
+    setLogLevel(LogLevel::Warn);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SdlRendererOptions o;
+    o.recordDraws = false;  // every draw drawn as it comes, every frame
+    auto r = createHeadlessRenderer(kW, kH, o);
+    if (!r) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    state.SetLabel(r->getName());
+    const bool full = pass == Pass::Copy;
+    auto tex = Texture::create(*picture(full ? kW : 768, full ? kH : 1280, pass == Pass::Blended || pass == Pass::TwoBlended ? 200 : 255, 9));
+    Quad q;
+    q.v[0] = TexVertex{Vec2{0, 0}, Vec2{0, 1}};
+    q.v[1] = TexVertex{Vec2{float(kW), 0}, Vec2{1, 1}};
+    q.v[2] = TexVertex{Vec2{float(kW), float(kH)}, Vec2{1, 0}};
+    q.v[3] = TexVertex{Vec2{0, float(kH)}, Vec2{0, 0}};
+    const int layers = pass == Pass::Clear ? 0 : pass == Pass::TwoBlended ? 2 : 1;
+    double ns = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        r->beginFrame();
+        for (int i = 0; i < layers; ++i) r->drawQuads(tex.get(), &q, 1, BlendMode::Normal);
+        finish(*r);
+        r->endFrame();
+        ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["ns_per_pixel"] = ns / (double(kW) * kH * double(std::max<benchmark::IterationCount>(1, state.iterations())));
+}
+
+void BM_WindowMemcpy(benchmark::State& state) {
+    std::vector<uint8_t> a(size_t(kW) * kH * 4, 1), b(a.size(), 2);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), a.size());
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(a.size()));
+}
+
+BENCHMARK_CAPTURE(BM_WindowPass, clear, Pass::Clear)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WindowPass, copy, Pass::Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WindowPass, stretched, Pass::Stretched)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WindowPass, blended, Pass::Blended)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WindowPass, two_blended, Pass::TwoBlended)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame300SpritesOpenGl)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Frame300SpritesSoftware)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_UploadFullScreenPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
