@@ -430,7 +430,7 @@ TEST_F(PolicyPageTest, DragsReachTheScrollViewOnlyThroughThePage) {
 
 TEST_F(PolicyPageTest, AVeryLongTextGrowsInSlicesWithTheViewHeldAndCanBeScrolledToItsLastLine) {
     std::string markup;
-    for (int i = 0; i < 3000; ++i) markup += "<p>第" + std::to_string(i) + "条：我们如何收集和使用您的个人信息。</p>";
+    for (int i = 0; i < 12000; ++i) markup += "<p>第" + std::to_string(i) + "条：我们如何收集和使用您的个人信息。</p>";
     replies.push_back(FakeReply::ok(R"({"data":{"p_content":")" + markup + R"("}})"));
     bootToHome();
     MivoSDKManager::onYinSiZhengCe();
@@ -441,11 +441,13 @@ TEST_F(PolicyPageTest, AVeryLongTextGrowsInSlicesWithTheViewHeldAndCanBeScrolled
     ASSERT_FALSE(info()->isLayoutComplete());
     float opened = info()->getTextHeight();
     EXPECT_GT(opened * info()->getParent()->getScaleY(), view->getViewSize().height);
-    // While the rest comes in the text does not move under the player, even mid-way down.
+    // While the rest comes in the text does not move under the player, even mid-way down. (A
+    // small budget from here on makes it come in many slices however fast the machine is.)
+    info()->setLayoutBudget(0.5f);
     view->setContentOffset(view->getContentOffset() + Vec2(0, 300));
     Vec2 firstLine = info()->convertToWorldSpace(Vec2(0, info()->getContentSize().height));
     int slices = 0;
-    for (; slices < 2000 && !info()->isLayoutComplete(); ++slices) frames(1);
+    for (; slices < 20000 && !info()->isLayoutComplete(); ++slices) frames(1);
     ASSERT_TRUE(info()->isLayoutComplete());
     EXPECT_GT(slices, 1);
     Vec2 firstLineAfter = info()->convertToWorldSpace(Vec2(0, info()->getContentSize().height));
@@ -465,7 +467,7 @@ TEST_F(PolicyPageTest, AVeryLongTextGrowsInSlicesWithTheViewHeldAndCanBeScrolled
 
 TEST_F(PolicyPageTest, ClosingThePageWhileALongTextIsStillGrowingLeavesNothingRunning) {
     std::string markup;
-    for (int i = 0; i < 3000; ++i) markup += "<p>第" + std::to_string(i) + "条：我们如何收集和使用您的个人信息。</p>";
+    for (int i = 0; i < 12000; ++i) markup += "<p>第" + std::to_string(i) + "条：我们如何收集和使用您的个人信息。</p>";
     replies.push_back(FakeReply::ok(R"({"data":{"p_content":")" + markup + R"("}})"));
     bootToHome();
     MivoSDKManager::onYinSiZhengCe();
