@@ -443,7 +443,8 @@ Quad rectQuad(float x, float y, float w, float h, float alpha = 1.0f) {
 // Retained frames redraw only where this frame's draws differ from the last frame's (on the
 // window when it keeps its pixels, else in a canvas copied to it); frame by frame they must equal
 // frames drawn whole, byte for byte, whatever moves, appears, goes, changes order, is clipped, is
-// cleared, or comes from a picture or a render target that changed.
+// cleared, or comes from a picture or a render target that changed, and when only some quads of a
+// draw move, go or change order.
 TEST(RetainedFramesGlTest, FramesEqualFramesDrawnWhole) {
     ASSERT_TRUE(test::makeHeadless(1, 1));  // video started as the other tests have it
     SdlRendererOptions whole;
@@ -521,6 +522,17 @@ TEST(RetainedFramesGlTest, FramesEqualFramesDrawnWhole) {
         Quad clipped = rectQuad(f < 10 ? 15.0f : 30.0f, 58, 30, 30, 0.8f);
         r.drawQuads(s.blue.get(), &clipped, 1, BlendMode::Normal);
         r.popClip();
+        // Tiles of one draw, overlapping, that shrink, go, come back and swap places frame by frame.
+        std::vector<Quad> tiles;
+        for (int k = 0; k < 6; ++k) {
+            if (f >= 17 && k == f % 6) continue;
+            float side = (k + f) % 4 == 0 ? 4.0f : 10.0f;
+            Quad t = rectQuad(60.0f + float(k % 3) * 7 + (10 - side) / 2, 2.0f + float(k / 3) * 7 + (10 - side) / 2, side, side);
+            t.color = Color4F{k % 2 ? 0.2f : 1.0f, 1, k % 3 ? 1.0f : 0.3f, 1};
+            tiles.push_back(t);
+        }
+        if (f % 5 == 1) std::swap(tiles[0], tiles[1]);
+        r.drawQuads(s.red.get(), tiles.data(), tiles.size(), BlendMode::Normal);
         Quad shown = rectQuad(72, 72, 20, 20);
         r.drawQuads(s.target.get(), &shown, 1, BlendMode::Normal);
         Quad plain = rectQuad(5, 85, 10, 10, 0.5f);

@@ -652,6 +652,24 @@ const Texture* SdlRenderer::goneTexture() {
     return reinterpret_cast<const Texture*>(&mark);
 }
 
+SdlRenderer::IRect SdlRenderer::quadBounds(const Draw& d, const Quad* quads, size_t count, int w, int h) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (size_t i = 0; i < count; ++i)
+        for (const TexVertex& v : quads[i].v) {
+            x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
+            y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
+        }
+    // Whole pixels and one more each side: every pixel the draw can touch is inside.
+    auto clampi = [](float v) { return int(std::clamp(v, -1e6f, 1e6f)); };
+    IRect b{std::max(0, clampi(std::floor(x0) - 1)), std::max(0, clampi(std::floor(float(h) - y1) - 1)),
+            std::min(w, clampi(std::ceil(x1) + 1)), std::min(h, clampi(std::ceil(float(h) - y0) + 1))};
+    if (d.clipped) {
+        const ClipRect& c = d.clip;
+        b = IRect{std::max(b.x0, c.x), std::max(b.y0, c.y), std::min(b.x1, c.x + c.w), std::min(b.y1, c.y + c.h)};
+    }
+    return b;
+}
+
 bool SdlRenderer::sameDraw(const DisplayList& a, const Draw& da, const DisplayList& b, const Draw& db) {
     // Equal but for the texture's content: matched, with the part that changed as damage.
     if (da.hash != db.hash || da.texture != db.texture || da.handle != db.handle ||
@@ -687,20 +705,7 @@ void SdlRenderer::record(Texture* texture, SDL_Texture* tex, const Quad* quads, 
         d.color[2] = toByte(clearColor->b * a), d.color[3] = toByte(a);
     } else {
         now_.quads.insert(now_.quads.end(), quads, quads + count);
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (size_t i = 0; i < count; ++i)
-            for (const TexVertex& v : quads[i].v) {
-                x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
-                y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
-            }
-        // Whole pixels and one more each side: every pixel the draw can touch is inside.
-        auto clampi = [](float v) { return int(std::clamp(v, -1e6f, 1e6f)); };
-        b = IRect{std::max(0, clampi(std::floor(x0) - 1)), std::max(0, clampi(std::floor(float(h) - y1) - 1)),
-                  std::min(w, clampi(std::ceil(x1) + 1)), std::min(h, clampi(std::ceil(float(h) - y0) + 1))};
-        if (d.clipped) {
-            const ClipRect& c = d.clip;
-            b = IRect{std::max(b.x0, c.x), std::max(b.y0, c.y), std::min(b.x1, c.x + c.w), std::min(b.y1, c.y + c.h)};
-        }
+        b = quadBounds(d, quads, count, w, h);
         d.covers = !d.clipped && blend == BlendMode::Opaque && texture && coversWindow(quads, count);
     }
     d.bounds = b;
@@ -781,8 +786,10 @@ bool SdlRenderer::findDamage(std::vector<IRect>& rects) {
     size_t n = a.size(), m = b.size();
     std::vector<bool> keptA(n, false), keptB(m, false);
     std::vector<std::pair<size_t, size_t>> changed;  // matched draws whose texture changed
+    std::vector<std::pair<size_t, size_t>> matched;
     auto match = [&](size_t i, size_t j) {
         keptA[i] = keptB[j] = true;
+        matched.emplace_back(i, j);
         if (a[i].version != b[j].version) changed.emplace_back(i, j);
     };
     size_t p = 0;
@@ -815,6 +822,27 @@ bool SdlRenderer::findDamage(std::vector<IRect>& rects) {
         IRect c{std::max(r.x0, whole.x0), std::max(r.y0, whole.y0), std::min(r.x1, whole.x1), std::min(r.y1, whole.y1)};
         if (!c.empty()) rects.push_back(c);
     };
+    // Between two matched draws, unmatched draws of both frames that differ only in their quads
+    // (the tiles of a grid that shrink, rows that scroll) are paired in order: then only their
+    // quads that are not in both, in the same order, are damage. A pixel outside the damage is
+    // still covered by the same quads in the same order in both frames.
+    std::sort(matched.begin(), matched.end());
+    auto similar = [](const Draw& x, const Draw& y) {
+        return !x.clear && !y.clear && x.texture == y.texture && x.handle == y.handle && x.version == y.version &&
+               x.blend == y.blend && x.clipped == y.clipped &&
+               (!x.clipped || std::memcmp(&x.clip, &y.clip, sizeof(ClipRect)) == 0);
+    };
+    for (size_t g = 0; g <= matched.size(); ++g) {
+        size_t i = g == 0 ? 0 : matched[g - 1].first + 1, iEnd = g == matched.size() ? n : matched[g].first;
+        size_t j = g == 0 ? 0 : matched[g - 1].second + 1, jEnd = g == matched.size() ? m : matched[g].second;
+        for (; i < iEnd; ++i) {
+            size_t k = j;
+            while (k < jEnd && !similar(a[i], b[k])) ++k;
+            if (k == jEnd) continue;
+            if (addMovedQuads(a[i], b[k], whole, add)) keptA[i] = keptB[k] = true;
+            j = k + 1;
+        }
+    }
     for (size_t i = 0; i < n; ++i)
         if (!keptA[i]) add(a[i].bounds);
     for (size_t j = 0; j < m; ++j)
@@ -826,13 +854,21 @@ bool SdlRenderer::findDamage(std::vector<IRect>& rects) {
     auto touch = [](const IRect& x, const IRect& y) {
         return x.x0 <= y.x1 && y.x0 <= x.x1 && x.y0 <= y.y1 && y.y0 <= x.y1;
     };
-    // Overlapping or touching rectangles become one; then the pair whose union wastes the least
-    // joins until a few are left (every rectangle is a clipped pass over the list).
+    // Overlapping or touching rectangles become one where their union wastes little (corner to
+    // corner, as shrinking tiles along a diagonal are, they stay apart: a pass each costs less than
+    // the pixels between them; an overlap drawn twice gives the same pixels); then the pair whose
+    // union wastes the least joins until a few are left (every rectangle is a clipped pass over the
+    // list).
+    auto worthJoining = [&](const IRect& x, const IRect& y) {
+        if (!touch(x, y)) return false;
+        long u = join(x, y).area();
+        return (u - x.area() - y.area()) * 8 <= u;
+    };
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t i = 0; i < rects.size() && !merged; ++i)
             for (size_t j = i + 1; j < rects.size() && !merged; ++j)
-                if (touch(rects[i], rects[j])) {
+                if (worthJoining(rects[i], rects[j])) {
                     rects[i] = join(rects[i], rects[j]);
                     rects.erase(rects.begin() + long(j));
                     merged = true;
@@ -861,6 +897,42 @@ bool SdlRenderer::findDamage(std::vector<IRect>& rects) {
     for (const IRect& r : rects) all = join(all, r);
     rects.assign(1, all);
     return all.area() < whole.area();
+}
+
+template <class Add>
+bool SdlRenderer::addMovedQuads(const Draw& was, const Draw& now, const IRect& whole, Add&& add) {
+    const Quad* qa = &shown_.quads[was.first];
+    const Quad* qb = &now_.quads[now.first];
+    size_t na = was.count, nb = now.count;
+    auto same = [&](size_t i, size_t j) { return std::memcmp(&qa[i], &qb[j], sizeof(Quad)) == 0; };
+    size_t p = 0, s = 0;
+    while (p < na && p < nb && same(p, p)) ++p;
+    while (s < na - p && s < nb - p && same(na - 1 - s, nb - 1 - s)) ++s;
+    na -= p + s, nb -= p + s;
+    if (na == 0 && nb == 0) return true;
+    if (na * nb > (size_t(1) << 16)) return false;  // not worth the table: the whole draws
+    qa += p, qb += p;
+    // The longest common subsequence of the rest; the quads left out of it are damage.
+    size_t cols = nb + 1;
+    lcs_.assign((na + 1) * cols, 0);
+    for (size_t i = na; i-- > 0;)
+        for (size_t j = nb; j-- > 0;)
+            lcs_[i * cols + j] = same(i, j) ? uint16_t(lcs_[(i + 1) * cols + j + 1] + 1)
+                                            : std::max(lcs_[(i + 1) * cols + j], lcs_[i * cols + j + 1]);
+    const int w = whole.x1, h = whole.y1;
+    size_t i = 0, j = 0;
+    while (i < na || j < nb) {
+        if (i < na && j < nb && same(i, j)) {
+            ++i, ++j;
+        } else if (j == nb || (i < na && lcs_[(i + 1) * cols + j] >= lcs_[i * cols + j + 1])) {
+            add(quadBounds(was, &qa[i], 1, w, h));
+            ++i;
+        } else {
+            add(quadBounds(now, &qb[j], 1, w, h));
+            ++j;
+        }
+    }
+    return true;
 }
 
 template <class Add>

@@ -131,6 +131,12 @@ private:
                 const Color4F* clearColor, const Quad* whole, size_t wholeCount);
     // The rectangles where now_ differs from shown_ (few, merged); false when that is the whole window.
     bool findDamage(std::vector<IRect>& rects);
+    // Every pixel the quads of a draw can touch (within its clip and a w x h window).
+    static IRect quadBounds(const Draw& d, const Quad* quads, size_t count, int w, int h);
+    // Adds the damage of two draws that differ only in their quads: the quads not in both. False
+    // when that is not worth finding out (the caller takes the draws' whole bounds).
+    template <class Add>
+    bool addMovedQuads(const Draw& was, const Draw& now, const IRect& whole, Add&& add);
     // Adds the damage of a matched draw whose texture changed between the two frames.
     template <class Add>
     void addChanged(const Draw& was, const Draw& now, int height, Add&& add);
