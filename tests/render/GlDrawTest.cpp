@@ -601,10 +601,12 @@ TEST(RetainedFramesGlTest, FramesWithHiddenDrawsLeftOutEqualFramesDrawnWhole) {
         }
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 60; ++x) {
-            // Opaque inside a radius of 22, fading out to 28; a colour that shows every texel.
-            float d = std::hypot(float(x) - 29.5f, float(y) - 29.5f);
+            // Opaque inside a radius of 26, fading out to 29.5, with a see-through slit above the
+            // centre (opaque columns on both sides of it); a colour that shows every texel.
+            float d = std::hypot(float(x) - 29.5f, float(y) - 29.5f), slit = std::fabs(float(x) - 29.5f);
             uint8_t* p = ring->getData() + (y * 60 + x) * 4;
-            p[0] = uint8_t(x * 4), p[1] = uint8_t(200 - y * 3), p[2] = uint8_t(x ^ y), p[3] = uint8_t(d < 22 ? 255 : d < 28 ? 60 : 0);
+            p[0] = uint8_t(x * 4), p[1] = uint8_t(200 - y * 3), p[2] = uint8_t(x ^ y);
+            p[3] = uint8_t(y >= 18 && y < 26 && slit < 3 ? (slit < 1.5f ? 0 : 90) : d < 26 ? 255 : d < 29.5f ? 60 : 0);
         }
     auto draw = [](SdlRenderer& r, Texture& bg, Texture& soft, Texture& cover, Texture& tint, Texture& shot, int f) {
         // A render target filled opaque by a clear, then by an opaque picture over all of it, then

@@ -143,30 +143,26 @@ void findVisibleColumns(const uint8_t* px, int w, int h, Texture::BackendSlot& s
     }
 }
 
-// Texel rectangles where a filtered sample of the picture is opaque: bands of some 40 rows, in
-// each the longest run of columns opaque in the band and the rows next to it, one texel in from
-// its ends (a sample point there filters only texels of the run; at the picture's edges clamping
-// repeats the edge texel); then the largest rectangle under those runs, and again above and below
-// it. Few and large: every rectangle a lower draw is cut round costs a draw call.
-template <class Rect>
-void findOpaqueTexels(const uint8_t* px, int w, int h, bool allOpaque, std::vector<Rect>& out) {
-    out.clear();
-    if (w <= 0 || h <= 0) return;
-    if (allOpaque) {
-        out.push_back(Rect{0, 0, w, h});
-        return;
-    }
-    const int band = std::max(16, (h + 39) / 40);
+// Bands of some 40 rows of a picture, and in each the runs of columns opaque in the band and the
+// rows next to it, one texel in from their ends (a sample point there filters only texels of the
+// run; at the picture's edges clamping repeats the edge texel), 8 texels wide at least.
+struct OpaqueRuns {
+    int band = 0;
+    std::vector<std::vector<std::pair<int, int>>> runs;  // per band, left to right
+};
+
+OpaqueRuns findOpaqueRuns(const uint8_t* px, int w, int h) {
+    OpaqueRuns out;
+    out.band = std::max(16, (h + 39) / 40);
     std::vector<uint8_t> ok(static_cast<size_t>(w));
-    std::vector<std::pair<int, int>> runs;  // per band
-    for (int y0 = 0; y0 < h; y0 += band) {
-        const int y1 = std::min(h, y0 + band);
+    for (int y0 = 0; y0 < h; y0 += out.band) {
+        const int y1 = std::min(h, y0 + out.band);
         std::fill(ok.begin(), ok.end(), uint8_t(1));
         for (int y = std::max(0, y0 - 1); y < std::min(h, y1 + 1); ++y) {
             const uint8_t* alpha = px + size_t(y) * size_t(w) * 4 + 3;
             for (int x = 0; x < w; ++x) ok[size_t(x)] &= uint8_t(alpha[x * 4] == 255);
         }
-        int bestA = 0, bestB = 0;
+        auto& runs = out.runs.emplace_back();
         for (int x = 0; x < w;) {
             if (!ok[size_t(x)]) {
                 ++x;
@@ -174,11 +170,25 @@ void findOpaqueTexels(const uint8_t* px, int w, int h, bool allOpaque, std::vect
             }
             int e = x;
             while (e < w && ok[size_t(e)]) ++e;
-            if (e - x > bestB - bestA) bestA = x, bestB = e;
+            int a = x == 0 ? 0 : x + 1, b = e == w ? w : e - 1;
+            if (b - a >= 8) runs.emplace_back(a, b);
             x = e;
         }
-        int a = bestA == 0 ? 0 : bestA + 1, b = bestB == w ? w : bestB - 1;
-        runs.emplace_back(a, b - a < 8 ? a : b);
+    }
+    return out;
+}
+
+// Opaque texel rectangles for findOpaqueTexels below: the largest rectangle under the widest run
+// of each band, and again above and below it (seven at most).
+template <class Rect>
+void largestOpaqueRects(const OpaqueRuns& bands, int h, std::vector<Rect>& out) {
+    const int band = bands.band;
+    std::vector<std::pair<int, int>> runs;  // the widest of each band
+    for (const auto& inBand : bands.runs) {
+        std::pair<int, int> widest{0, 0};
+        for (const auto& r : inBand)
+            if (r.second - r.first > widest.second - widest.first) widest = r;
+        runs.push_back(widest);
     }
     // The largest rectangle under the runs of bands [lo, hi), then the same above and below it.
     auto largest = [&](auto&& self, size_t lo, size_t hi, int depth) -> void {
@@ -201,6 +211,73 @@ void findOpaqueTexels(const uint8_t* px, int w, int h, bool allOpaque, std::vect
         self(self, bj + 1, hi, depth - 1);
     };
     largest(largest, 0, runs.size(), 2);
+}
+
+// Opaque texel rectangles for findOpaqueTexels below: a run carries on the rectangle of the band
+// above while the two share most of their widths (the rectangle narrows to what they share, by at
+// most an eighth of the width it started with), else it starts one of its own. A shape with holes
+// (a mask with its eyes cut out) gets rectangles on each side of a hole.
+template <class Rect>
+void opaqueRunRects(const OpaqueRuns& bands, int h, std::vector<Rect>& found) {
+    constexpr long kMinArea = 256;
+    const int band = bands.band;
+    struct Open {
+        int a, b, y0;
+        int width;  // at its start: it narrows by at most an eighth of that
+    };
+    std::vector<Open> open, next;
+    std::vector<bool> taken;
+    auto close = [&](const Open& o, int y1) {
+        if (long(o.b - o.a) * (y1 - o.y0) >= kMinArea) found.push_back(Rect{o.a, o.y0, o.b, y1});
+    };
+    for (size_t i = 0; i < bands.runs.size(); ++i) {
+        const int y0 = int(i) * band;
+        const auto& runs = bands.runs[i];
+        taken.assign(runs.size(), false);
+        next.clear();
+        for (const Open& o : open) {
+            bool carried = false;
+            for (size_t k = 0; k < runs.size() && !carried; ++k) {
+                if (taken[k]) continue;
+                int a = std::max(o.a, runs[k].first), b = std::min(o.b, runs[k].second);
+                // Carried on while what they share is most of both.
+                if (b > a && (b - a) * 8 >= o.width * 7 && (b - a) * 8 >= (runs[k].second - runs[k].first) * 7) {
+                    next.push_back(Open{a, b, o.y0, o.width});
+                    taken[k] = carried = true;
+                }
+            }
+            if (!carried) close(o, y0);
+        }
+        for (size_t k = 0; k < runs.size(); ++k)
+            if (!taken[k]) next.push_back(Open{runs[k].first, runs[k].second, y0, runs[k].second - runs[k].first});
+        open.swap(next);
+    }
+    for (const Open& o : open) close(o, h);
+}
+
+// Texel rectangles where a filtered sample of the picture is opaque: both kinds above (the largest
+// rectangles suit round shapes, the runs shapes with holes), none inside another, the largest
+// first. Few and large: every rectangle a lower draw is cut round costs a draw call.
+template <class Rect>
+void findOpaqueTexels(const uint8_t* px, int w, int h, bool allOpaque, std::vector<Rect>& out) {
+    out.clear();
+    if (w <= 0 || h <= 0) return;
+    if (allOpaque) {
+        out.push_back(Rect{0, 0, w, h});
+        return;
+    }
+    constexpr size_t kMaxRects = 16;
+    std::vector<Rect> found;
+    const OpaqueRuns runs = findOpaqueRuns(px, w, h);
+    largestOpaqueRects(runs, h, found);
+    opaqueRunRects(runs, h, found);
+    auto area = [](const Rect& r) { return long(r.x1 - r.x0) * long(r.y1 - r.y0); };
+    auto inside = [](const Rect& x, const Rect& y) { return x.x0 >= y.x0 && x.y0 >= y.y0 && x.x1 <= y.x1 && x.y1 <= y.y1; };
+    std::stable_sort(found.begin(), found.end(), [&](const Rect& x, const Rect& y) { return area(x) > area(y); });
+    for (const Rect& r : found) {
+        if (out.size() == kMaxRects) break;
+        if (std::none_of(out.begin(), out.end(), [&](const Rect& o) { return inside(r, o); })) out.push_back(r);
+    }
 }
 
 }  // namespace
