@@ -7,9 +7,10 @@
 //  - BM_Frame/<scene>: one whole frame (timers, actions, drawing, waiting for the GPU) of a screen
 //    at rest; the home, dress-up and show screens run their screen stars (about 55 at a time).
 //    BM_Frame/<scene>/no_background: the same without the full-screen stage background.
-//    Every frame redraws the whole window: the renderer draws its kept copy of the draws that did
-//    not change (see SdlRenderer) and the changed draws over it.
-//    FRONT_BENCH_KEEP_DRAWS=0 turns the kept copy off (every draw drawn again every frame).
+//    The renderer redraws only where this frame's draws differ from the last frame's (see
+//    SdlRenderer); FRONT_BENCH_KEEP_DRAWS=0 draws every frame whole (what a screen's first frame
+//    costs), FRONT_BENCH_NO_TRIM=1 draws pictures over their transparent margins too and
+//    FRONT_BENCH_NO_OCCLUDE=1 draws what later opaque draws hide (both for comparisons).
 //    process_cpu_ms: CPU time of all the process's threads (the rendering threads too) per frame.
 //  - BM_MakeUp/<case>: frames of the makeup stage at work: "strip" a frame while a strip of 12
 //    swatches slides in and scrolls from its end to its start (rebuilt every 0.5 s, the rebuild
@@ -158,6 +159,8 @@ private:
         SdlRendererOptions options;
         const char* keep = std::getenv("FRONT_BENCH_KEEP_DRAWS");
         options.keepDraws = !(keep && std::string(keep) == "0");
+        if (std::getenv("FRONT_BENCH_NO_TRIM")) options.trimTransparent = false;
+        if (std::getenv("FRONT_BENCH_NO_OCCLUDE")) options.occlude = false;
         renderer_ = createHeadlessRenderer(kW, kH, options);
         if (!renderer_) return;
         Director* d = Director::getInstance();
