@@ -86,13 +86,17 @@ void HttpClient::send(HttpRequest request) {
     ++shared->pending;
     auto fired = std::make_shared<std::atomic<bool>>(false);
     auto deliver = [shared, fired, url = request.url, tag = request.tag, cb = std::move(request.callback),
-                    limits = limits_](HttpTransfer transfer) mutable {
+                    limits = limits_, parseJson = request.parseJson](HttpTransfer transfer) mutable {
         if (fired->exchange(true)) return;   // a transfer is answered once
-        auto task = [shared, url = std::move(url), tag = std::move(tag), cb = std::move(cb), limits,
-                     transfer = std::move(transfer)]() mutable {
+        // Judged (and parsed) where the transfer ended: the transport's thread.
+        HttpResponse response = makeHttpResponse(url, tag, std::move(transfer), limits);
+        if (parseJson && response.succeeded) {
+            response.json = JsonValue::parse(response.body);
+            response.jsonParsed = true;
+        }
+        auto task = [shared, cb = std::move(cb), response = std::move(response)]() {
             if (!shared->alive) return;
             --shared->pending;
-            HttpResponse response = makeHttpResponse(url, tag, std::move(transfer), limits);
             if (cb) cb(response);
         };
         if (shared->poster) shared->poster(std::move(task));

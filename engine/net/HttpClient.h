@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "json/JsonValue.h"
 #include "net/HttpTransport.h"
 
 namespace petal {
@@ -22,8 +23,14 @@ struct HttpResponse {
     int statusCode = 0;          // 0 when no HTTP answer arrived
     std::vector<uint8_t> body;   // what arrived (also kept for non-2xx answers)
     std::string errorText;       // empty on success
+    // For a request that asked for it (HttpRequest::parseJson) and succeeded: the body parsed as
+    // JSON where the transfer ended, off the main thread with libcurl (absent when it is no JSON).
+    JsonValue json;
+    bool jsonParsed = false;
 
     std::string bodyText() const { return std::string(body.begin(), body.end()); }
+    // The body as JSON: the parse made with the transfer, or one made now.
+    JsonValue bodyJson() const { return jsonParsed ? json : JsonValue::parse(body); }
 };
 
 using HttpCallback = std::function<void(const HttpResponse&)>;
@@ -32,6 +39,9 @@ struct HttpRequest {
     std::string url;   // absolute http:// or https:// URL
     std::string tag;   // handed back unchanged in the response
     HttpCallback callback;
+    // Parse a successful body as JSON before the callback is posted (HttpResponse::json), so a
+    // large answer costs the main thread nothing.
+    bool parseJson = false;
 };
 
 class HttpClient {

@@ -89,6 +89,7 @@ void YinSiZhengCeManager::addYinSiHttp() {
     HttpRequest request;
     request.url = MivoConfig::serviceUrlFor("/port/api/protocal?p_type=1");
     request.tag = kPolicyTag;
+    request.parseJson = true;
     request.callback = [](const HttpResponse& response) { YinSiZhengCeManager::getInstance()->onResponseCallback(response); };
     HttpClient::getInstance()->send(std::move(request));
 }
@@ -99,7 +100,7 @@ void YinSiZhengCeManager::onResponseCallback(const HttpResponse& response) {
         return;
     }
     if (response.tag != kPolicyTag) return;
-    JsonValue root = JsonValue::parse(response.body);
+    JsonValue root = response.bodyJson();
     std::optional<std::string> content = root["data"]["p_content"].asString();
     if (!root["data"].isObject() || !content) return;
     logInfo("http", "http yinsizhengce neirong:%s", head(*content, kLoggedBytes).c_str());

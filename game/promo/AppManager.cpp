@@ -79,6 +79,7 @@ void AppManager::addAppHttp(ListIndex list) {
     HttpRequest request;
     request.url = MivoConfig::serviceUrlFor(kind.query);
     request.tag = kind.tag;
+    request.parseJson = true;
     request.callback = [](const HttpResponse& response) { AppManager::getInstance()->onResponseCallback(response); };
     HttpClient::getInstance()->send(std::move(request));
     appHttpTags.push_back(kind.tag);
@@ -113,7 +114,7 @@ void AppManager::decodeAppList(ListIndex list, const HttpResponse& response) {
 
     // A body that does not parse, or has no array "data"."apps", gives no apps. Elements that are
     // not objects are no app objects and are passed over; members of another type read as empty.
-    JsonValue apps = JsonValue::parse(response.body)["data"]["apps"];
+    JsonValue apps = response.bodyJson()["data"]["apps"];
     if (!apps.isArray()) return;
     for (size_t i = 0, n = apps.size(); i < n; ++i) {
         JsonValue item = apps.at(i);

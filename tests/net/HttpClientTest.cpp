@@ -74,6 +74,9 @@ public:
             res.set_redirect("file:///etc/passwd");
         });
         server_.Get("/to-ok", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+        server_.Get("/json", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"data": {"n": 3}})", "application/json");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -124,15 +127,17 @@ protected:
     HttpClientTest() : client(nullptr, queue.poster()) {}
 
     // Sends one request and runs the main queue until its callback has run.
-    HttpResponse fetch(const std::string& url, const std::string& tag = "t") {
+    HttpResponse fetch(const std::string& url, const std::string& tag = "t", bool parseJson = false) {
         HttpResponse got;
         int calls = 0;
         std::thread::id where;
-        client.send({url, tag, [&](const HttpResponse& r) {
+        client.send({url, tag,
+                     [&](const HttpResponse& r) {
                          got = r;
                          where = std::this_thread::get_id();
                          ++calls;
-                     }});
+                     },
+                     parseJson});
         EXPECT_TRUE(queue.runUntil([&] { return calls > 0; }));
         queue.drain();
         EXPECT_EQ(calls, 1);
@@ -153,6 +158,36 @@ TEST_F(HttpClientTest, SuccessCarriesBodyStatusAndTag) {
     EXPECT_EQ(r.tag, "http_yinsizhengce");
     EXPECT_EQ(r.url, server.url("/ok"));
     EXPECT_TRUE(r.errorText.empty());
+}
+
+// A request that asks for JSON gets its body parsed before the callback is posted (on the
+// transport's thread); a body that is no JSON is parsed once, to nothing; a failure is not parsed.
+TEST_F(HttpClientTest, AJsonRequestArrivesParsed) {
+    DeadPort dead;
+    struct Case {
+        std::string url;
+        bool parseJson, parsed, present;
+    } cases[] = {
+        {server.url("/json"), true, true, true},
+        {server.url("/ok"), true, true, false},
+        {dead.url(), true, false, false},
+        {server.url("/json"), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url + (c.parseJson ? " parsed" : ""));
+        HttpResponse r = fetch(c.url, "t", c.parseJson);
+        EXPECT_EQ(r.jsonParsed, c.parsed);
+        EXPECT_EQ(r.json.isPresent(), c.present);
+        if (c.present) {
+            EXPECT_EQ(r.json["data"]["n"].asInt32(), 3);
+        }
+        // bodyJson() gives the same tree either way.
+        if (r.succeeded) {
+            std::optional<int32_t> n;
+            if (r.bodyText() != "hello") n = 3;
+            EXPECT_EQ(r.bodyJson()["data"]["n"].asInt32(), n);
+        }
+    }
 }
 
 TEST_F(HttpClientTest, RedirectWithinHttpIsFollowed) {
