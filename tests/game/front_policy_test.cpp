@@ -229,6 +229,21 @@ protected:
     }
     Node* closeButton() const { return page() && page()->getCloseNode() ? page()->getCloseNode()->getChildByName("close") : nullptr; }
     size_t asked() { return http().countTag(kTag); }
+    // Boots to home with a policy of `paragraphs` numbered paragraphs ("第<i>" then `sentence`)
+    // as the service's answer, and opens the page.
+    void openPolicyOf(int paragraphs, const std::string& sentence) {
+        std::string markup;
+        for (int i = 0; i < paragraphs; ++i) markup += "<p>第" + std::to_string(i) + sentence + "</p>";
+        replies.push_back(FakeReply::ok(R"({"data":{"p_content":")" + markup + R"("}})"));
+        bootToHome();
+        MivoSDKManager::onYinSiZhengCe();
+    }
+    // Frames until the page's text is laid out whole, at most `limit`; how many it took.
+    int framesUntilLaidOut(int limit = 2000) {
+        int n = 0;
+        for (; n < limit && info() && !info()->isLayoutComplete(); ++n) frames(1);
+        return n;
+    }
 
     // Scripted answers, given to the fake network before the module boots.
     std::vector<FakeReply> replies;
@@ -393,16 +408,12 @@ TEST_F(PolicyPageTest, OverTheConsentDialogTheBannerIsLeftAlone) {
 }
 
 TEST_F(PolicyPageTest, DragsReachTheScrollViewOnlyThroughThePage) {
-    std::string markup;
-    for (int i = 0; i < 200; ++i) markup += "<p>第" + std::to_string(i) + "段隐私政策的内容。</p>";
-    replies.push_back(FakeReply::ok(R"({"data":{"p_content":")" + markup + R"("}})"));
-    bootToHome();
-    MivoSDKManager::onYinSiZhengCe();
+    openPolicyOf(200, "段隐私政策的内容。");
     ASSERT_NE(scroll(), nullptr);
     // The text is laid out a slice a frame (as many lines as fit in the frame's time): once all
     // of it is there, the offset no longer moves to hold the view while it grows.
     ASSERT_NE(info(), nullptr);
-    for (int n = 0; n < 2000 && !info()->isLayoutComplete(); ++n) frames(1);
+    framesUntilLaidOut();
     ASSERT_TRUE(info()->isLayoutComplete());
     Vec2 start = scroll()->getContentOffset();
     // A drag over the start button below the page scrolls the text and presses nothing.
@@ -429,11 +440,7 @@ TEST_F(PolicyPageTest, DragsReachTheScrollViewOnlyThroughThePage) {
 }
 
 TEST_F(PolicyPageTest, AVeryLongTextGrowsInSlicesWithTheViewHeldAndCanBeScrolledToItsLastLine) {
-    std::string markup;
-    for (int i = 0; i < 12000; ++i) markup += "<p>第" + std::to_string(i) + "条：我们如何收集和使用您的个人信息。</p>";
-    replies.push_back(FakeReply::ok(R"({"data":{"p_content":")" + markup + R"("}})"));
-    bootToHome();
-    MivoSDKManager::onYinSiZhengCe();
+    openPolicyOf(12000, "条：我们如何收集和使用您的个人信息。");
     ASSERT_NE(info(), nullptr);
     ScrollView* view = scroll();
     ASSERT_NE(view, nullptr);
@@ -446,8 +453,7 @@ TEST_F(PolicyPageTest, AVeryLongTextGrowsInSlicesWithTheViewHeldAndCanBeScrolled
     info()->setLayoutBudget(0.5f);
     view->setContentOffset(view->getContentOffset() + Vec2(0, 300));
     Vec2 firstLine = info()->convertToWorldSpace(Vec2(0, info()->getContentSize().height));
-    int slices = 0;
-    for (; slices < 20000 && !info()->isLayoutComplete(); ++slices) frames(1);
+    int slices = framesUntilLaidOut(20000);
     ASSERT_TRUE(info()->isLayoutComplete());
     EXPECT_GT(slices, 1);
     Vec2 firstLineAfter = info()->convertToWorldSpace(Vec2(0, info()->getContentSize().height));
@@ -466,11 +472,7 @@ TEST_F(PolicyPageTest, AVeryLongTextGrowsInSlicesWithTheViewHeldAndCanBeScrolled
 }
 
 TEST_F(PolicyPageTest, ClosingThePageWhileALongTextIsStillGrowingLeavesNothingRunning) {
-    std::string markup;
-    for (int i = 0; i < 12000; ++i) markup += "<p>第" + std::to_string(i) + "条：我们如何收集和使用您的个人信息。</p>";
-    replies.push_back(FakeReply::ok(R"({"data":{"p_content":")" + markup + R"("}})"));
-    bootToHome();
-    MivoSDKManager::onYinSiZhengCe();
+    openPolicyOf(12000, "条：我们如何收集和使用您的个人信息。");
     ASSERT_NE(info(), nullptr);
     ASSERT_FALSE(info()->isLayoutComplete());
     Vec2 at = worldCentre(closeButton());
@@ -481,7 +483,7 @@ TEST_F(PolicyPageTest, ClosingThePageWhileALongTextIsStillGrowingLeavesNothingRu
     // Opened again, the page lays the text out afresh.
     MivoSDKManager::onYinSiZhengCe();
     ASSERT_NE(info(), nullptr);
-    for (int n = 0; n < 2000 && !info()->isLayoutComplete(); ++n) frames(1);
+    framesUntilLaidOut();
     EXPECT_TRUE(info()->isLayoutComplete());
 }
 

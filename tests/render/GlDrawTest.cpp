@@ -430,6 +430,17 @@ TEST(TrimmedDrawsGlTest, FramesEqualFramesDrawnOverTheWholeQuad) {
 namespace petal {
 namespace {
 
+// An opaque 50 x 50 picture whose every texel differs from its neighbours.
+RefPtr<Image> gradientImage() {
+    auto img = Image::create(50, 50);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x) {
+            uint8_t* p = img->getData() + (y * 50 + x) * 4;
+            p[0] = uint8_t(x * 5), p[1] = uint8_t(y * 5), p[2] = uint8_t((x * y) & 255), p[3] = 255;
+        }
+    return img;
+}
+
 Quad rectQuad(float x, float y, float w, float h, float alpha = 1.0f) {
     Quad q;
     q.v[0] = TexVertex{Vec2{x, y}, Vec2{0, 1}};
@@ -463,12 +474,7 @@ TEST(RetainedFramesGlTest, FramesEqualFramesDrawnWhole) {
         {"on the window", SdlRendererOptions{}}, {"canvas blitted", canvasBlit}, {"canvas drawn", canvasDraw},
         {"list drawn whole", listWhole},         {"list drawn whole on the canvas", canvasWhole},
         {"nothing left out", noOcclusion}};
-    auto gradient = Image::create(50, 50);
-    for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 50; ++x) {
-            uint8_t* p = gradient->getData() + (y * 50 + x) * 4;
-            p[0] = uint8_t(x * 5), p[1] = uint8_t(y * 5), p[2] = uint8_t((x * y) & 255), p[3] = 255;
-        }
+    auto gradient = gradientImage();
     struct Scene {
         RefPtr<Texture> bg, red, blue, target, paint;
         RefPtr<Image> painted;
@@ -593,12 +599,7 @@ TEST(RetainedFramesGlTest, FramesWithHiddenDrawsLeftOutEqualFramesDrawnWhole) {
     canvas.useWindowPixels = false;
     const std::pair<const char*, SdlRendererOptions> modes[] = {
         {"retained", SdlRendererOptions{}}, {"list drawn whole", listWhole}, {"canvas", canvas}};
-    auto gradient = Image::create(50, 50), ring = Image::create(60, 60);
-    for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 50; ++x) {
-            uint8_t* p = gradient->getData() + (y * 50 + x) * 4;
-            p[0] = uint8_t(x * 5), p[1] = uint8_t(y * 5), p[2] = uint8_t((x * y) & 255), p[3] = 255;
-        }
+    auto gradient = gradientImage(), ring = Image::create(60, 60);
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 60; ++x) {
             // Opaque inside a radius of 26, fading out to 29.5, with a see-through slit above the

@@ -716,6 +716,40 @@ const Quad* SdlRenderer::trimToVisible(Texture* texture, const Quad* quads, size
 
 namespace {
 
+// Aligns two sequences in order: their common start and end, then the longest common subsequence
+// of the rest. Marks in keptA and keptB what it keeps (the k-th kept of one goes with the k-th kept
+// of the other). False, the rest left unmarked, when the rest's table would pass maxCells.
+template <class Same>
+bool alignInOrder(size_t n, size_t m, Same&& same, size_t maxCells, std::vector<uint16_t>& table,
+                  std::vector<bool>& keptA, std::vector<bool>& keptB) {
+    keptA.assign(n, false);
+    keptB.assign(m, false);
+    size_t p = 0;
+    for (; p < n && p < m && same(p, p); ++p) keptA[p] = keptB[p] = true;
+    size_t s = 0;
+    for (; s < n - p && s < m - p && same(n - 1 - s, m - 1 - s); ++s) keptA[n - 1 - s] = keptB[m - 1 - s] = true;
+    const size_t na = n - p - s, nb = m - p - s;
+    if (na == 0 || nb == 0) return true;
+    if (na * nb > maxCells || std::min(na, nb) >= 65535) return false;
+    const size_t cols = nb + 1;
+    table.assign((na + 1) * cols, 0);
+    for (size_t i = na; i-- > 0;)
+        for (size_t j = nb; j-- > 0;)
+            table[i * cols + j] = same(p + i, p + j) ? uint16_t(table[(i + 1) * cols + j + 1] + 1)
+                                                     : std::max(table[(i + 1) * cols + j], table[i * cols + j + 1]);
+    for (size_t i = 0, j = 0; i < na && j < nb;) {
+        if (same(p + i, p + j)) {
+            keptA[p + i] = keptB[p + j] = true;
+            ++i, ++j;
+        } else if (table[(i + 1) * cols + j] >= table[i * cols + j + 1]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return true;
+}
+
 uint64_t mixHash(uint64_t h, const void* data, size_t len) {
     const auto* p = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < len; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
@@ -861,39 +895,19 @@ bool SdlRenderer::findDamage(std::vector<IRect>& rects) {
     const auto& a = shown_.draws;
     const auto& b = now_.draws;
     size_t n = a.size(), m = b.size();
-    std::vector<bool> keptA(n, false), keptB(m, false);
-    std::vector<std::pair<size_t, size_t>> changed;  // matched draws whose texture changed
-    std::vector<std::pair<size_t, size_t>> matched;
-    auto match = [&](size_t i, size_t j) {
-        keptA[i] = keptB[j] = true;
+    std::vector<bool> keptA, keptB;
+    alignInOrder(
+        n, m, [&](size_t i, size_t j) { return sameDraw(shown_, a[i], now_, b[j]); }, size_t(1) << 21, lcs_, keptA,
+        keptB);  // (a rest too large for the table is left unmatched)
+    // The matched draws in order (the k-th kept of one frame with the k-th of the other), and those
+    // whose texture changed.
+    std::vector<std::pair<size_t, size_t>> matched, changed;
+    for (size_t i = 0, j = 0;; ++i, ++j) {
+        while (i < n && !keptA[i]) ++i;
+        while (j < m && !keptB[j]) ++j;
+        if (i == n || j == m) break;
         matched.emplace_back(i, j);
         if (a[i].version != b[j].version) changed.emplace_back(i, j);
-    };
-    size_t p = 0;
-    while (p < n && p < m && sameDraw(shown_, a[p], now_, b[p])) match(p, p), ++p;
-    size_t s = 0;
-    while (s < n - p && s < m - p && sameDraw(shown_, a[n - 1 - s], now_, b[m - 1 - s]))
-        match(n - 1 - s, m - 1 - s), ++s;
-    // The longest common subsequence of the rest (left unmatched when that is too large a table).
-    size_t na = n - p - s, nb = m - p - s;
-    if (na > 0 && nb > 0 && na * nb <= (size_t(1) << 21) && std::min(na, nb) < 65535) {
-        size_t cols = nb + 1;
-        lcs_.assign((na + 1) * cols, 0);
-        for (size_t i = na; i-- > 0;)
-            for (size_t j = nb; j-- > 0;)
-                lcs_[i * cols + j] = sameDraw(shown_, a[p + i], now_, b[p + j])
-                                         ? uint16_t(lcs_[(i + 1) * cols + j + 1] + 1)
-                                         : std::max(lcs_[(i + 1) * cols + j], lcs_[i * cols + j + 1]);
-        for (size_t i = 0, j = 0; i < na && j < nb;) {
-            if (sameDraw(shown_, a[p + i], now_, b[p + j])) {
-                match(p + i, p + j);
-                ++i, ++j;
-            } else if (lcs_[(i + 1) * cols + j] >= lcs_[i * cols + j + 1]) {
-                ++i;
-            } else {
-                ++j;
-            }
-        }
     }
     auto add = [&](const IRect& r) {
         IRect c{std::max(r.x0, whole.x0), std::max(r.y0, whole.y0), std::min(r.x1, whole.x1), std::min(r.y1, whole.y1)};
@@ -903,7 +917,6 @@ bool SdlRenderer::findDamage(std::vector<IRect>& rects) {
     // (the tiles of a grid that shrink, rows that scroll) are paired in order: then only their
     // quads that are not in both, in the same order, are damage. A pixel outside the damage is
     // still covered by the same quads in the same order in both frames.
-    std::sort(matched.begin(), matched.end());
     auto similar = [](const Draw& x, const Draw& y) {
         return !x.clear && !y.clear && x.texture == y.texture && x.handle == y.handle && x.version == y.version &&
                x.blend == y.blend && x.clipped == y.clipped &&
@@ -980,35 +993,13 @@ template <class Add>
 bool SdlRenderer::addMovedQuads(const Draw& was, const Draw& now, const IRect& whole, Add&& add) {
     const Quad* qa = &shown_.quads[was.first];
     const Quad* qb = &now_.quads[now.first];
-    size_t na = was.count, nb = now.count;
     auto same = [&](size_t i, size_t j) { return std::memcmp(&qa[i], &qb[j], sizeof(Quad)) == 0; };
-    size_t p = 0, s = 0;
-    while (p < na && p < nb && same(p, p)) ++p;
-    while (s < na - p && s < nb - p && same(na - 1 - s, nb - 1 - s)) ++s;
-    na -= p + s, nb -= p + s;
-    if (na == 0 && nb == 0) return true;
-    if (na * nb > (size_t(1) << 16)) return false;  // not worth the table: the whole draws
-    qa += p, qb += p;
-    // The longest common subsequence of the rest; the quads left out of it are damage.
-    size_t cols = nb + 1;
-    lcs_.assign((na + 1) * cols, 0);
-    for (size_t i = na; i-- > 0;)
-        for (size_t j = nb; j-- > 0;)
-            lcs_[i * cols + j] = same(i, j) ? uint16_t(lcs_[(i + 1) * cols + j + 1] + 1)
-                                            : std::max(lcs_[(i + 1) * cols + j], lcs_[i * cols + j + 1]);
-    const int w = whole.x1, h = whole.y1;
-    size_t i = 0, j = 0;
-    while (i < na || j < nb) {
-        if (i < na && j < nb && same(i, j)) {
-            ++i, ++j;
-        } else if (j == nb || (i < na && lcs_[(i + 1) * cols + j] >= lcs_[i * cols + j + 1])) {
-            add(quadBounds(was, &qa[i], 1, w, h));
-            ++i;
-        } else {
-            add(quadBounds(now, &qb[j], 1, w, h));
-            ++j;
-        }
-    }
+    std::vector<bool> keptA, keptB;
+    if (!alignInOrder(was.count, now.count, same, size_t(1) << 16, lcs_, keptA, keptB)) return false;
+    for (size_t i = 0; i < was.count; ++i)
+        if (!keptA[i]) add(quadBounds(was, &qa[i], 1, whole.x1, whole.y1));
+    for (size_t j = 0; j < now.count; ++j)
+        if (!keptB[j]) add(quadBounds(now, &qb[j], 1, whole.x1, whole.y1));
     return true;
 }
 
