@@ -233,6 +233,44 @@ std::vector<std::string> cutoutPictures() {
     return f;
 }
 
+std::vector<std::string> overlayPictures() {
+    std::vector<std::string> f;
+    std::set<std::string> seen;
+    auto pic = [&](const std::string& n) {
+        if (n != "3/mianmotouming.png" && n != "3/3.png" && seen.insert(n).second) f.push_back(n);
+    };
+    for (const PaintRow& r : paintRows()) {
+        pic(r.init);
+        for (const std::string& d : r.draws) pic(d);
+    }
+    for (int n = 1; n <= kEyeColours; ++n) pic(eyePicture(n));
+    pic("3/lianshi.png");
+    pic("3/shi.png");
+    return f;
+}
+
+const std::vector<OverlayNode>& overlayNodes() {
+    static const std::vector<OverlayNode> s = {
+        {"Scene1.csb", "biyan"},
+        {"Scene3.csb", "heiyanquan"},
+        {"Scene3.csb", "zangni"},
+        {"Scene3.csb", "doudou/doudou"},
+        {"Scene3.csb", "doudou/doudoushui"},
+        {"Scene3.csb", "mouth_pi"},
+        {"Scene3.csb", "mouth_shi"},
+        {"Scene3.csb", "yanshuang"},
+        {"Scene3.csb", "shi/shi"},
+        {"Scene3.csb", "biyan"},
+        {"Scene3.csb", "yantie1"},
+        {"Scene3.csb", "yantie2"},
+        {"Scene5.csb", "girl/TF_0008_1_23"},
+        {"Scene5.csb", "girl/TF2_0008_1_1"},
+        {"Scene6.csb", "girl/TF_0008_1_23"},
+        {"Scene6.csb", "girl/TF2_0008_1_1"},
+    };
+    return s;
+}
+
 const std::vector<LayoutSpec>& layoutSpecs() {
     static const std::vector<LayoutSpec> s = {
         {"Scene1_bg.csb", {}},

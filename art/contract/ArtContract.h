@@ -37,6 +37,21 @@ std::vector<PaintRow> paintRows();
 // pixel rows and columns must be clear (a drawing that runs past the picture looks cut flat).
 std::vector<std::string> cutoutPictures();
 
+// Overlays the game names: pictures laid over the face or the girl whose drawing ends inside them,
+// so their outermost pixel rows and columns must be clear too (a lash or shadow that runs past its
+// picture stops in a straight line): the painted face parts' init and draw pictures, the eye
+// colours and the water drops. The face-care clear layers ("3/mianmotouming.png", "3/3.png") cover
+// their whole picture by design and are left out.
+std::vector<std::string> overlayPictures();
+
+// Layout nodes that show such an overlay in a picture of the pack's choosing: the face-care layers,
+// the home girl's closed eyes, the dress-up girl's hair parts behind her head.
+struct OverlayNode {
+    std::string layout;
+    std::string node;  // name path, as in layoutSpecs()
+};
+const std::vector<OverlayNode>& overlayNodes();
+
 // --- catalogues with generated names -------------------------------------------------------
 
 // Makeup tools and the pictures they use for every value their MivoData field can hold.

@@ -121,10 +121,41 @@ void paintWing(cairo_t* cr, RGB c) {
     }
 }
 
+// A point of an eye's upper (lower) lid curve, t running from the inner corner to the outer one,
+// and the unit normal pointing away from the eye there (up for the upper lid, down for the lower).
+struct LidPoint {
+    double x, y, nx, ny;
+};
+LidPoint lidPoint(const Eye& e, double t, bool upper) {
+    const double hw = kEyeHW, hh = kEyeHH;
+    const double ox = e.x + e.side * hw, ix = e.x - e.side * hw;
+    // The almond's two curves (see almond()), both written from the inner corner out.
+    const double px[4] = {ix, upper ? ix + e.side * hw * 0.35 : ix + e.side * hw * 0.45,
+                          upper ? ox - e.side * hw * 0.45 : ox - e.side * hw * 0.4, ox};
+    const double py[4] = {e.y - 4, e.y + (upper ? 1.3 : -1.05) * hh, e.y + (upper ? 1.3 : -1.05) * hh, e.y + 6};
+    const double u = 1 - t;
+    const double x = u * u * u * px[0] + 3 * u * u * t * px[1] + 3 * u * t * t * px[2] + t * t * t * px[3];
+    const double y = u * u * u * py[0] + 3 * u * u * t * py[1] + 3 * u * t * t * py[2] + t * t * t * py[3];
+    const double dx = 3 * u * u * (px[1] - px[0]) + 6 * u * t * (px[2] - px[1]) + 3 * t * t * (px[3] - px[2]);
+    const double dy = 3 * u * u * (py[1] - py[0]) + 6 * u * t * (py[2] - py[1]) + 3 * t * t * (py[3] - py[2]);
+    const double l = std::hypot(dx, dy);
+    double nx = -dy / l, ny = dx / l;
+    if ((upper && ny < 0) || (!upper && ny > 0)) nx = -nx, ny = -ny;
+    return {x, y, nx, ny};
+}
+
+// The liner follows the upper lid line just outside it (its inner edge stays on the eye's own lid
+// line), from a little past the inner corner out to a wing beyond the outer corner.
 void paintLiner(cairo_t* cr, RGB c) {
     for (const Eye& e : kEyesLR) {
         cairo_new_path(cr);
-        upperLid(cr, e, 1);
+        for (int i = 0; i <= 24; ++i) {
+            LidPoint p = lidPoint(e, 0.1 + 0.9 * i / 24.0, true);
+            if (i == 0)
+                cairo_move_to(cr, p.x + p.nx * 2.5, p.y + p.ny * 2.5);
+            else
+                cairo_line_to(cr, p.x + p.nx * 2.5, p.y + p.ny * 2.5);
+        }
         double ox = e.x + e.side * kEyeHW;
         cairo_line_to(cr, ox + e.side * 26, e.y + 24);
         setColor(cr, c);
@@ -135,34 +166,48 @@ void paintLiner(cairo_t* cr, RGB c) {
     }
 }
 
+// Lashes grow out of the lid lines, away from the eye, and sweep toward the outer corner, so none
+// of them crosses the eye's white or iris. Style 3 adds a row of short lower lashes under the
+// lower lid.
 void paintLashes(cairo_t* cr, RGB c, int style) {
     int n = style == 1 ? 7 : style == 2 ? 9 : 11;
     double len = style == 1 ? 16 : style == 2 ? 28 : 34;
     double width = style == 3 ? 6 : 4;
+    // One lash: leaves the lid turned `tilt` from its normal toward the outer corner and curls
+    // `curl` further by its tip, never closer than `limit` to the horizontal. Angles are taken as if
+    // the outer corner lay to the right (the left eye is mirrored).
+    auto lash = [&](const Eye& e, const LidPoint& p, double tilt, double curl, double l, double rootLift,
+                    double limit) {
+        const bool up = p.ny > 0;
+        auto turn = [&](double a, double by) {
+            a = up ? a - by : a + by;
+            return up ? std::max(a, limit) : std::min(a, -limit);
+        };
+        const double a0 = turn(std::atan2(p.ny, p.nx * e.side), tilt), a1 = turn(a0, curl);
+        const double x = p.x + p.nx * rootLift, y = p.y + p.ny * rootLift;
+        const double mx = x + e.side * std::cos(a0) * l * 0.55, my = y + std::sin(a0) * l * 0.55;
+        cairo_move_to(cr, x, y);
+        cairo_curve_to(cr, x + e.side * std::cos(a0) * l * 0.35, y + std::sin(a0) * l * 0.35, mx, my,
+                       mx + e.side * std::cos(a1) * l * 0.45, my + std::sin(a1) * l * 0.45);
+    };
     for (const Eye& e : kEyesLR) {
         for (int i = 0; i < n; ++i) {
             double t = (i + 0.5) / n;
-            double x = e.x - e.side * kEyeHW + e.side * t * 2 * kEyeHW;
-            double y = e.y + kEyeHH * 1.0 * std::sin(t * M_PI) - 2 + 8 * t;
-            double ang = M_PI / 2 - e.side * (0.2 + 0.9 * t);
-            double l = len * (0.7 + 0.5 * t);
-            cairo_move_to(cr, x, y);
-            cairo_curve_to(cr, x + std::cos(ang) * l * 0.5, y + std::sin(ang) * l * 0.6,
-                           x + std::cos(ang) * l * 0.9 + e.side * 4, y + std::sin(ang) * l,
-                           x + std::cos(ang - e.side * 0.5) * l * 1.05, y + std::sin(ang) * l * 0.95);
+            lash(e, lidPoint(e, 0.04 + 0.94 * t, true), 0.05 + 0.3 * t, 0.35, len * (0.7 + 0.5 * t), 2, 0.2);
         }
-        if (style == 3)
-            for (int i = 0; i < 6; ++i) {
-                double t = (i + 0.5) / 6;
-                double x = e.x - e.side * kEyeHW * 0.8 + e.side * t * 1.6 * kEyeHW;
-                double y = e.y - kEyeHH * 0.9 * std::sin(t * M_PI) + 2;
-                cairo_move_to(cr, x, y);
-                cairo_line_to(cr, x + e.side * 4, y - 12);
-            }
         setColor(cr, c);
         cairo_set_line_width(cr, width);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_stroke(cr);
+        if (style == 3) {
+            for (int i = 0; i < 6; ++i) {
+                double t = 0.3 + 0.65 * (i + 0.5) / 6;
+                lash(e, lidPoint(e, t, false), 0.15 + 0.35 * t, 0.15, 8 + 6 * t, 3.5, 0.3);
+            }
+            setColor(cr, c);
+            cairo_set_line_width(cr, 3.5);
+            cairo_stroke(cr);
+        }
     }
 }
 
@@ -407,7 +452,7 @@ void addFacePictures(Registry& reg) {
             softBlob(cr, e.x - 20, 560, 20, 5, kWhite, 0.8);
         });
     }
-    addBoxPicture(reg, "3/biyan.png", kEyes, [](cairo_t* cr) {
+    addBoxPicture(reg, "3/biyan.png", kClosedEyes, [](cairo_t* cr) {
         for (const Eye& e : kEyesLR) {
             flat(cr, [&](cairo_t* c) { almond(c, e, 3); }, dark(kSkin, 0.04));
             stroke(cr, [&](cairo_t* c) {
@@ -460,9 +505,9 @@ void addFacePictures(Registry& reg) {
     });
     auto drop = [](cairo_t* cr, int w, int h) {
         shaded(cr, [=](cairo_t* c) {
-            cairo_move_to(c, w / 2.0, 2);
-            cairo_curve_to(c, w * 0.9, h * 0.5, w - 2.0, h - 4.0, w / 2.0, h - 2.0);
-            cairo_curve_to(c, 2, h - 4.0, w * 0.1, h * 0.5, w / 2.0, 2);
+            cairo_move_to(c, w / 2.0, 3.5);  // the outline's half width from the edge
+            cairo_curve_to(c, w * 0.9, h * 0.5, w - 2.0, h - 4.0, w / 2.0, h - 3.5);
+            cairo_curve_to(c, 2, h - 4.0, w * 0.1, h * 0.5, w / 2.0, 3.5);
             cairo_close_path(c);
         }, hex(0x6cc0ff), 3, 2.5);
         flat(cr, [=](cairo_t* c) { ellipse(c, w * 0.38, h * 0.62, w * 0.12, h * 0.1); }, kWhite);
@@ -504,7 +549,7 @@ void addFacePictures(Registry& reg) {
     for (const art::MakeupTool& t : art::makeupTools()) {
         Box box = t.part == "meimao"           ? kBrows
                   : t.part == "mouth"          ? kMouth
-                  : t.part == "yanxian"        ? kEyes
+                  : t.part == "yanxian"        ? kLiner
                   : t.part == "jiemaotouming"  ? kLashes
                   : t.part == "saihong"        ? kCheeks
                                                : kLids;

@@ -17,8 +17,12 @@ constexpr double kEyeY = (kEyeLY + kEyeRY) / 2;
 
 constexpr Box kFace{kMidX, 640, 540, 680};  // the makeup "face" node (anchor 0.5, 0.5)
 constexpr Box kEyes{kMidX, kEyeY, 400, 140};
-constexpr Box kLashes{kMidX, kEyeY + 14, 440, 170};
-constexpr Box kLids{kMidX, kEyeY + 34, 430, 120};
+// The liner's wing, the closed lids' long outer lashes and the shadow's wing reach past the eyes'
+// box; each part's box holds its drawing whole, with a clear border.
+constexpr Box kLiner{kMidX, kEyeY, 460, 140};
+constexpr Box kClosedEyes{kMidX, kEyeY, 480, 140};
+constexpr Box kLashes{kMidX, kEyeY + 14, 470, 170};
+constexpr Box kLids{kMidX, kEyeY + 34, 460, 120};
 constexpr Box kBrows{kMidX, 716, 440, 90};
 constexpr Box kCheeks{kMidX, 528, 540, 140};
 constexpr Box kMouth{kMidX, 450, 180, 100};

@@ -259,7 +259,7 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
             add(shi, s);
         }
         add(r, shi);
-        add(r, hidden(J(sprite("biyan", "3/biyan.png", kEyes.cx, kEyes.cy))));
+        add(r, hidden(J(sprite("biyan", "3/biyan.png", kClosedEyes.cx, kClosedEyes.cy))));
         for (int s = 0; s < 2; ++s) {
             J a = node(s ? "shuiguo2" : "shuiguo1", s ? kEyeRX : kEyeLX, s ? kEyeRY : kEyeLY);
             a["anchor"] = {0.5, 0.5};
@@ -323,7 +323,7 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
         part("yanying", "4-1/yanying.png", kLids);
         part("yanyingtouming", "4/YJ_00000_1.png", kLids);
         part("eye", "4/5.png", kEyes);
-        part("yanxian", "4-1/B_0013_1.png", kEyes);
+        part("yanxian", "4-1/B_0013_1.png", kLiner);
         part("jiemaotouming", "4/YJ_0000_1.png", kLashes);
         part("meimao", "4/MM_0014_1.png", kBrows);
         part("mouth", "4/Z_00001_1.png", kMouth);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include <cairo.h>
@@ -106,31 +107,70 @@ TEST(OurPack, ItemsOfACategoryAllLookDifferent) {
         checkDistinct(c.field + " swatches", c.count, c.icon);
 }
 
-// A tool, item or icon is shown on its own over other art: a drawing that runs past its picture
-// looks cut flat, so the outermost rows and columns stay clear. The tray furniture and buttons only
-// our layouts use are held to the same rule.
-TEST(OurPack, ToolItemAndIconPicturesHaveClearEdges) {
+// Our pack's pictures still cut at their border: the short hair's back is cut at its top until the
+// hair is redrawn.
+const std::set<std::string> kStillCut = {"6/TF_back_8.png"};
+
+std::string withoutStillCut(const std::string& lines) {
+    std::string out;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        bool known = false;
+        for (const std::string& name : kStillCut) known = known || line.find(" " + name + " ") != std::string::npos;
+        if (!known) out += line + "\n";
+    }
+    return out;
+}
+
+// A drawing that runs past its picture looks cut flat: a tool or item shown on its own over other
+// art, a lash or a shadow that stops in a straight line. Every picture of our pack keeps its
+// outermost rows and columns clear, but the backgrounds (opaque through) and the pictures made to
+// fill their place or to run on under something that covers them.
+TEST(OurPack, PicturesHaveClearEdgesButThoseMadeToFill) {
+    const std::map<std::string, const char*> madeToFill = {
+        {"3/3.png", "the eye cream's clear layer, a faint wash over the whole picture"},
+        {"3/mianmotouming.png", "the mask's clear layer, likewise"},
+        {"common/hui.png", "the dimming veil, stretched over the window"},
+        {"printscreen/printscreen_alpha_bg.png", "the photo pop-up's veil"},
+        {"common/ads.png", "the banner, edge to edge"},
+        {"common/tray_bg.png", "the tray's band runs off the window's sides and bottom"},
+        {"common/list_bg.png", "the strip's panel meets the window's right edge"},
+        {"apps/slot.png", "an app slot's plate fills its slot"},
+        {"common/head_bust.png", "the shoulders run on under the tray"},
+        {"common/head_hair_back.png", "the long hair runs on behind the shoulders, under the tray"},
+        {"6/face_default.png", "the face fills the girl's face box; her own head lies under its rim"},
+        {"common/yingzi.png", "a soft shadow that fades out at its border"},
+        {"particle/dot.png", "a soft spark that fades out at its border"},
+        {"particle/mist.png", "likewise"},
+    };
     const mivo::lint::Pack pack(MIVO_TEST_ASSETS);
-    std::vector<std::string> names = mivo::art::cutoutPictures();
-    // The home girl, the map's path and stage buttons stand on their own over a background too.
-    for (const char* name : {"home/girl.png", "home/title.png", "map/path.png", "map/hui.png", "map/mask.png"})
-        names.push_back(name);
-    for (const char* dir : {"3", "4", "5", "common"})
-        for (const auto& e : fs::directory_iterator(fs::path(MIVO_TEST_ASSETS) / dir)) {
-            const std::string file = e.path().filename().string();
-            if ((file.rfind("tray_", 0) == 0 && file != "tray_bg.png") || file.rfind("lens_", 0) == 0 || file.rfind("btn_", 0) == 0)
-                names.push_back(std::string(dir) + "/" + file);
-        }
     std::vector<std::string> cut;
-    for (const std::string& name : names) {
-        std::optional<mivo::lint::Picture> pic = mivo::lint::loadPicture(pack.resolve(name));
-        ASSERT_TRUE(pic) << name;
+    size_t checked = 0;
+    std::set<std::string> seen;
+    for (const auto& e : fs::recursive_directory_iterator(MIVO_TEST_ASSETS)) {
+        if (!e.is_regular_file()) continue;
+        const std::string name = fs::relative(e.path(), MIVO_TEST_ASSETS).generic_string();
+        std::optional<mivo::lint::Picture> pic = mivo::lint::loadPicture(e.path().string());
+        if (!pic) continue;  // not a picture
+        seen.insert(name);
+        bool opaque = true;
+        for (size_t i = 3; i < pic->rgba.size() && opaque; i += 4) opaque = pic->rgba[i] == 255;
+        if (opaque || madeToFill.count(name) || kStillCut.count(name)) continue;
+        ++checked;
         if (!mivo::lint::edgesClear(*pic)) cut.push_back(name);
     }
     std::string list;
     for (const std::string& n : cut) list += "\n  " + n;
     EXPECT_TRUE(cut.empty()) << "cut at the edge:" << list;
-    EXPECT_GT(names.size(), 300u);
+    // Every tool, item, icon and overlay the game names is among them.
+    for (const std::vector<std::string>& names : {mivo::art::cutoutPictures(), mivo::art::overlayPictures()})
+        for (const std::string& name : names) {
+            const std::string path = pack.resolve(name);
+            ASSERT_FALSE(path.empty()) << name;
+            EXPECT_FALSE(madeToFill.count(fs::relative(path, MIVO_TEST_ASSETS).generic_string())) << name;
+        }
+    for (const auto& [name, why] : madeToFill) EXPECT_TRUE(seen.count(name)) << name << " (" << why << ") is gone";
+    EXPECT_GT(checked, 500u);
 }
 
 // An item icon shows its item large and centred on its plate: the ink that is not the plate's own
@@ -164,14 +204,24 @@ TEST(OurPack, SmallItemsFillTheirIconsAndSitInTheMiddle) {
     }
 }
 
+// Tools, items and overlays, named by the game or shown by the layout nodes that hold them.
 TEST(AssetLint, PicturesCutAtTheEdgeAreAWarningThatKeepsTheExitStatus) {
     const fs::path dir = fs::temp_directory_path() / ("mivo-art-edge-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::copy(MIVO_TEST_ASSETS, dir, fs::copy_options::recursive);
     writeOpaquePng(dir / "3/_0044_1.png", 200, 150);  // full-bleed on purpose
+    writeOpaquePng(dir / "3/lianshi.png", 40, 56);       // a water drop on the face, named by the game
+    writeOpaquePng(dir / "3/yantie2.png", 160, 76);      // an eye patch, named by its layout node
+    writeOpaquePng(dir / "home/biyan.png", 120, 40);     // the home girl's closed eyes, likewise
     auto [status, out] = run(std::string(MIVO_TEST_LINT) + " " + dir.string());
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, "warning: 3/_0044_1.png: the drawing reaches the picture's edge and looks cut flat\n");
+    EXPECT_EQ(withoutStillCut(out),
+              "warning: 3/_0044_1.png: the drawing reaches the picture's edge and looks cut flat\n"
+              "warning: 3/lianshi.png: the drawing reaches the picture's edge and looks cut flat\n"
+              "warning: home/biyan.png (shown by Scene1.csb biyan): the drawing reaches the picture's edge and "
+              "looks cut flat\n"
+              "warning: 3/yantie2.png (shown by Scene3.csb yantie2): the drawing reaches the picture's edge and "
+              "looks cut flat\n");
     fs::remove_all(dir);
 }
 
@@ -201,7 +251,11 @@ TEST_F(BrokenPack, MissingAndBrokenFilesAreNamedAndTheToolExitsWithOne) {
     EXPECT_THAT(out, HasSubstr("click_btn.mp3: missing sound\n"));
     auto [okStatus, okOut] = run(std::string(MIVO_TEST_LINT) + " " + MIVO_TEST_ASSETS);
     EXPECT_EQ(okStatus, 0);
-    EXPECT_EQ(okOut, "");
+    std::string stillCut;  // warnings only, for the pictures our pack has yet to mend
+    for (const std::string& name : kStillCut)
+        stillCut += "warning: " + name + " (shown by Scene5.csb girl/TF2_0008_1_1): the drawing reaches the "
+                    "picture's edge and looks cut flat\n";
+    EXPECT_EQ(okOut, stillCut);
 }
 
 TEST_F(BrokenPack, StructureTheCodeWalksIsChecked) {
@@ -268,13 +322,13 @@ TEST_F(BrokenPack, PaintingPicturesMustMatchAndStayInsideTheirPart) {
     fs::copy_file(dir_ / "4/A_0000_1.png", dir_ / "4/Z_00003_1.png", fs::copy_options::overwrite_existing);
     fs::copy_file(dir_ / "common/face_skin.png", dir_ / "3/A_0004_1.png", fs::copy_options::overwrite_existing);
     fs::copy_file(dir_ / "4/_0081_1.png", dir_ / "4-1/B_0015_1.png", fs::copy_options::overwrite_existing);
-    writeOpaquePng(dir_ / "4-1/B_0016_1.png", 400, 140);  // the eyeliner part's size, colour everywhere
+    writeOpaquePng(dir_ / "4-1/B_0016_1.png", 460, 140);  // the eyeliner part's size, colour everywhere
     std::vector<std::string> problems = lint();
     EXPECT_THAT(problems, Contains("4/Z_00003_1.png: draw picture is 40x44, its init picture 4/Z_00001_1.png is 180x100"));
     EXPECT_THAT(problems, Contains("3/A_0004_1.png: draw picture is 540x680, its init picture 3/mianmotouming.png is "
                                    "500x640"));
     EXPECT_THAT(problems, Contains("4-1/B_0015_1.png: draw picture is 110x110, its init picture 4-1/B_0013_1.png is "
-                                   "400x140"));
+                                   "460x140"));
     EXPECT_THAT(problems, Contains("4-1/B_0016_1.png: makeup draw picture is not transparent outside its part"));
 }
 

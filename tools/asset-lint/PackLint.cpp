@@ -635,12 +635,26 @@ bool edgesClear(const Picture& p) {
 std::vector<std::string> lintWarnings(const std::string& dir) {
     const Pack pack(dir);
     std::vector<std::string> out;
-    for (const std::string& name : art::cutoutPictures()) {
+    std::set<std::string> checked;
+    auto check = [&](const std::string& name, const std::string& shownBy) {
+        if (!checked.insert(name).second) return;
         const std::string path = pack.resolve(name);
-        if (path.empty()) continue;  // reported as a problem by lintPack
+        if (path.empty()) return;  // reported as a problem by lintPack
         std::optional<Picture> pic = loadPicture(path);
         if (pic && pic->w > 0 && pic->h > 0 && !edgesClear(*pic))
-            out.push_back("warning: " + name + ": the drawing reaches the picture's edge and looks cut flat");
+            out.push_back("warning: " + name + shownBy + ": the drawing reaches the picture's edge and looks cut flat");
+    };
+    for (const std::string& name : art::cutoutPictures()) check(name, "");
+    for (const std::string& name : art::overlayPictures()) check(name, "");
+    std::map<std::string, std::optional<Layout>> layouts;
+    for (const art::OverlayNode& o : art::overlayNodes()) {
+        auto it = layouts.find(o.layout);
+        if (it == layouts.end()) {
+            std::vector<std::string> ignored;  // a broken layout is a problem of lintPack
+            it = layouts.emplace(o.layout, pack.layout(o.layout, ignored)).first;
+        }
+        const LNode* n = it->second ? findPath(it->second->root, o.node) : nullptr;
+        if (n && !n->picture.empty()) check(n->picture, " (shown by " + o.layout + " " + o.node + ")");
     }
     return out;
 }

@@ -51,7 +51,8 @@ std::vector<std::string> lintPack(const std::string& dir);
 
 // Whether every pixel of the picture's outermost rows and columns is fully transparent.
 bool edgesClear(const Picture& p);
-// Warnings that do not break the contract, one line each: tool, item and icon pictures whose
+// Warnings that do not break the contract, one line each: tool, item and icon pictures, and the
+// overlays laid on the face and the girl (by name, or as the layout nodes that show them), whose
 // drawing reaches the picture's edge (it looks cut flat; a real pack may bleed on purpose).
 std::vector<std::string> lintWarnings(const std::string& dir);
 
