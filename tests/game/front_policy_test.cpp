@@ -3,7 +3,10 @@
 // scroll view, close on touch end, the banner rule).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,55 @@ TEST(PolicyDecodingTest, OnePassDecodersMatchTheLiteralLoopsOnRandomTexts) {
 }
 
 // --- the response -------------------------------------------------------------------------------
+
+// The demo service's policy reads well as the decoders leave it: they blank every entity and drop
+// every tag, so its quotation marks are the characters themselves, its only entities stand for
+// spaces, and the title, the dates and each heading (bold and centred or right-aligned in the
+// markup) stand on lines of their own with an empty line before them.
+TEST(PolicyDecodingTest, TheDemoPolicyReadsWellWithoutItsMarkup) {
+    std::ifstream file(MIVO_DEMO_POLICY, std::ios::binary);
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    const std::string markup = buffer.str();
+    ASSERT_GT(markup.size(), 10000u);
+
+    for (size_t amp = markup.find('&'); amp != std::string::npos; amp = markup.find('&', amp + 1)) {
+        const size_t semi = markup.find(';', amp);
+        ASSERT_NE(semi, std::string::npos);
+        const std::string entity = markup.substr(amp, semi - amp + 1);
+        EXPECT_TRUE(entity == "&nbsp;" || entity == "&#160;") << entity << " becomes a space";
+    }
+
+    std::vector<std::string> lines;
+    std::istringstream text(decoded(markup));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_GT(lines.size(), 100u);
+    EXPECT_EQ(lines[0], "米沃换装小游戏隐私政策");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2].rfind("更新日期：2026年", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("生效日期：2026年", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4], "");
+    const std::string all = decoded(markup);
+    EXPECT_NE(all.find("欢迎您使用“米沃换装”小游戏"), std::string::npos);
+    size_t open = 0, close = 0;
+    for (size_t at = all.find("“"); at != std::string::npos; at = all.find("“", at + 1)) ++open;
+    for (size_t at = all.find("”"); at != std::string::npos; at = all.find("”", at + 1)) ++close;
+    EXPECT_GE(open, 40u);
+    EXPECT_EQ(open, close);
+
+    // The headings: paragraphs of bold text alone.
+    const std::regex heading("<p><strong>([^<]*)</strong></p>");
+    size_t headings = 0;
+    for (std::sregex_iterator it(markup.begin(), markup.end(), heading), end; it != end; ++it) {
+        const std::string title = (*it)[1];
+        ++headings;
+        bool spaced = false;
+        for (size_t i = 1; i < lines.size(); ++i)
+            spaced = spaced || (lines[i] == title && lines[i - 1].empty());
+        EXPECT_TRUE(spaced) << title << ": no empty line before it";
+    }
+    EXPECT_GE(headings, 15u);
+}
 
 TEST(PolicyResponseTest, OnlyASuccessfulPolicyAnswerWithAContentStringChangesTheText) {
     struct Case {
