@@ -75,18 +75,24 @@ void browPath(cairo_t* cr, const Eye& e, int style, double thick) {
 void paintBrows(cairo_t* cr, RGB c, int style, double a) {
     for (const Eye& e : kEyesLR) {
         if (style == 3) {
-            // Feathered: many short hairs along the arch.
-            for (int i = 0; i < 16; ++i) {
-                double t = i / 15.0;
-                double x = (e.x - e.side * 56) + t * (e.side * 124);
-                double y = 708 + 20 * std::sin(t * M_PI * 0.85) - t * 6;
-                cairo_move_to(cr, x - e.side * 3, y - 7);
-                cairo_line_to(cr, x + e.side * 6, y + 7);
+            // Feathered: three soft tapered strokes laid along the arch, each a little shorter and
+            // higher than the one before, the lower ones lighter.
+            for (int k = 0; k < 3; ++k) {
+                const double inner = e.x - e.side * (58 - k * 4), outer = e.x + e.side * (74 - k * 12);
+                const double peakX = e.x + e.side * (20 - k * 3), base = 702 + k * 7, peak = 724 + k * 5;
+                const double thick = 13 - k * 2.5;
+                cairo_new_path(cr);
+                cairo_move_to(cr, inner, base + thick * 0.5);
+                cairo_curve_to(cr, inner + (peakX - inner) * 0.5, peak + thick * 0.4, peakX, peak + thick * 0.4, outer,
+                               base - 4);
+                cairo_curve_to(cr, peakX, peak - thick * 0.6, inner + (peakX - inner) * 0.5, peak - thick * 0.6, inner,
+                               base - thick * 0.5);
+                cairo_curve_to(cr, inner - e.side * thick * 0.7, base - thick * 0.4, inner - e.side * thick * 0.7,
+                               base + thick * 0.4, inner, base + thick * 0.5);  // a rounded head
+                cairo_close_path(cr);
+                setColor(cr, k == 1 ? light(c, 0.2) : c, a * (k == 2 ? 0.8 : 0.92));
+                cairo_fill(cr);
             }
-            setColor(cr, c, a);
-            cairo_set_line_width(cr, 5);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_stroke(cr);
         } else {
             cairo_new_path(cr);
             browPath(cr, e, style, style == 2 ? 20 : 11);
