@@ -47,9 +47,12 @@ std::pair<int, std::string> run(const std::string& cmd) {
 
 }  // namespace
 
-TEST(ContactSheet, ThumbnailsKeepTheirShapeAndFillRowsOfTheGivenLength) {
-    const std::vector<SheetPicture> pictures = {
-        {"tall", solid(100, 200, 200, 0, 0)}, {"square", solid(100, 100, 0, 200, 0)}, {"narrow", solid(50, 100, 0, 0, 200)}};
+// The boxes take the shape most pictures share; a picture of another shape is fitted inside its
+// box, centred.
+TEST(ContactSheet, ThumbnailsKeepTheirShapeInBoxesLaidOutInRowsOfTheGivenLength) {
+    const std::vector<SheetPicture> pictures = {{"tall", solid(100, 200, 200, 0, 0)},
+                                                {"wide", solid(200, 100, 0, 200, 0)},
+                                                {"tall too", solid(100, 200, 0, 0, 200)}};
     SheetOptions o;
     o.title = "Title";
     o.columns = 2;
@@ -57,20 +60,23 @@ TEST(ContactSheet, ThumbnailsKeepTheirShapeAndFillRowsOfTheGivenLength) {
     o.gap = 10;
     const mivo::sheet::SheetLayout l = mivo::sheet::layoutSheet(pictures, o);
     ASSERT_EQ(l.cells.size(), 3u);
-    EXPECT_EQ(l.thumbHeightMax, 80);
+    EXPECT_EQ(l.boxWidth, 40);
+    EXPECT_EQ(l.boxHeight, 80);
     EXPECT_EQ(l.width, 10 + 2 * (40 + 10));
     EXPECT_GT(l.titleHeight, o.titleSize);
     EXPECT_GT(l.cellHeight, 80 + 2 * o.labelSize);  // room for two lines of label
     const int top = 10 + l.titleHeight;
-    EXPECT_EQ(l.cells[0].x, 10);
-    EXPECT_EQ(l.cells[0].y, top);
-    EXPECT_EQ(l.cells[0].h, 80);
-    EXPECT_EQ(l.cells[1].x, 60);
-    EXPECT_EQ(l.cells[1].y, top);
-    EXPECT_EQ(l.cells[1].h, 40);
-    EXPECT_EQ(l.cells[2].x, 10);
-    EXPECT_EQ(l.cells[2].y, top + l.cellHeight + 10);
-    EXPECT_EQ(l.cells[2].h, 80);
+    struct Want {
+        int x, y, w, h;
+    };
+    const Want want[] = {{10, top, 40, 80}, {60, top + 30, 40, 20}, {10, top + l.cellHeight + 10, 40, 80}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(l.cells[i].x, want[i].x) << i;
+        EXPECT_EQ(l.cells[i].y, want[i].y) << i;
+        EXPECT_EQ(l.cells[i].w, want[i].w) << i;
+        EXPECT_EQ(l.cells[i].h, want[i].h) << i;
+    }
+    EXPECT_EQ(l.cells[1].boxY, top);
     EXPECT_EQ(l.height, top + 2 * (l.cellHeight + 10));
 
     // Each thumbnail shows its picture; the paper and the frames lie around them.
@@ -78,11 +84,13 @@ TEST(ContactSheet, ThumbnailsKeepTheirShapeAndFillRowsOfTheGivenLength) {
     ASSERT_TRUE(sheet);
     ASSERT_EQ(sheet->getWidth(), l.width);
     ASSERT_EQ(sheet->getHeight(), l.height);
+    const std::string paper = rgb(at(*sheet, 3, 3));
     EXPECT_EQ(rgb(at(*sheet, 30, top + 40)), "200,0,0");
-    EXPECT_EQ(rgb(at(*sheet, 80, top + 20)), "0,200,0");
+    EXPECT_EQ(rgb(at(*sheet, 80, top + 40)), "0,200,0");
     EXPECT_EQ(rgb(at(*sheet, 30, l.cells[2].y + 70)), "0,0,200");
-    EXPECT_EQ(rgb(at(*sheet, 80, top + 60)), rgb(at(*sheet, 3, 3)));  // below the short one: paper
-    EXPECT_NE(rgb(at(*sheet, 9, top + 40)), rgb(at(*sheet, 3, 3)));   // the frame
+    EXPECT_EQ(rgb(at(*sheet, 80, top + 10)), paper);  // above and below the wide one
+    EXPECT_EQ(rgb(at(*sheet, 80, top + 70)), paper);
+    EXPECT_NE(rgb(at(*sheet, 9, top + 40)), paper);   // the frame
 }
 
 TEST(ContactSheet, ThumbnailsAverageThePixelsTheyShrinkAndShowClearPartsAsPaper) {

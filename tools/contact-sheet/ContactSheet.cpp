@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "text/TextLayout.h"
 
@@ -16,10 +17,6 @@ using petal::RefPtr;
 constexpr uint8_t kPaper[3] = {240, 238, 242};
 constexpr uint8_t kFrame[3] = {180, 176, 186};
 constexpr petal::Color4B kInk{40, 36, 48, 255};
-
-int thumbHeight(const Image& img, int width) {
-    return std::max(1, static_cast<int>(std::lround(static_cast<double>(img.getHeight()) * width / img.getWidth())));
-}
 
 int labelBand(const SheetOptions& o) { return 2 * static_cast<int>(std::lround(o.labelSize * 1.4)) + 4; }
 
@@ -80,15 +77,29 @@ SheetLayout layoutSheet(const std::vector<SheetPicture>& pictures, const SheetOp
     const int n = static_cast<int>(pictures.size());
     const int columns = std::max(1, std::min(o.columns, std::max(n, 1)));
     const int rows = (n + columns - 1) / columns;
-    for (const SheetPicture& p : pictures) l.thumbHeightMax = std::max(l.thumbHeightMax, thumbHeight(*p.image, o.thumbWidth));
+    // The box takes the shape most pictures share (the first such among equals).
+    std::map<std::pair<int, int>, int> shapes;
+    std::pair<int, int> common{16, 9};
+    int best = 0;
+    for (const SheetPicture& p : pictures) {
+        const std::pair<int, int> shape{p.image->getWidth(), p.image->getHeight()};
+        if (++shapes[shape] > best) best = shapes[shape], common = shape;
+    }
+    l.boxWidth = o.thumbWidth;
+    l.boxHeight = std::max(1, static_cast<int>(std::lround(static_cast<double>(common.second) * o.thumbWidth / common.first)));
     l.titleHeight = o.title.empty() ? 0 : static_cast<int>(std::lround(o.titleSize * 1.5)) + o.gap;
-    l.cellHeight = l.thumbHeightMax + labelBand(o);
-    l.width = o.gap + columns * (o.thumbWidth + o.gap);
+    l.cellHeight = l.boxHeight + labelBand(o);
+    l.width = o.gap + columns * (l.boxWidth + o.gap);
     l.height = o.gap + l.titleHeight + std::max(rows, 1) * (l.cellHeight + o.gap);
     for (int i = 0; i < n; ++i) {
+        const Image& img = *pictures[i].image;
+        const double scale = std::min(static_cast<double>(l.boxWidth) / img.getWidth(),
+                                      static_cast<double>(l.boxHeight) / img.getHeight());
+        const int w = std::max(1, static_cast<int>(std::lround(img.getWidth() * scale)));
+        const int h = std::max(1, static_cast<int>(std::lround(img.getHeight() * scale)));
         const int col = i % columns, row = i / columns;
-        l.cells.push_back({o.gap + col * (o.thumbWidth + o.gap), o.gap + l.titleHeight + row * (l.cellHeight + o.gap),
-                           o.thumbWidth, thumbHeight(*pictures[i].image, o.thumbWidth)});
+        const int bx = o.gap + col * (l.boxWidth + o.gap), by = o.gap + l.titleHeight + row * (l.cellHeight + o.gap);
+        l.cells.push_back({bx + (l.boxWidth - w) / 2, by + (l.boxHeight - h) / 2, w, h, bx, by});
     }
     return l;
 }
@@ -111,8 +122,8 @@ RefPtr<Image> drawSheet(const std::vector<SheetPicture>& pictures, const SheetOp
                 p[0] = kFrame[0], p[1] = kFrame[1], p[2] = kFrame[2];
             }
         blend(*sheet, *shrink(*pictures[i].image, c.w, c.h), c.x, c.y);
-        text(*sheet, pictures[i].label, c.x, c.y + l.thumbHeightMax + 3, c.w, o.labelSize, 2, petal::TextAlign::Center,
-             font);
+        text(*sheet, pictures[i].label, c.boxX, c.boxY + l.boxHeight + 3, l.boxWidth, o.labelSize, 2,
+             petal::TextAlign::Center, font);
     }
     return sheet;
 }

@@ -18,7 +18,8 @@ struct SheetPicture {
 struct SheetOptions {
     std::string title;
     int columns = 10;
-    int thumbWidth = 180;      // every picture is shrunk (or grown) to this width, keeping its shape
+    int thumbWidth = 180;      // the width of every picture's box; its height follows the shape most
+                               // of the pictures share, and each picture is fitted inside, centred
     int gap = 12;              // between cells and around the sheet
     int labelSize = 14;        // pixels; labels wrap to the thumbnail's width, two lines at most
     int titleSize = 28;
@@ -29,11 +30,12 @@ struct SheetOptions {
 struct SheetLayout {
     int width = 0, height = 0;
     int titleHeight = 0;       // the band above the cells
-    int cellHeight = 0;        // thumbnail band (the tallest thumbnail) plus label band
-    int thumbHeightMax = 0;
+    int boxWidth = 0, boxHeight = 0;  // the box each thumbnail is fitted into
+    int cellHeight = 0;        // the box plus the label band
     struct Cell {
         int x, y;              // top-left corner of the thumbnail
         int w, h;              // its size
+        int boxX, boxY;        // top-left corner of its box (the label lies under the box)
     };
     std::vector<Cell> cells;
 };
