@@ -338,7 +338,9 @@ TEST(ArtGenerator, WritesTheSameBytesEveryRun) {
     for (const fs::path& d : {a, b}) {
         fs::remove_all(d);
         auto [status, out] =
-            run(std::string(MIVO_TEST_ARTGEN) + " " + d.string() + " --jobs 2 --lame " + MIVO_TEST_LAME + " 2>&1");
+            // Fontconfig keeps its caches to the end of the process, as the pack's own build step knows.
+            run(std::string("LSAN_OPTIONS=suppressions=") + MIVO_TEST_LSAN_SUPP + " " + MIVO_TEST_ARTGEN + " " +
+                d.string() + " --jobs 2 --lame " + MIVO_TEST_LAME + " 2>&1");
         ASSERT_EQ(status, 0) << out;
     }
     size_t files = 0;
