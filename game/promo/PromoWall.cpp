@@ -178,6 +178,15 @@ void after(Node* owner, float seconds, std::function<void()> fn) {
     owner->runAction(Sequence::create({Wait::create(seconds), CallFunc::create(std::move(fn))}));
 }
 
+Node* nextIconSlot(Node* slots, AppList list, int& iconCount, int& curIndex, const std::function<int()>& pick) {
+    size_t i = static_cast<size_t>(iconCount);
+    if (!slots || i >= slots->getChildrenCount() || i >= appList(list).size()) return nullptr;
+    iconCount += 1;
+    curIndex = pick();
+    if (curIndex == -1) return nullptr;
+    return slots->getChildren()[i].get();
+}
+
 size_t utf8Boundary(const std::string& text, size_t bytes) {
     if (bytes >= text.size()) return text.size();
     size_t n = bytes;

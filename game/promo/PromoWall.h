@@ -96,6 +96,12 @@ petal::Vec2 positionIn(petal::Node* target, petal::Node* node);
 // Runs `fn` on `owner` after `seconds` of its time (stopped with the owner).
 void after(petal::Node* owner, float seconds, std::function<void()> fn);
 
+// The next slot of `slots` to fill, in order, with a random app of `list` not shown yet (`pick`, the
+// wall's getSuiJiShu): the slot is counted in `iconCount` and the app's position kept in `curIndex`.
+// Null when the slots or the list are used up, or no app is left to pick.
+petal::Node* nextIconSlot(petal::Node* slots, AppList list, int& iconCount, int& curIndex,
+                          const std::function<int()>& pick);
+
 // The add-more panel's label: a name of 37 bytes or more is cut to 33 + (number of "-") bytes when it
 // holds a "-" (never longer than itself), else to 36 bytes; a cut never splits a UTF-8 character (it
 // falls back to the last whole character at or below the byte count).
