@@ -4,10 +4,20 @@
 #include <string>
 
 #include "core/Action.h"
+#include "framework/MivoReaderManager.h"
+#include "framework/ScreenFit.h"
 
 using namespace petal;
 
 Node* MivoListView::region() const { return part("quyu"); }
+
+void MivoListView::addListUINode() {
+    auto ui = MivoReaderManager::getNodeFromLayvo("Scene4_list.csb", ALIGN_RIGHT_BOTTOM, SCALE_FULL_Y, kStageDesignSize);
+    if (ui) {
+        setUINode(ui.get());
+        addChild(ui.get());
+    }
+}
 
 void MivoListView::scrollViewDidScroll(ScrollView*) {}
 void MivoListView::scrollViewDidZoom(ScrollView*) {}

@@ -56,6 +56,27 @@ public:
     const petal::Vec2& getHomePosition() const { return homePosition; }
 
 protected:
+    // The stage strips' set-up. addListUINode (their onRun) loads "Scene4_list.csb", fitted to the
+    // window's height at its bottom-right corner, as the UI node. addListIcons (their onAddList)
+    // makes `count` icons of category `list` (`fill` gives the i-th its number and pictures; icons
+    // that cannot be made are left out), shows them as a vertical strip and slides it in from its end.
+    void addListUINode();
+    template <class Icon, class Fill>
+    void addListIcons(int32_t list, int32_t count, Fill fill) {
+        Icons made;
+        for (int32_t i = 0; i < count; ++i) {
+            auto icon = Icon::create();
+            if (!icon) continue;
+            icon->setIconStyle(list);
+            icon->setListView(this);
+            fill(*icon, i);
+            made.push_back(icon);
+        }
+        addIconView(std::move(made), LIST_VERTICAL);
+        onListVisible(true);
+        onRunEndSlideStart();
+    }
+
     petal::Node* region() const;  // "quyu"
     bool isVertical() const { return direction == LIST_VERTICAL; }
     // Where the UI node goes when the strip slides out: the panel's width right (vertical) or its
