@@ -5,6 +5,7 @@
 #include "app/MivoScreenManager.h"
 #include "core/Director.h"
 #include "framework/MivoReaderManager.h"
+#include "layers/MivoMainLayer.h"
 #include "render/Sprite.h"
 #include "render/TextureCache.h"
 #include "stages/common/MivoListView.h"
@@ -103,6 +104,49 @@ TEST_F(ListTest, CellsAreAtLeast100LongAndSpanTheRegion) {
     auto before = icons({"icon140.png"});
     fresh->addIconView(before, LIST_VERTICAL);
     EXPECT_EQ(fresh->getIconSize(0), Size(130, 140));
+}
+
+// Over a banner the stage layer rises and the button bar stays: a strip in the stage layer ends
+// the raise lower, so its first cell stays where it was (below the bar); the cells keep their
+// sizes, and the view takes its whole height again when the layer comes down.
+TEST_F(ListTest, ARaisedStageLayerEndsTheViewAsMuchLower) {
+    MivoMainLayer* stage = MivoMainLayer::getInstance();
+    Director::getInstance()->getRunningScene()->addChild(stage);
+    RefPtr<TestList> keep = list;
+    list->removeFromParent();
+    stage->addUINode(list.get());
+    frames(1);
+    auto worldTop = [this] {
+        TableView* t = list->getTableView();
+        return t->convertToWorldSpace(Vec2(0, t->getViewSize().height)).y;
+    };
+    auto firstCellTop = [this] {
+        TableViewCell* c = list->getTableView()->cellAtIndex(0);
+        return c->convertToWorldSpace(Vec2(0, c->getContentSize().height)).y;
+    };
+    list->addIconView(many(3), LIST_VERTICAL);
+    list->onRunEndSlideStart();
+    advance(0.6f);
+    const float top = worldTop(), cellTop = firstCellTop();
+
+    struct Step {
+        float raise;
+        float viewHeight;  // the region's 500, less the raise in the strip's units (scale 1.25)
+    } steps[] = {{125.0f, 400.0f}, {65.0f, 448.0f}, {0.0f, 500.0f}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.raise);
+        stage->setPositionY(step.raise);
+        frames(1);
+        EXPECT_FLOAT_EQ(list->getTableView()->getViewSize().height, step.viewHeight);
+        EXPECT_NEAR(worldTop(), top, 0.01f);
+        EXPECT_NEAR(firstCellTop(), cellTop, 0.01f);
+        EXPECT_EQ(list->getIconSize(0), Size(130, 100));
+    }
+    // A strip built while the layer is raised starts with the shorter view.
+    stage->setPositionY(125.0f);
+    list->addIconView(many(2), LIST_VERTICAL);
+    EXPECT_FLOAT_EQ(list->getTableView()->getViewSize().height, 400.0f);
+    stage->setPositionY(0.0f);
 }
 
 TEST_F(ListTest, TheTableUndoesAndRetakesTheStripsScale) {

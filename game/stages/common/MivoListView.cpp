@@ -6,6 +6,7 @@
 #include "core/Action.h"
 #include "framework/MivoReaderManager.h"
 #include "framework/ScreenFit.h"
+#include "layers/MivoMainLayer.h"
 
 using namespace petal;
 
@@ -72,7 +73,7 @@ void MivoListView::addIconView(Icons newIcons, LIST_DIRECTION listDirection) {
     direction = listDirection == LIST_VERTICAL ? LIST_VERTICAL : LIST_HORIZONTAL;
     Node* quyu = region();
     if (!quyu) return;
-    auto table = TableView::create(this, quyu->getContentSize());
+    auto table = TableView::create(this, tableViewSize());
     if (!table) return;
     table->setDirection(isVertical() ? ScrollView::Direction::Vertical : ScrollView::Direction::Horizontal);
     table->setPosition(0.0f, 0.0f);
@@ -107,6 +108,30 @@ Vec2 MivoListView::slideOutPosition() const {
                         : Vec2(homePosition.x, homePosition.y - panel.height * uiNode->getScaleY());
 }
 
+Size MivoListView::tableViewSize() const {
+    Node* quyu = region();
+    if (!quyu) return Size();
+    Size size = quyu->getContentSize();
+    if (!isVertical() || !uiNode) return size;
+    // The raise of the stage layer this strip lies in (the host raises it over a banner).
+    Node* stage = MivoMainLayer::getInstance();
+    float raise = 0.0f;
+    for (const Node* n = getParent(); n; n = n->getParent())
+        if (n == stage) raise = stage->getPositionY();
+    float scale = ScreenFit::getScreenNodeScaleY(uiNode);
+    if (raise > 0.0f && scale > 0.0f) size.height = std::max(0.0f, size.height - raise / scale);
+    return size;
+}
+
+void MivoListView::followStageRaise() {
+    if (!tableView) return;
+    Size want = tableViewSize();
+    Size now = tableView->getViewSize();
+    if (want.width == now.width && want.height == now.height) return;
+    tableView->setViewSize(want);
+    tableView->reloadData();
+}
+
 void MivoListView::onRunEndSlideStart() {
     if (!tableView) return;
     tableView->reloadData();
@@ -123,6 +148,7 @@ void MivoListView::onEnter() {
         // A strip that starts hidden waits out of the screen, so its first opening slides in too.
         if (!isVisible()) uiNode->setPosition(slideOutPosition());
     }
+    schedule([this](float) { followStageRaise(); }, kRaiseKey);
     MivoBaseView::onEnter();
 }
 

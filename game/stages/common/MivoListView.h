@@ -5,6 +5,10 @@
 //
 // Layout contract: the UI node has "quyu" (the table's region; its size is the view size) and "bg"
 // (the panel; its size gives the slide-out distance).
+//
+// While the stage layer is raised over a banner the button bar stays where it is, so a vertical
+// strip's view ends that much lower (its height less the raise, from the top; cells keep their
+// sizes and order): the first cell stays below the bar instead of under its "next" button.
 #pragma once
 
 #include <vector>
@@ -31,6 +35,8 @@ public:
     static constexpr float kSlideOutDelay = 0.1f;
     // The jump to the end and the scroll back to the first icon.
     static constexpr float kScrollToStartDuration = 0.5f;
+    // The scheduler key of the check that fits the view to the stage layer's raise, every frame.
+    static constexpr const char* kRaiseKey = "list_raise";
 
     void scrollViewDidScroll(petal::ScrollView* view) override;
     void scrollViewDidZoom(petal::ScrollView* view) override;
@@ -82,6 +88,10 @@ protected:
     // Where the UI node goes when the strip slides out: the panel's width right (vertical) or its
     // height down (horizontal) from homePosition.
     petal::Vec2 slideOutPosition() const;
+    // The table's view size: the region's, less the stage layer's raise for a vertical strip.
+    petal::Size tableViewSize() const;
+    // Gives the table the view size for the current raise (reloaded, from its first cell).
+    void followStageRaise();
 
     petal::TableView* tableView = nullptr;  // a child of "quyu"
     LIST_DIRECTION direction = LIST_VERTICAL;  // of the last set shown
