@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Action.h"
+#include "core/Director.h"
 #include "framework/MivoReaderManager.h"
 #include "framework/ScreenFit.h"
 #include "layers/MivoMainLayer.h"
@@ -108,22 +109,49 @@ Vec2 MivoListView::slideOutPosition() const {
                         : Vec2(homePosition.x, homePosition.y - panel.height * uiNode->getScaleY());
 }
 
+float MivoListView::topCut() const {
+    if (!isVertical() || !uiNode) return 0.0f;
+    Director* director = Director::getInstance();
+    Size win = director->getWinSize();
+    Rect safe = director->getSafeArea();
+    // The bar's own top inset, truncated as it truncates it.
+    float notch = static_cast<float>(static_cast<int>(win.height - safe.size.height - safe.origin.y));
+    float raise = 0.0f;
+    Node* stage = MivoMainLayer::getInstance();
+    for (const Node* n = getParent(); n; n = n->getParent())
+        if (n == stage) raise = stage->getPositionY();
+    float cut = std::max(0.0f, notch) + std::max(0.0f, raise);
+    float scale = ScreenFit::getScreenNodeScaleY(uiNode);
+    return cut > 0.0f && scale > 0.0f ? cut / scale : 0.0f;
+}
+
 Size MivoListView::tableViewSize() const {
     Node* quyu = region();
     if (!quyu) return Size();
     Size size = quyu->getContentSize();
-    if (!isVertical() || !uiNode) return size;
-    // The raise of the stage layer this strip lies in (the host raises it over a banner).
-    Node* stage = MivoMainLayer::getInstance();
-    float raise = 0.0f;
-    for (const Node* n = getParent(); n; n = n->getParent())
-        if (n == stage) raise = stage->getPositionY();
-    float scale = ScreenFit::getScreenNodeScaleY(uiNode);
-    if (raise > 0.0f && scale > 0.0f) size.height = std::max(0.0f, size.height - raise / scale);
+    size.height = std::max(0.0f, size.height - topCut());
     return size;
 }
 
-void MivoListView::followStageRaise() {
+void MivoListView::fitBelowBar() {
+    float cut = topCut();
+    Node* bg = part("bg");
+    if (bg && cut != panelCut) {
+        if (!panelKept) {
+            panelY = bg->getPositionY();
+            panelScaleY = bg->getScaleY();
+            panelKept = true;
+        }
+        float h = bg->getContentSize().height;
+        if (h > 0.0f) {
+            // The bottom edge stays; the top comes down by the cut.
+            float bottom = panelY - bg->getAnchorPoint().y * h * panelScaleY;
+            float scaleY = std::max(0.0f, (h * panelScaleY - cut) / h);
+            bg->setScaleY(scaleY);
+            bg->setPositionY(bottom + bg->getAnchorPoint().y * h * scaleY);
+        }
+        panelCut = cut;
+    }
     if (!tableView) return;
     Size want = tableViewSize();
     Size now = tableView->getViewSize();
@@ -148,7 +176,8 @@ void MivoListView::onEnter() {
         // A strip that starts hidden waits out of the screen, so its first opening slides in too.
         if (!isVisible()) uiNode->setPosition(slideOutPosition());
     }
-    schedule([this](float) { followStageRaise(); }, kRaiseKey);
+    fitBelowBar();
+    schedule([this](float) { fitBelowBar(); }, kFitKey);
     MivoBaseView::onEnter();
 }
 
