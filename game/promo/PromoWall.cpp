@@ -56,8 +56,9 @@ Node* nameText(Node* slot) { return slot ? slot->getChildByName(kNameText) : nul
 // out whole (a megabyte name took seconds to wrap).
 constexpr size_t kMaxNameBytes = 256;
 
-void setNameText(Node* slot, const std::string& text) {
-    auto* label = dynamic_cast<Label*>(nameText(slot));
+void setNameText(Node* slot, const std::string& text) { fitNameLabel(dynamic_cast<Label*>(nameText(slot)), text); }
+
+void fitNameLabel(Label* label, const std::string& text, bool marked) {
     if (!label) return;
     // The longest start of the name, cut between characters, that fits the lines with an ellipsis.
     auto shortened = [&text](size_t bytes) {
@@ -66,7 +67,7 @@ void setNameText(Node* slot, const std::string& text) {
         return cut + kEllipsis;
     };
     const bool tooLong = text.size() > kMaxNameBytes;
-    label->setString(tooLong ? shortened(kMaxNameBytes) : text);
+    label->setString(tooLong ? shortened(kMaxNameBytes) : marked ? shortened(text.size()) : text);
     if (label->getWidth() <= 0 || label->getLineCount() <= kNameLines) return;
     size_t lo = 0, hi = std::min(text.size(), kMaxNameBytes);
     while (lo < hi) {

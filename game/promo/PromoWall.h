@@ -16,6 +16,7 @@
 #include "promo/APP_TYPE.h"
 
 namespace petal {
+class Label;
 class Sprite;
 }
 
@@ -65,6 +66,9 @@ petal::Sprite* addIconSprite(petal::Node* slot, const APP_TYPE& app, float pad =
 // ellipsis (the slot's node name keeps the full name).
 petal::Node* nameText(petal::Node* slot);
 void setNameText(petal::Node* slot, const std::string& text);
+// The same fitting for any label (the add-more panel's names). `marked`: the text is already a cut
+// of a longer name, so it ends with the ellipsis whether or not it fits.
+void fitNameLabel(petal::Label* label, const std::string& text, bool marked = false);
 constexpr size_t kNameLines = 2;
 constexpr const char* kEllipsis = "\u2026";
 
