@@ -557,17 +557,20 @@ void writeLayouts(const std::string& dir, const Registry& reg) {
         write(dir, "apps/app_zhanshi_shu.csb", z);
 
         // Add-more panel: three slots in a column above the more-games button, unfolded by its timeline.
+        // The pill (170 x 568) starts 100 above the button's centre, clear of its 85-unit disc. Cells
+        // 178 apart from 24 above the pill's bottom: a name of up to two lines of 34 units (capitals of
+        // 12 px on a 360-wide screen; 41.5 a line), 4 of gap, the slot (130 x 0.65) above it.
         J a = node("add_more_anim_node");
-        // Slots 155 apart from just above the button; each name hangs below its slot on up to two lines.
-        add(a, sprite("panel_bg", "apps/add_more_bg.png", 0, 322));
+        add(a, sprite("panel_bg", "apps/add_more_bg.png", 0, 100 + 568 / 2.0));
         J ar = node("root");
         J nr = node("name_root");
         for (int i = 0; i < 3; ++i) {
-            double y = 190 + 155 * i;
+            double nameTop = 124 + 178 * i + 83;
+            double y = nameTop + 4 + 130 * 0.65 / 2;
             J s = sprite("slot" + std::to_string(i + 1), "apps/slot.png", 0, y);
-            scale(tag(s, i + 1), 0.75);
+            scale(tag(s, i + 1), 0.65);
             add(ar, s);
-            J n = text("name" + std::to_string(i + 1), "", 0, y - 52, 16, 0x5a3a50, 150);
+            J n = text("name" + std::to_string(i + 1), "", 0, nameTop, 34, 0x5a3a50, 152);
             n["anchor"] = {0.5, 1.0};
             add(nr, tag(n, i + 1));
         }

@@ -577,8 +577,8 @@ void addUiPictures(Registry& reg) {
     reg.add("apps/wan.png", 110, 50, [](cairo_t* cr, int w, int h) { button(cr, w, h, kMint, "Play", 26); });
     reg.add("apps/zhanshi_panel.png", 620, 760, [](cairo_t* cr, int w, int h) { panel(cr, w, h, kPink, "You may like"); });
     reg.add("apps/btn_more.png", 240, 92, [](cairo_t* cr, int w, int h) { button(cr, w, h, kSky, "More", 40); });
-    reg.add("apps/add_more_bg.png", 160, 490, [](cairo_t* cr, int w, int h) {
-        shaded(cr, [&](cairo_t* k) { roundRect(k, 4, 4, w - 8.0, h - 8.0, 70); }, hex(0xfff6fa), 6, 3);
+    reg.add("apps/add_more_bg.png", 170, 568, [](cairo_t* cr, int w, int h) {
+        shaded(cr, [&](cairo_t* k) { roundRect(k, 4, 4, w - 8.0, h - 8.0, 40); }, hex(0xfff6fa), 6, 3);
     });
 
     // More-games button.

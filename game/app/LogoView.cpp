@@ -1,8 +1,8 @@
 #include "app/LogoView.h"
 
-#include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
+#include "framework/SceneSwitch.h"
 #include "framework/ScreenFit.h"
 #include "render/Sprite.h"
 
@@ -16,5 +16,5 @@ void LogoView::onRun() {
         addChild(logo.get());
     }
     runAction(Sequence::create(
-        {Wait::create(0.5f), CallFunc::create([] { MivoScreenManager::getInstance()->changeScene(SCENE_HOME); })}));
+        {Wait::create(0.5f), CallFunc::create([] { SceneSwitch::changeScene(SCENE_HOME); })}));
 }

@@ -1,15 +1,5 @@
-// Settings the host passes to the game before start-up.
+// Hosts set the game's settings through this path, beside the module's other start-up seams
+// (app/AppDelegate.h); the settings themselves are read below app/ and live in framework/.
 #pragma once
 
-#include <string>
-
-class MivoConfig {
-public:
-    // Base address (scheme and host, optionally a port; no trailing path) of the publisher's web
-    // service, used by the policy and app-list requests. Default: empty (every request then fails
-    // at once as not http).
-    static void setServiceUrl(const std::string& url);
-    static const std::string& getServiceUrl();
-    // getServiceUrl() + path, with exactly one "/" between them.
-    static std::string serviceUrlFor(const std::string& pathAndQuery);
-};
+#include "framework/MivoConfig.h"

@@ -1,5 +1,6 @@
 #include "app/MivoMain.h"
 
+#include "app/MivoScreens.h"
 #include "core/Director.h"
 #include "core/FileUtils.h"
 #include "host/MivoSDKManager.h"
@@ -13,6 +14,8 @@
 using namespace petal;
 
 void MivoMain::onRun() {
+    connectMivoScreens();  // before the layers are made: the button bar builds itself at once
+
     FileUtils* files = FileUtils::getInstance();
     files->addSearchPath("common");
     files->addSearchPath("sound");

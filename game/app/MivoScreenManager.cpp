@@ -25,22 +25,16 @@
 
 using namespace petal;
 
-const char* sceneName(CURRENTSCENE scene) {
-    switch (scene) {
-        case SCENE_LOGO: return "SCENE_LOGO";
-        case SCENE_HOME: return "SCENE_HOME";
-        case SCENE_MAP: return "SCENE_MAP";
-        case SCENE_MASK: return "SCENE_MASK";
-        case SCENE_MAKEUP: return "SCENE_MAKEUP";
-        case SCENE_DRESS: return "SCENE_DRESS";
-        case SCENE_SHOW: return "SCENE_SHOW";
-        default: return "SCENE_NONE";
-    }
-}
-
 MivoScreenManager* MivoScreenManager::getInstance() { return MivoSingleton<MivoScreenManager>::get(); }
 
 void MivoScreenManager::resetInstance() { MivoSingleton<MivoScreenManager>::reset(); }
+
+MivoScreenManager::MivoScreenManager() {
+    SceneSwitch::connect(
+        this, [this] { return currentScene; }, [this](CURRENTSCENE scene) { changeScene(scene); });
+}
+
+MivoScreenManager::~MivoScreenManager() { SceneSwitch::disconnect(this); }
 
 void MivoScreenManager::changeScene(CURRENTSCENE scene) {
     if (currentScene == SCENE_MAKEUP) {

@@ -1,31 +1,23 @@
-// The current scene, the only way between screens (changeScene with its loading cover) and building
-// the view of a scene. The screen-scale members forward to framework/ScreenFit.h.
+// The current scene, the only way between screens (changeScene with its loading cover) and the
+// table of screens: the view loadingCallBack builds for each scene. While it exists it is the switch
+// behind framework/SceneSwitch.h, through which the folders below app/ read and request scenes.
+// The screen-scale members forward to framework/ScreenFit.h.
 #pragma once
 
-#include <cstdint>
-
 #include "core/Node.h"
+#include "framework/SceneSwitch.h"
 #include "framework/ScreenFit.h"
-
-enum CURRENTSCENE : int32_t {
-    SCENE_NONE = 0,
-    SCENE_LOGO = 1,
-    SCENE_HOME = 2,
-    SCENE_MAP = 3,
-    SCENE_MASK = 4,
-    SCENE_MAKEUP = 5,
-    SCENE_DRESS = 6,
-    SCENE_SHOW = 7,
-};
-
-// "SCENE_HOME" and so on; "SCENE_NONE" for values outside the enumeration.
-const char* sceneName(CURRENTSCENE scene);
 
 class MivoScreenManager {
 public:
     static MivoScreenManager* getInstance();
     // Tests only: forget the singleton.
     static void resetInstance();
+
+    MivoScreenManager();  // connects SceneSwitch to this switch
+    ~MivoScreenManager();
+    MivoScreenManager(const MivoScreenManager&) = delete;
+    MivoScreenManager& operator=(const MivoScreenManager&) = delete;
 
     void changeScene(CURRENTSCENE scene);
     void loadingCallBack();

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
 #include "framework/MivoReaderManager.h"
+#include "framework/SceneSwitch.h"
 #include "front/KeFuBtnView.h"
 #include "front/RateUsView.h"
 #include "front/YinSiZhengCeShuPingView.h"
@@ -112,5 +112,5 @@ void HomeView::onStart() {
     start->setScale(startScale);
     start->runAction(Sequence::create({EaseBackOut::create(ScaleTo::create(0.1f, startScale * 1.1f)),
                                        EaseBackOut::create(ScaleTo::create(0.1f, startScale)),
-                                       CallFunc::create([] { MivoScreenManager::getInstance()->changeScene(SCENE_MAP); })}));
+                                       CallFunc::create([] { SceneSwitch::changeScene(SCENE_MAP); })}));
 }

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "framework/MivoReaderManager.h"
+#include "framework/SceneSwitch.h"
 #include "layers/MivoBgLayer.h"
 #include "layers/MivoEffectLayer.h"
 #include "state/MivoData.h"
@@ -99,5 +99,5 @@ void MapView::onSeleteScene() {
     CURRENTSCENE scene = stage->scene;
     button->runAction(Sequence::create({EaseBackOut::create(ScaleTo::create(0.1f, sx * 1.1f, sy * 1.1f)),
                                         EaseBackOut::create(ScaleTo::create(0.1f, sx, sy)),
-                                        CallFunc::create([scene] { MivoScreenManager::getInstance()->changeScene(scene); })}));
+                                        CallFunc::create([scene] { SceneSwitch::changeScene(scene); })}));
 }

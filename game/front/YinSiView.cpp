@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
 #include "core/Settings.h"
 #include "framework/MivoReaderManager.h"
+#include "framework/SceneSwitch.h"
 #include "host/MivoSDKManager.h"
 #include "layers/MivoButtonLayer.h"
 #include "state/MivoSoundManager.h"
@@ -56,7 +56,7 @@ bool YinSiView::onTouchBegan(Touch* touch, Event*) {
             Wait::create(0.2f),
             CallFunc::create([] {
                 MivoButtonLayer::getInstance()->setVisible(false);
-                MivoScreenManager::getInstance()->changeScene(SCENE_LOGO);
+                SceneSwitch::changeScene(SCENE_LOGO);
             }),
         }));
         return true;

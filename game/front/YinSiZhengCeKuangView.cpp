@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
 #include "framework/MivoReaderManager.h"
+#include "framework/SceneSwitch.h"
 #include "framework/ScreenFit.h"
 #include "front/YinSiZhengCeManager.h"
 #include "host/MivoSDKManager.h"
@@ -30,7 +30,7 @@ constexpr float kLayoutBudgetMs = 5.0f;
 
 // Over the consent dialog and the logo there is no banner to hide or bring back.
 bool bannerScene() {
-    CURRENTSCENE scene = MivoScreenManager::getInstance()->getCurrentScene();
+    CURRENTSCENE scene = SceneSwitch::getCurrentScene();
     return scene != SCENE_NONE && scene != SCENE_LOGO;
 }
 

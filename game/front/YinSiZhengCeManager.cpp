@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-#include "app/MivoConfig.h"
 #include "core/Log.h"
+#include "framework/MivoConfig.h"
 #include "framework/MivoSingleton.h"
 #include "json/JsonValue.h"
 #include "net/HttpClient.h"

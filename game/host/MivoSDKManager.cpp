@@ -2,14 +2,13 @@
 
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
-#include "app/MivoScreenManager.h"
 #include "core/Director.h"
 #include "core/Node.h"
-#include "front/YinSiZhengCeKuangView.h"
+#include "framework/SceneSwitch.h"
 #include "host/HostChannel.h"
 #include "layers/MivoMainLayer.h"
-#include "photo/MivoPrintScreenManager.h"
 #include "state/MivoData.h"
 
 using petal::Director;
@@ -40,6 +39,9 @@ int leadingInt(const std::string& text) {
 
 }  // namespace
 
+ViewFactory MivoSDKManager::policyPageFactory;
+std::function<void()> MivoSDKManager::beforeExitWork;
+
 bool MivoSDKManager::callHostVoid(const char* method) {
     HostChannel* ch = HostChannel::get();
     return ch && ch->callStaticVoid(kMivoHostHelperClass, method, kSigVoid);
@@ -56,7 +58,7 @@ bool MivoSDKManager::callHostVoidString(const char* method, const std::string& a
 }
 
 void MivoSDKManager::showBanner() {
-    if (MivoScreenManager::getInstance()->getCurrentScene() < SCENE_MAP) return;
+    if (SceneSwitch::getCurrentScene() < SCENE_MAP) return;
     MivoData* data = MivoData::getInstance();
     if (data->getBannerClose()) return;
     if (data->getBannerSuccess()) changeBanner();
@@ -92,7 +94,7 @@ void MivoSDKManager::onAllInit() { callHostVoid("onAllInit"); }
 void MivoSDKManager::onCommon() { callHostVoid("onCommon"); }
 void MivoSDKManager::onMore() { callHostVoid("onMore"); }
 void MivoSDKManager::onExit() {
-    MivoPrintScreenManager::finishWrites();  // a screenshot being written is not lost
+    if (beforeExitWork) beforeExitWork();  // a screenshot being written is not lost
     callHostVoid("onExit");
 }
 void MivoSDKManager::onApp(const std::string& link) { callHostVoidString("onApp", link); }
@@ -100,9 +102,12 @@ void MivoSDKManager::onApp(const std::string& link) { callHostVoidString("onApp"
 void MivoSDKManager::onYinSiZhengCe() {
     Node* scene = Director::getInstance()->getRunningScene();
     if (!scene) return;
-    auto view = YinSiZhengCeKuangView::create();
-    if (view) scene->addChild(view.get());
+    if (auto view = makeView(policyPageFactory)) scene->addChild(view.get());
 }
+
+void MivoSDKManager::setPolicyPageFactory(ViewFactory factory) { policyPageFactory = std::move(factory); }
+
+void MivoSDKManager::setBeforeExit(std::function<void()> work) { beforeExitWork = std::move(work); }
 
 void MivoSDKManager::onBannerSuccess() {
     MivoData* data = MivoData::getInstance();

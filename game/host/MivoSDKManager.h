@@ -1,8 +1,13 @@
 // The bridge to the host: every call into the host's helper class, the bodies of the host's native
-// callbacks, and the game's banner policy (the backdrop nodes and the raised stage layer).
+// callbacks, and the game's banner policy (the backdrop nodes and the raised stage layer). What the
+// bridge opens or finishes above itself (the policy page, the screenshots being written when the
+// app ends) app/ hands over at start-up; the bridge keeps the channel.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "framework/ViewFactory.h"
 
 class MivoSDKManager {
 public:
@@ -25,6 +30,11 @@ public:
     // Opens the privacy-policy page over everything on the running scene (no host call).
     static void onYinSiZhengCe();
 
+    // Set at start-up, kept across resets: the page onYinSiZhengCe opens, and the work onExit
+    // finishes before it asks the host to end the app.
+    static void setPolicyPageFactory(ViewFactory factory);
+    static void setBeforeExit(std::function<void()> work);
+
     // Bodies of the host's native callbacks.
     static void onBannerSuccess();
     static void onBannerClose();
@@ -37,4 +47,8 @@ public:
     static bool callHostVoid(const char* method);
     static bool callHostString(const char* method, std::string& result);
     static bool callHostVoidString(const char* method, const std::string& arg);
+
+private:
+    static ViewFactory policyPageFactory;
+    static std::function<void()> beforeExitWork;
 };

@@ -1,9 +1,10 @@
 #include "layers/MivoBgLayer.h"
 
+#include <utility>
+
 #include "core/Director.h"
 #include "framework/MivoSingleton.h"
 #include "framework/ScreenFit.h"
-#include "promo/TuiChuView.h"
 #include "render/Sprite.h"
 
 using namespace petal;
@@ -11,6 +12,10 @@ using namespace petal;
 MivoBgLayer* MivoBgLayer::getInstance() { return MivoSingleton<MivoBgLayer>::get(); }
 
 void MivoBgLayer::resetInstance() { MivoSingleton<MivoBgLayer>::reset(); }
+
+ViewFactory MivoBgLayer::exitWallFactory;
+
+void MivoBgLayer::setExitWallFactory(ViewFactory factory) { exitWallFactory = std::move(factory); }
 
 void MivoBgLayer::onEnter() {
     keyListener = KeyboardListener::create();
@@ -44,7 +49,7 @@ void MivoBgLayer::onKeyReleased(KeyCode key, Event*) {
     if (key != KeyCode::Back) return;
     Node* scene = Director::getInstance()->getRunningScene();
     if (!scene || scene->getChildByName("tuichu_view")) return;
-    auto wall = TuiChuView::create();
+    auto wall = makeView(exitWallFactory);
     if (!wall) return;
     wall->setName("tuichu_view");
     scene->addChild(wall.get());

@@ -1,9 +1,10 @@
 // The background layer: holds the background of the current stage and answers the back key by
-// opening the exit wall.
+// opening the exit wall, which app/ hands over at start-up (setExitWallFactory).
 #pragma once
 
 #include "core/EventDispatcher.h"
 #include "core/Node.h"
+#include "framework/ViewFactory.h"
 
 class MivoBgLayer : public petal::Layer {
 public:
@@ -18,6 +19,10 @@ public:
 
     virtual void onKeyReleased(petal::KeyCode key, petal::Event* event);
 
+    // Makes the exit wall the back key opens; kept across resets of the layer.
+    static void setExitWallFactory(ViewFactory factory);
+
 private:
+    static ViewFactory exitWallFactory;
     petal::RefPtr<petal::KeyboardListener> keyListener;
 };

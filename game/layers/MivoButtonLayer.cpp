@@ -1,14 +1,14 @@
 #include "layers/MivoButtonLayer.h"
 
+#include <utility>
 #include <vector>
 
-#include "app/MivoScreenManager.h"
 #include "core/Action.h"
 #include "core/Director.h"
 #include "framework/MivoSingleton.h"
+#include "framework/SceneSwitch.h"
 #include "framework/ScreenFit.h"
 #include "layers/MivoEffectLayer.h"
-#include "promo/MoreGamesBtnView.h"
 #include "state/MivoSoundManager.h"
 
 using namespace petal;
@@ -25,6 +25,10 @@ void pulse(Node* button) {
 // The picture's size (the item's content size is its normal picture's).
 Size pictureSize(Node* button) { return button ? button->getContentSize() : Size(); }
 }  // namespace
+
+ViewFactory MivoButtonLayer::moreGamesBtnFactory;
+
+void MivoButtonLayer::setMoreGamesBtnFactory(ViewFactory factory) { moreGamesBtnFactory = std::move(factory); }
 
 MivoButtonLayer* MivoButtonLayer::getInstance() {
     return MivoSingleton<MivoButtonLayer>::get([] {
@@ -102,7 +106,7 @@ void MivoButtonLayer::onRun() {
         menu->setPosition(lastBtn->getPosition());
     }
 
-    if (auto more = MoreGamesBtnView::create()) {
+    if (auto more = makeView(moreGamesBtnFactory)) {
         addChild(more.get());
         moreGamesBtn = more.get();
     }
@@ -111,7 +115,7 @@ void MivoButtonLayer::onRun() {
 }
 
 void MivoButtonLayer::changeScene() {
-    CURRENTSCENE scene = MivoScreenManager::getInstance()->getCurrentScene();
+    CURRENTSCENE scene = SceneSwitch::getCurrentScene();
     setVisible(scene != SCENE_LOGO && scene != SCENE_HOME);
     bool next = scene == SCENE_MASK || scene == SCENE_MAKEUP || scene == SCENE_DRESS;
     if (nextBtn) nextBtn->setVisible(next);
@@ -196,7 +200,7 @@ void MivoButtonLayer::onSetOff(Ref*) {
 
 void MivoButtonLayer::onHome(Ref*) {
     onSetOff();
-    MivoScreenManager::getInstance()->changeScene(SCENE_HOME);
+    SceneSwitch::changeScene(SCENE_HOME);
     click();
 }
 
@@ -218,13 +222,13 @@ void MivoButtonLayer::onMusicOn(Ref*) {
 
 void MivoButtonLayer::onNext(Ref*) {
     click();
-    MivoScreenManager::getInstance()->changeScene(SCENE_MAP);
+    SceneSwitch::changeScene(SCENE_MAP);
     onSetOff();
 }
 
 void MivoButtonLayer::onLast(Ref*) {
     click();
-    MivoScreenManager::getInstance()->changeScene(SCENE_MAP);
+    SceneSwitch::changeScene(SCENE_MAP);
     onSetOff();
 }
 
@@ -237,5 +241,5 @@ void MivoButtonLayer::onSave(Ref*) {
 void MivoButtonLayer::onMap(Ref*) {
     onSetOff();
     click();
-    MivoScreenManager::getInstance()->changeScene(SCENE_MAP);
+    SceneSwitch::changeScene(SCENE_MAP);
 }

@@ -3,13 +3,14 @@
 // top-right corner "next" leads on to the map; the more-games button travels with the column. The
 // bar hides itself on the logo and home screens and shows the buttons that fit each scene.
 //
-// Every button is a menu image item named like its field ("setOnBtn", "homeBtn", ...).
+// Every button is a menu image item named like its field ("setOnBtn", "homeBtn", ...). The
+// more-games button is the promotion's view; app/ hands it over at start-up
+// (setMoreGamesBtnFactory), before the bar is first built.
 #pragma once
 
 #include "core/Node.h"
+#include "framework/ViewFactory.h"
 #include "ui/Menu.h"
-
-class MoreGamesBtnView;
 
 class MivoButtonLayer : public petal::Layer {
 public:
@@ -43,10 +44,13 @@ public:
     petal::MenuItemImage* getSaveBtn() const { return saveBtn; }
     petal::MenuItemImage* getMapBtn() const { return mapBtn; }
     petal::Menu* getMenu() const { return menu; }
-    MoreGamesBtnView* getMoreGamesBtn() const { return moreGamesBtn; }
+    petal::Node* getMoreGamesBtn() const { return moreGamesBtn; }
     // The slot units of the column: (picture height + margin) x S and (picture width + margin) x S.
     float getSlotHeight() const;
     float getSlotWidth() const;
+
+    // Makes the more-games button onRun adds; kept across resets of the bar.
+    static void setMoreGamesBtnFactory(ViewFactory factory);
 
 private:
     // A button of one picture for all three states, scaled to the screen, named `name`.
@@ -55,6 +59,8 @@ private:
     // Moves the more-games button k slots (plus 20) below the menu, turning it on the way.
     void moveMoreGames(int k, bool opening);
     float smallScale() const;
+
+    static ViewFactory moreGamesBtnFactory;
 
     // Children of the menus (owned through the tree).
     petal::MenuItemImage* setOnBtn = nullptr;
@@ -67,6 +73,6 @@ private:
     petal::MenuItemImage* saveBtn = nullptr;
     petal::MenuItemImage* mapBtn = nullptr;
     petal::Menu* menu = nullptr;
-    MoreGamesBtnView* moreGamesBtn = nullptr;
+    petal::Node* moreGamesBtn = nullptr;
     float margin = 10.0f;
 };

@@ -1,6 +1,7 @@
 #include "layers/MivoEffectLayer.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "core/Action.h"
 #include "core/Director.h"
@@ -8,7 +9,6 @@
 #include "framework/MivoSingleton.h"
 #include "framework/ScreenFit.h"
 #include "particles/ParticleSystem.h"
-#include "photo/PrintScreenView.h"
 #include "render/Sprite.h"
 #include "state/MivoSoundManager.h"
 
@@ -68,8 +68,12 @@ void MivoEffectLayer::addScreenStar() {
     }
 }
 
+ViewFactory MivoEffectLayer::printScreenFactory;
+
+void MivoEffectLayer::setPrintScreenFactory(ViewFactory factory) { printScreenFactory = std::move(factory); }
+
 void MivoEffectLayer::addPrintScreen() {
-    if (auto view = PrintScreenView::create()) addChild(view.get());
+    if (auto view = makeView(printScreenFactory)) addChild(view.get());
 }
 
 bool MivoEffectLayer::onTouchBegan(Touch*, Event*) { return getChildByTag(kDragTag) != nullptr; }

@@ -1,11 +1,13 @@
 // The top layer: particles, the screen-star sparkle, the dragged tool copy (tag 10000), the
-// screenshot view and the loading cover. Every scene switch clears it.
+// screenshot view (which app/ hands over at start-up, setPrintScreenFactory) and the loading
+// cover. Every scene switch clears it.
 #pragma once
 
 #include <string>
 
 #include "core/Node.h"
 #include "core/EventDispatcher.h"
+#include "framework/ViewFactory.h"
 
 class MivoEffectLayer : public petal::Layer {
 public:
@@ -27,6 +29,8 @@ public:
     void addScreenStar();
     // Opens the screenshot pop-up on this layer (the button bar's save button).
     void addPrintScreen();
+    // Makes the screenshot pop-up addPrintScreen opens; kept across resets of the layer.
+    static void setPrintScreenFactory(ViewFactory factory);
 
     virtual bool onTouchBegan(petal::Touch* touch, petal::Event* event);
     virtual void onTouchMoved(petal::Touch* touch, petal::Event* event);
@@ -34,5 +38,6 @@ public:
     virtual void onTouchCancelled(petal::Touch* touch, petal::Event* event);
 
 private:
+    static ViewFactory printScreenFactory;
     bool isScreenStar = false;
 };

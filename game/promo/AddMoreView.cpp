@@ -96,7 +96,8 @@ void AddMoreView::addIcon(Node* slot, const APP_TYPE& app) {
     }
     PromoWall::addIconSprite(slot, app, 1.0f);
     slot->removeChildByName(PromoWall::kLoadingName);
-    if (auto* label = dynamic_cast<Label*>(labelFor(slot))) label->setString(PromoWall::shortenLabel(app.app_name));
+    const std::string shown = PromoWall::shortenLabel(app.app_name);
+    PromoWall::fitNameLabel(dynamic_cast<Label*>(labelFor(slot)), shown, shown.size() < app.app_name.size());
     slot->setName(app.app_name);
     if (iconCount == kSlots) {
         startWobble();

@@ -2,7 +2,8 @@
 // the new-apps list, the others picked at random from the popular list) that wobble in turn once the
 // third icon is in. It stays hidden until the button has slid in and calls play_anim, which plays the
 // layout's own timeline. A touch is taken only within 75 units of a slot's position; any other
-// passes on to the button and the views below.
+// passes on to the button and the views below. A name is cut by bytes (PromoWall::shortenLabel),
+// then fitted to two lines of its label's width; a name that was cut, or needs more, ends with "…".
 #pragma once
 
 #include <string>

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/MivoConfig.h"
 #include "core/Action.h"
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/Node.h"
+#include "framework/MivoConfig.h"
 #include "framework/MivoSingleton.h"
 #include "json/JsonValue.h"
 #include "net/HttpClient.h"

@@ -74,13 +74,9 @@ void CaiNiXiHuanView::getHttp() {
 int CaiNiXiHuanView::getSuiJiShu() { return PromoWall::getSuiJiShu(indexPool, indexUsed); }
 
 void CaiNiXiHuanView::addIcon() {
-    Node* kuang = slots();
-    size_t i = static_cast<size_t>(iconCount);
-    if (!kuang || i >= kuang->getChildrenCount() || i >= PromoWall::appList(AppList::HuoBao).size()) return;
-    iconCount += 1;
-    curIndex = getSuiJiShu();
-    if (curIndex == -1) return;
-    addIcon(kuang->getChildren()[i].get(), *PromoWall::appAt(AppList::HuoBao, curIndex));
+    auto pick = [this] { return getSuiJiShu(); };
+    if (Node* slot = PromoWall::nextIconSlot(slots(), AppList::HuoBao, iconCount, curIndex, pick))
+        addIcon(slot, *PromoWall::appAt(AppList::HuoBao, curIndex));
 }
 
 void CaiNiXiHuanView::addIcon(Node* slot, const APP_TYPE& app) {

@@ -56,8 +56,9 @@ Node* nameText(Node* slot) { return slot ? slot->getChildByName(kNameText) : nul
 // out whole (a megabyte name took seconds to wrap).
 constexpr size_t kMaxNameBytes = 256;
 
-void setNameText(Node* slot, const std::string& text) {
-    auto* label = dynamic_cast<Label*>(nameText(slot));
+void setNameText(Node* slot, const std::string& text) { fitNameLabel(dynamic_cast<Label*>(nameText(slot)), text); }
+
+void fitNameLabel(Label* label, const std::string& text, bool marked) {
     if (!label) return;
     // The longest start of the name, cut between characters, that fits the lines with an ellipsis.
     auto shortened = [&text](size_t bytes) {
@@ -66,7 +67,7 @@ void setNameText(Node* slot, const std::string& text) {
         return cut + kEllipsis;
     };
     const bool tooLong = text.size() > kMaxNameBytes;
-    label->setString(tooLong ? shortened(kMaxNameBytes) : text);
+    label->setString(tooLong ? shortened(kMaxNameBytes) : marked ? shortened(text.size()) : text);
     if (label->getWidth() <= 0 || label->getLineCount() <= kNameLines) return;
     size_t lo = 0, hi = std::min(text.size(), kMaxNameBytes);
     while (lo < hi) {
@@ -176,6 +177,15 @@ Vec2 positionIn(Node* target, Node* node) {
 
 void after(Node* owner, float seconds, std::function<void()> fn) {
     owner->runAction(Sequence::create({Wait::create(seconds), CallFunc::create(std::move(fn))}));
+}
+
+Node* nextIconSlot(Node* slots, AppList list, int& iconCount, int& curIndex, const std::function<int()>& pick) {
+    size_t i = static_cast<size_t>(iconCount);
+    if (!slots || i >= slots->getChildrenCount() || i >= appList(list).size()) return nullptr;
+    iconCount += 1;
+    curIndex = pick();
+    if (curIndex == -1) return nullptr;
+    return slots->getChildren()[i].get();
 }
 
 size_t utf8Boundary(const std::string& text, size_t bytes) {

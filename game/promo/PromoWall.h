@@ -16,6 +16,7 @@
 #include "promo/APP_TYPE.h"
 
 namespace petal {
+class Label;
 class Sprite;
 }
 
@@ -65,6 +66,9 @@ petal::Sprite* addIconSprite(petal::Node* slot, const APP_TYPE& app, float pad =
 // ellipsis (the slot's node name keeps the full name).
 petal::Node* nameText(petal::Node* slot);
 void setNameText(petal::Node* slot, const std::string& text);
+// The same fitting for any label (the add-more panel's names). `marked`: the text is already a cut
+// of a longer name, so it ends with the ellipsis whether or not it fits.
+void fitNameLabel(petal::Label* label, const std::string& text, bool marked = false);
 constexpr size_t kNameLines = 2;
 constexpr const char* kEllipsis = "\u2026";
 
@@ -95,6 +99,12 @@ void waitForLists(petal::Node* wall, int tag, std::function<void()> getHttp);
 petal::Vec2 positionIn(petal::Node* target, petal::Node* node);
 // Runs `fn` on `owner` after `seconds` of its time (stopped with the owner).
 void after(petal::Node* owner, float seconds, std::function<void()> fn);
+
+// The next slot of `slots` to fill, in order, with a random app of `list` not shown yet (`pick`, the
+// wall's getSuiJiShu): the slot is counted in `iconCount` and the app's position kept in `curIndex`.
+// Null when the slots or the list are used up, or no app is left to pick.
+petal::Node* nextIconSlot(petal::Node* slots, AppList list, int& iconCount, int& curIndex,
+                          const std::function<int()>& pick);
 
 // The add-more panel's label: a name of 37 bytes or more is cut to 33 + (number of "-") bytes when it
 // holds a "-" (never longer than itself), else to 36 bytes; a cut never splits a UTF-8 character (it

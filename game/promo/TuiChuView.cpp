@@ -62,13 +62,9 @@ void TuiChuView::getHttp() {
 int TuiChuView::getSuiJiShu() { return PromoWall::getSuiJiShu(indexPool, indexUsed); }
 
 void TuiChuView::addIcon() {
-    Node* gengduo = slots();
-    size_t i = static_cast<size_t>(iconCount);
-    if (!gengduo || i >= gengduo->getChildrenCount() || i >= PromoWall::appList(AppList::TuiChu).size()) return;
-    iconCount += 1;
-    curIndex = getSuiJiShu();
-    if (curIndex == -1) return;
-    addIcon(gengduo->getChildren()[i].get(), *PromoWall::appAt(AppList::TuiChu, curIndex));
+    auto pick = [this] { return getSuiJiShu(); };
+    if (Node* slot = PromoWall::nextIconSlot(slots(), AppList::TuiChu, iconCount, curIndex, pick))
+        addIcon(slot, *PromoWall::appAt(AppList::TuiChu, curIndex));
 }
 
 void TuiChuView::addIcon(Node* slot, const APP_TYPE& app) {

@@ -8,6 +8,8 @@
 #include "audio/recording/RecordingAudioEngine.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "framework/MivoSingleton.h"
+#include "framework/SceneSwitch.h"
 #include "front/HomeView.h"
 #include "front/MapView.h"
 #include "front/YinSiView.h"
@@ -80,6 +82,24 @@ TEST_F(SwitchTest, LogoIsBuiltAtOnceWithoutACover) {
     advance(0.04f);
     EXPECT_EQ(scene(), "SCENE_HOME");
     EXPECT_NE(coverOnEffects(), nullptr);
+}
+
+// The folders below app/ switch through SceneSwitch: it reads and drives the screen manager while
+// that exists, and falls silent once the module is reset.
+TEST_F(SwitchTest, SceneSwitchFollowsTheScreenManager) {
+    bootToHome();
+    EXPECT_EQ(SceneSwitch::getCurrentScene(), SCENE_HOME);
+    SceneSwitch::changeScene(SCENE_MAP);
+    EXPECT_EQ(MivoScreenManager::getInstance()->getCurrentScene(), SCENE_MAP);
+    EXPECT_EQ(host().count("hideBanner"), 1);
+    ASSERT_NE(coverOnEffects(), nullptr);
+    advance(1.0f);
+    EXPECT_NE(dynamic_cast<MapView*>(hosted()), nullptr);
+
+    MivoSingletons::resetAll();
+    EXPECT_EQ(SceneSwitch::getCurrentScene(), SCENE_NONE);
+    SceneSwitch::changeScene(SCENE_HOME);  // nothing is connected: nothing happens
+    EXPECT_EQ(SceneSwitch::getCurrentScene(), SCENE_NONE);
 }
 
 TEST_F(SwitchTest, TimelineOfASwitch) {

@@ -5,6 +5,7 @@
 #include "app/MivoScreenManager.h"
 #include "core/Director.h"
 #include "framework/MivoReaderManager.h"
+#include "layers/MivoMainLayer.h"
 #include "render/Sprite.h"
 #include "render/TextureCache.h"
 #include "stages/common/MivoListView.h"
@@ -103,6 +104,57 @@ TEST_F(ListTest, CellsAreAtLeast100LongAndSpanTheRegion) {
     auto before = icons({"icon140.png"});
     fresh->addIconView(before, LIST_VERTICAL);
     EXPECT_EQ(fresh->getIconSize(0), Size(130, 140));
+}
+
+// The strip keeps its distance from the bar: over a banner the stage layer rises while the bar
+// stays, and below a notch the bar hangs lower. A strip in the stage layer ends the raise plus the
+// notch lower, its bottom staying put: the panel is that much shorter, the view that much less
+// tall, the first cell that much lower; the cells keep their sizes.
+TEST_F(ListTest, TheStripsTopEndsLowerByTheRaiseAndTheNotch) {
+    MivoMainLayer* stage = MivoMainLayer::getInstance();
+    Director* director = Director::getInstance();
+    director->getRunningScene()->addChild(stage);
+    RefPtr<TestList> keep = list;
+    list->removeFromParent();
+    stage->addUINode(list.get());
+    frames(1);
+    Node* bg = list->getUINode()->getChildByName("bg");
+    auto worldY = [](Node* n, float y) { return n->convertToWorldSpace(Vec2(0, y)).y; };
+    auto viewTop = [&] { return worldY(list->getTableView(), list->getTableView()->getViewSize().height); };
+    auto firstCellTop = [&] {
+        TableViewCell* c = list->getTableView()->cellAtIndex(0);
+        return worldY(c, c->getContentSize().height);
+    };
+    list->addIconView(many(3), LIST_VERTICAL);
+    list->onRunEndSlideStart();
+    advance(0.6f);
+    const float top = viewTop(), cellTop = firstCellTop(), panelTop = worldY(bg, 900), panelBottom = worldY(bg, 0);
+
+    struct Step {
+        float raise, notch;
+        float viewHeight;  // the region's 500, less (raise + notch) in the strip's units (scale 1.25)
+    } steps[] = {{125.0f, 0.0f, 400.0f}, {65.0f, 0.0f, 448.0f}, {0.0f, 60.0f, 452.0f}, {65.0f, 60.0f, 400.0f},
+                 {0.0f, 0.0f, 500.0f}};
+    const Size win = director->getWinSize();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "raise " << step.raise << " notch " << step.notch);
+        stage->setPositionY(step.raise);
+        director->setSafeArea(Rect(0, 0, win.width, win.height - step.notch));
+        frames(1);
+        float down = step.notch;  // the raise moves the whole strip up: its top stays, less the notch
+        EXPECT_FLOAT_EQ(list->getTableView()->getViewSize().height, step.viewHeight);
+        EXPECT_NEAR(viewTop(), top - down, 0.01f);
+        EXPECT_NEAR(firstCellTop(), cellTop - down, 0.01f);
+        EXPECT_NEAR(worldY(bg, 900), panelTop - down, 0.01f);
+        EXPECT_NEAR(worldY(bg, 0), panelBottom + step.raise, 0.01f);
+        EXPECT_EQ(list->getIconSize(0), Size(130, 100));
+    }
+    // A strip built while the layer is raised starts with the shorter view.
+    stage->setPositionY(125.0f);
+    list->addIconView(many(2), LIST_VERTICAL);
+    EXPECT_FLOAT_EQ(list->getTableView()->getViewSize().height, 400.0f);
+    stage->setPositionY(0.0f);
+    director->clearSafeArea();
 }
 
 TEST_F(ListTest, TheTableUndoesAndRetakesTheStripsScale) {

@@ -1,5 +1,5 @@
 // The add-more panel and what the walls do with odd lists and icons: label shortening on character
-// boundaries, the wobble in turn, the 75-unit circles, an empty new-apps list and icons that did
+// boundaries and fitting to two lines, the wobble in turn, the 75-unit circles, an empty new-apps list and icons that did
 // not decode.
 #include <gtest/gtest.h>
 
@@ -41,6 +41,15 @@ TEST(PromoLabelTest, LongNamesAreCutOnCharacterBoundaries) {
     EXPECT_EQ(PromoWall::utf8Boundary("ab的", 9), 5u);
 }
 
+bool endsWithEllipsis(const std::string& text) {
+    const std::string mark = PromoWall::kEllipsis;
+    return text.size() >= mark.size() && text.compare(text.size() - mark.size(), mark.size(), mark) == 0;
+}
+
+std::string withoutEllipsis(const std::string& text) {
+    return endsWithEllipsis(text) ? text.substr(0, text.size() - std::string(PromoWall::kEllipsis).size()) : text;
+}
+
 class AddMoreTest : public PromoFixture {
 protected:
     // A panel of its own on the running scene at (360, 300), shown.
@@ -75,7 +84,11 @@ TEST_F(AddMoreTest, OneNewAppAndTwoPopularOnesWithShortenedLabels) {
     std::vector<Node*> s = slots(p);
     ASSERT_EQ(s.size(), 3u);
     EXPECT_EQ(s[0]->getName(), "Princess Salon Makeover Party Story Town");
-    EXPECT_EQ(label(p, s[0]), "Princess Salon Makeover Party Story ");
+    // Cut to 36 bytes, then fitted to two lines of the panel's label, with the mark of a cut.
+    const std::string shown = label(p, s[0]);
+    EXPECT_TRUE(endsWithEllipsis(shown)) << shown;
+    EXPECT_EQ(std::string("Princess Salon Makeover Party Story ").rfind(withoutEllipsis(shown), 0), 0u) << shown;
+    EXPECT_LE(dynamic_cast<Label*>(p->labelFor(s[0]))->getLineCount(), PromoWall::kNameLines);
     for (Node* slot : s) {
         EXPECT_TRUE(hasIcon(slot));
         EXPECT_EQ(slot->getChildByName(PromoWall::kLoadingName), nullptr);
@@ -88,6 +101,42 @@ TEST_F(AddMoreTest, OneNewAppAndTwoPopularOnesWithShortenedLabels) {
     tapWorld(worldCentre(s[0]));
     tapWorld(worldCentre(s[2]));
     EXPECT_EQ(opened(), (std::vector<std::string>{appLink(s[0]->getName()), appLink(s[2]->getName())}));
+}
+
+// A name shows whole when it fits two lines of its label. One that needs more ends after the last
+// whole character that fits, with "…"; one already cut by bytes ends with "…" even when it fits.
+// Spaces and dashes before the mark go.
+TEST_F(AddMoreTest, NamesFitTwoLinesOfTheirLabelWithAnEllipsis) {
+    bootToHome({});
+    auto label = Label::create("", 34, 152);
+    ASSERT_TRUE(label);
+    struct Case {
+        std::string text;
+        bool marked;
+        std::string shown;  // empty: cut to fit, checked by its properties
+    } cases[] = {
+        {"Moon", false, "Moon"},
+        {"Moon Party -", true, std::string("Moon Party") + PromoWall::kEllipsis},
+        {"Super Star Hair Salon - Fashion Ma", true, ""},
+        {"Super Star Hair Salon - Fashion Makeover", false, ""},
+        {"月亮公主月亮公主月亮公主月亮公主月亮公主月亮公主", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        PromoWall::fitNameLabel(label.get(), c.text, c.marked);
+        const std::string shown = label->getString();
+        EXPECT_LE(label->getLineCount(), PromoWall::kNameLines);
+        if (!c.shown.empty()) {
+            EXPECT_EQ(shown, c.shown);
+            continue;
+        }
+        ASSERT_TRUE(endsWithEllipsis(shown)) << shown;
+        const std::string kept = withoutEllipsis(shown);
+        EXPECT_EQ(c.text.rfind(kept, 0), 0u) << shown;  // a start of the name
+        EXPECT_LT(kept.size(), c.text.size());
+        EXPECT_EQ(PromoWall::utf8Boundary(c.text, kept.size()), kept.size());  // whole characters
+        EXPECT_NE(kept.back(), ' ');
+    }
 }
 
 TEST_F(AddMoreTest, TheIconsWobbleInTurnAfterTheThirdIsIn) {

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <thread>
 
-#include "app/MivoConfig.h"
 #include "core/Director.h"
+#include "framework/MivoConfig.h"
 #include "json/JsonValue.h"
 #include "net/HttpClient.h"
 #include "promo/AppManager.h"

@@ -98,7 +98,7 @@ TEST_F(MoreGamesTest, EveryTouchThatBeginsOnTheFaceOpensAnotherAppWall) {
 
 TEST_F(MoreGamesTest, TheBarButtonIsSmallerAndCarriesNoPanel) {
     bootToHome({});
-    MoreGamesBtnView* bar = MivoButtonLayer::getInstance()->getMoreGamesBtn();
+    auto* bar = dynamic_cast<MoreGamesBtnView*>(MivoButtonLayer::getInstance()->getMoreGamesBtn());
     ASSERT_NE(bar, nullptr);
     EXPECT_FLOAT_EQ(bar->getButton()->getScale(), MoreGamesBtnView::kButtonScale);
     EXPECT_EQ(bar->getAddMoreView(), nullptr);

@@ -1,6 +1,6 @@
 #include "stages/common/MivoListIconView.h"
 
-#include "app/MivoScreenManager.h"
+#include "framework/SceneSwitch.h"
 #include "render/Sprite.h"
 
 using namespace petal;
@@ -26,7 +26,7 @@ void MivoListIconView::addBgFile(const std::string& file) {
 void MivoListIconView::addFile(const std::string& file) {
     auto picture = Sprite::create(file);
     if (!picture) return;
-    if (MivoScreenManager::getInstance()->getCurrentScene() == SCENE_DRESS) picture->setScale(kDressPictureScale);
+    if (SceneSwitch::getCurrentScene() == SCENE_DRESS) picture->setScale(kDressPictureScale);
     if (Node* plate = getChildByTag(kPictureTag)) {
         plate->addChild(picture.get());
     } else {

@@ -4,10 +4,22 @@
 #include <string>
 
 #include "core/Action.h"
+#include "core/Director.h"
+#include "framework/MivoReaderManager.h"
+#include "framework/ScreenFit.h"
+#include "layers/MivoMainLayer.h"
 
 using namespace petal;
 
 Node* MivoListView::region() const { return part("quyu"); }
+
+void MivoListView::addListUINode() {
+    auto ui = MivoReaderManager::getNodeFromLayvo("Scene4_list.csb", ALIGN_RIGHT_BOTTOM, SCALE_FULL_Y, kStageDesignSize);
+    if (ui) {
+        setUINode(ui.get());
+        addChild(ui.get());
+    }
+}
 
 void MivoListView::scrollViewDidScroll(ScrollView*) {}
 void MivoListView::scrollViewDidZoom(ScrollView*) {}
@@ -62,7 +74,7 @@ void MivoListView::addIconView(Icons newIcons, LIST_DIRECTION listDirection) {
     direction = listDirection == LIST_VERTICAL ? LIST_VERTICAL : LIST_HORIZONTAL;
     Node* quyu = region();
     if (!quyu) return;
-    auto table = TableView::create(this, quyu->getContentSize());
+    auto table = TableView::create(this, tableViewSize());
     if (!table) return;
     table->setDirection(isVertical() ? ScrollView::Direction::Vertical : ScrollView::Direction::Horizontal);
     table->setPosition(0.0f, 0.0f);
@@ -97,6 +109,57 @@ Vec2 MivoListView::slideOutPosition() const {
                         : Vec2(homePosition.x, homePosition.y - panel.height * uiNode->getScaleY());
 }
 
+float MivoListView::topCut() const {
+    if (!isVertical() || !uiNode) return 0.0f;
+    Director* director = Director::getInstance();
+    Size win = director->getWinSize();
+    Rect safe = director->getSafeArea();
+    // The bar's own top inset, truncated as it truncates it.
+    float notch = static_cast<float>(static_cast<int>(win.height - safe.size.height - safe.origin.y));
+    float raise = 0.0f;
+    Node* stage = MivoMainLayer::getInstance();
+    for (const Node* n = getParent(); n; n = n->getParent())
+        if (n == stage) raise = stage->getPositionY();
+    float cut = std::max(0.0f, notch) + std::max(0.0f, raise);
+    float scale = ScreenFit::getScreenNodeScaleY(uiNode);
+    return cut > 0.0f && scale > 0.0f ? cut / scale : 0.0f;
+}
+
+Size MivoListView::tableViewSize() const {
+    Node* quyu = region();
+    if (!quyu) return Size();
+    Size size = quyu->getContentSize();
+    size.height = std::max(0.0f, size.height - topCut());
+    return size;
+}
+
+void MivoListView::fitBelowBar() {
+    float cut = topCut();
+    Node* bg = part("bg");
+    if (bg && cut != panelCut) {
+        if (!panelKept) {
+            panelY = bg->getPositionY();
+            panelScaleY = bg->getScaleY();
+            panelKept = true;
+        }
+        float h = bg->getContentSize().height;
+        if (h > 0.0f) {
+            // The bottom edge stays; the top comes down by the cut.
+            float bottom = panelY - bg->getAnchorPoint().y * h * panelScaleY;
+            float scaleY = std::max(0.0f, (h * panelScaleY - cut) / h);
+            bg->setScaleY(scaleY);
+            bg->setPositionY(bottom + bg->getAnchorPoint().y * h * scaleY);
+        }
+        panelCut = cut;
+    }
+    if (!tableView) return;
+    Size want = tableViewSize();
+    Size now = tableView->getViewSize();
+    if (want.width == now.width && want.height == now.height) return;
+    tableView->setViewSize(want);
+    tableView->reloadData();
+}
+
 void MivoListView::onRunEndSlideStart() {
     if (!tableView) return;
     tableView->reloadData();
@@ -113,6 +176,8 @@ void MivoListView::onEnter() {
         // A strip that starts hidden waits out of the screen, so its first opening slides in too.
         if (!isVisible()) uiNode->setPosition(slideOutPosition());
     }
+    fitBelowBar();
+    schedule([this](float) { fitBelowBar(); }, kFitKey);
     MivoBaseView::onEnter();
 }
 

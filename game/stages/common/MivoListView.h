@@ -5,6 +5,12 @@
 //
 // Layout contract: the UI node has "quyu" (the table's region; its size is the view size) and "bg"
 // (the panel; its size gives the slide-out distance).
+//
+// The strip keeps its distance from the button bar's "next" button. The bar hangs below a notch,
+// and it stays where it is while the stage layer is raised over a banner; so a vertical strip's
+// top (the panel's and the view's) ends lower by the notch plus the raise, its bottom staying put:
+// the panel is that much shorter, the view that much less tall (cells keep their sizes and order),
+// and the first cell stays clear of "next" instead of lying under it.
 #pragma once
 
 #include <vector>
@@ -31,6 +37,8 @@ public:
     static constexpr float kSlideOutDelay = 0.1f;
     // The jump to the end and the scroll back to the first icon.
     static constexpr float kScrollToStartDuration = 0.5f;
+    // The scheduler key of the check that fits the strip below the bar, every frame.
+    static constexpr const char* kFitKey = "list_fit";
 
     void scrollViewDidScroll(petal::ScrollView* view) override;
     void scrollViewDidZoom(petal::ScrollView* view) override;
@@ -56,14 +64,46 @@ public:
     const petal::Vec2& getHomePosition() const { return homePosition; }
 
 protected:
+    // The stage strips' set-up. addListUINode (their onRun) loads "Scene4_list.csb", fitted to the
+    // window's height at its bottom-right corner, as the UI node. addListIcons (their onAddList)
+    // makes `count` icons of category `list` (`fill` gives the i-th its number and pictures; icons
+    // that cannot be made are left out), shows them as a vertical strip and slides it in from its end.
+    void addListUINode();
+    template <class Icon, class Fill>
+    void addListIcons(int32_t list, int32_t count, Fill fill) {
+        Icons made;
+        for (int32_t i = 0; i < count; ++i) {
+            auto icon = Icon::create();
+            if (!icon) continue;
+            icon->setIconStyle(list);
+            icon->setListView(this);
+            fill(*icon, i);
+            made.push_back(icon);
+        }
+        addIconView(std::move(made), LIST_VERTICAL);
+        onListVisible(true);
+        onRunEndSlideStart();
+    }
+
     petal::Node* region() const;  // "quyu"
     bool isVertical() const { return direction == LIST_VERTICAL; }
     // Where the UI node goes when the strip slides out: the panel's width right (vertical) or its
     // height down (horizontal) from homePosition.
     petal::Vec2 slideOutPosition() const;
+    // How much lower a vertical strip's top ends, in the UI node's units: the notch plus the raise
+    // of the stage layer (when the strip lies in it); 0 for a horizontal strip.
+    float topCut() const;
+    // The table's view size: the region's, less topCut().
+    petal::Size tableViewSize() const;
+    // Fits the panel and the table to the current topCut() (a table of a new size is reloaded,
+    // from its first cell).
+    void fitBelowBar();
 
     petal::TableView* tableView = nullptr;  // a child of "quyu"
     LIST_DIRECTION direction = LIST_VERTICAL;  // of the last set shown
     Icons icons;
     petal::Vec2 homePosition;
+    // The panel as the layout placed it, and the cut it has been fitted to.
+    bool panelKept = false;
+    float panelY = 0.0f, panelScaleY = 1.0f, panelCut = 0.0f;
 };

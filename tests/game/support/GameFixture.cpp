@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "app/AppDelegate.h"
-#include "app/MivoConfig.h"
 #include "app/MivoScreenManager.h"
 #include "audio/recording/RecordingAudioEngine.h"
 #include "core/Director.h"
@@ -15,10 +14,11 @@
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "framework/MivoConfig.h"
 #include "framework/MivoSingleton.h"
 #include "host/HostChannel.h"
-#include "net/fake/FakeTransport.h"
 #include "net/HttpClient.h"
+#include "net/fake/FakeTransport.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
 #include "render/TextureCache.h"

@@ -1,4 +1,4 @@
-#include "app/MivoConfig.h"
+#include "framework/MivoConfig.h"
 
 namespace {
 std::string& url() {
