@@ -22,6 +22,15 @@
 #define MIVO_PAINT_AVX2 0
 #endif
 
+// On ARM the copy and clear runs (and on arm64 the cover runs) have NEON loops: always there on
+// arm64, chosen at run time on 32-bit ARM. They too give the bytes of the scalar loops.
+#if (defined(__aarch64__) || (defined(__arm__) && defined(__linux__))) && !defined(MIVO_PAINT_PORTABLE)
+#include "painting/PaintRunsNeon.h"
+#define MIVO_PAINT_NEON 1
+#else
+#define MIVO_PAINT_NEON 0
+#endif
+
 namespace painting {
 
 namespace {
@@ -93,6 +102,12 @@ inline void storePixel(uint8_t* p, __m128i lanes) {
     int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
     std::memcpy(p, &v, 4);
 }
+#endif
+
+#if MIVO_PAINT_NEON
+bool gWideAllowed = true;
+
+bool cpuHasNeon() { return gWideAllowed && cpuHasNeonUnits(); }
 #endif
 
 #if MIVO_PAINT_AVX2
@@ -297,6 +312,9 @@ void coverRun(uint8_t* a, const uint8_t* b, size_t pixels, const float* t, const
 #if MIVO_PAINT_AVX2
     if (pixels >= 8 && cpuHasAvx2()) p = coverRunAvx2(a, b, pixels, t, omt);
 #endif
+#if MIVO_PAINT_NEON && defined(__aarch64__)
+    if (pixels >= 4 && cpuHasNeon()) p = coverRunNeon(a, b, pixels, t, omt);
+#endif
 #if MIVO_PAINT_SSE2
     const __m128i z = _mm_setzero_si128();
     const __m128 zero = _mm_setzero_ps();
@@ -490,6 +508,9 @@ bool Painter::setWideSimdAllowed(bool allowed) {
 #if MIVO_PAINT_AVX2
     gWideAllowed = allowed;
     return __builtin_cpu_supports("avx2");
+#elif MIVO_PAINT_NEON
+    gWideAllowed = allowed;
+    return cpuHasNeonUnits();
 #else
     (void)allowed;
     return false;
@@ -583,12 +604,20 @@ bool Painter::applyCopy(const Surface& s, const DrawRect* rects, size_t count, i
     const auto ia = reinterpret_cast<uintptr_t>(s.init), da = reinterpret_cast<uintptr_t>(s.draw);
     if ((ia + s.initLen <= da || da + s.drawLen <= ia) && cpuHasAvx2()) return PainterLoops::copy(*this, s, rects, count, radius);
 #endif
+#if MIVO_PAINT_NEON
+    // So does the NEON copy.
+    const auto ia = reinterpret_cast<uintptr_t>(s.init), da = reinterpret_cast<uintptr_t>(s.draw);
+    if ((ia + s.initLen <= da || da + s.drawLen <= ia) && cpuHasNeon()) return paintRuns(s, rects, count, radius, copyRunNeon, false);
+#endif
     return paintRuns(s, rects, count, radius, copyRunMove, false);
 }
 
 bool Painter::applyClear(const Surface& s, const DrawRect* rects, size_t count, int32_t radius) {
 #if MIVO_PAINT_AVX2
     if (cpuHasAvx2()) return PainterLoops::clear(*this, s, rects, count, radius);
+#endif
+#if MIVO_PAINT_NEON
+    if (cpuHasNeon()) return paintRuns(s, rects, count, radius, clearRunNeon, true);
 #endif
     return paintRuns(s, rects, count, radius, clearRunNarrow, true);
 }

@@ -99,8 +99,8 @@ public:
 
     // Whether the loops use SSE2 (otherwise the portable scalar loops).
     static bool usesSimd();
-    // Allows or forbids the AVX2 loops (allowed by default; tests run both paths). Returns
-    // whether the processor has them at all.
+    // Allows or forbids the widest loops the processor has, AVX2 on x86-64 and NEON on ARM (allowed
+    // by default; tests run both paths). Returns whether the processor has them at all.
     static bool setWideSimdAllowed(bool allowed);
 
 private:

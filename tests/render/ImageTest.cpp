@@ -122,6 +122,26 @@ TEST(ImageTest, RefusesOversizedAndMalformedDataWithOneLine) {
     }
 }
 
+// Sizes whose byte count wraps round on a 32-bit build (65536 x 16384 x 4 is 2^32, so 0 in a 32-bit
+// size_t) or whose sides read negative as ints are refused, not allocated short.
+TEST(ImageTest, SizesThatWrapOnThirtyTwoBitsAreRefused) {
+    const std::pair<int, int> sizes[] = {{65536, 16384}, {32768, 32768}, {16385, 1}, {-1, -4}, {1, 1 << 30}};
+    uint8_t pixel[4] = {1, 2, 3, 4};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        EXPECT_FALSE(Image::create(w, h));
+        const size_t wrapped = size_t(uint32_t(w)) * size_t(uint32_t(h)) * 4;  // what a 32-bit build computes
+        EXPECT_FALSE(Image::createWithPixels(w, h, pixel, wrapped));
+    }
+    for (uint32_t side : {0x80000000u, 0xffffffffu, 0x40000001u}) {
+        LogCapture log;
+        auto wide = pngHeader(side, 2), tall = pngHeader(2, side);
+        EXPECT_FALSE(Image::createFromMemory(wide.data(), wide.size(), "wide"));
+        EXPECT_FALSE(Image::createFromMemory(tall.data(), tall.size(), "tall"));
+        EXPECT_EQ(log.countContaining("exceeds"), 2) << side;
+    }
+}
+
 TEST(ImageTest, RefusesInputOverSixteenMegabytes) {
     auto img = patterned(8, 8);
     std::vector<uint8_t> png = img->encodePNG();
