@@ -1,0 +1,119 @@
+// The girl of the dress-up stage and the show as the layouts assemble her: the base body, her
+// hair behind her, and every dress on its holder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "ArtContract.h"
+#include "PackLint.h"
+
+namespace {
+
+using nlohmann::json;
+using mivo::lint::Picture;
+
+json layoutRoot(const std::string& file) {
+    std::ifstream f(std::string(MIVO_TEST_ASSETS) + "/" + file);
+    std::stringstream s;
+    s << f.rdbuf();
+    return json::parse(s.str())["root"];
+}
+
+const json* findNode(const json& n, const std::string& name) {
+    if (n.value("name", "") == name) return &n;
+    if (n.contains("children"))
+        for (const json& c : n["children"])
+            if (const json* f = findNode(c, name)) return f;
+    return nullptr;
+}
+
+const json* child(const json& n, const std::string& name) {
+    if (n.contains("children"))
+        for (const json& c : n["children"])
+            if (c.value("name", "") == name) return &c;
+    return nullptr;
+}
+
+Picture load(const std::string& name) {
+    const mivo::lint::Pack pack(MIVO_TEST_ASSETS);
+    std::optional<Picture> p = mivo::lint::loadPicture(pack.resolve(name));
+    EXPECT_TRUE(p) << name;
+    return p ? *p : Picture{};
+}
+
+const unsigned char* px(const Picture& p, int x, int y) { return &p.rgba[(static_cast<size_t>(y) * p.w + x) * 4]; }
+
+int distance(const unsigned char* a, const unsigned char* b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+}  // namespace
+
+// Whatever the base body wears under the dress (the colour at her chest, when it is not her skin)
+// never shows: not below the shortest hem, not at the sides of the narrowest dress. Checked with
+// every dress on the holder where the dress-up and show layouts put it.
+TEST(OurGirl, NoDressShowsWhatTheBodyWearsUnderIt) {
+    for (const char* file : {"Scene5.csb", "Scene6.csb"}) {
+        const json root = layoutRoot(file);
+        const json* girl = findNode(root, "girl");
+        ASSERT_TRUE(girl) << file;
+        const json* body = child(*girl, "body");
+        const json* dress = child(*girl, "dress");
+        ASSERT_TRUE(body && dress) << file;
+        const double gh = (*girl)["size"][1];
+        const Picture bodyPic = load((*body)["picture"]);
+        ASSERT_GT(bodyPic.w, 0);
+        // The body picture's top-left corner in the girl's y-up space (anchor 0.5, 0.5).
+        const double bodyLeft = double((*body)["position"][0]) - bodyPic.w / 2.0;
+        const double bodyTop = double((*body)["position"][1]) + bodyPic.h / 2.0;
+        ASSERT_DOUBLE_EQ(gh, bodyPic.h) << "the body covers the girl's height";
+
+        // Her skin is what the head shows in its middle; her chest, just under the neckline
+        // (60 units below the top of the dress holder's pictures), shows what she wears.
+        const unsigned char* skin = px(bodyPic, bodyPic.w / 2, static_cast<int>(bodyTop - 800));
+        const mivo::art::DressCategory* dresses = nullptr;
+        for (const mivo::art::DressCategory& c : mivo::art::dressCategories())
+            if (c.holder == "dress") dresses = &c;
+        ASSERT_TRUE(dresses);
+        const Picture first = load(dresses->worn(0));
+        const double holderX = (*dress)["position"][0], holderY = (*dress)["position"][1];
+        const double necklineY = holderY + first.h / 2.0 - 60;
+        const unsigned char* under = px(bodyPic, bodyPic.w / 2, static_cast<int>(bodyTop - necklineY));
+        if (under[3] < 200 || distance(under, skin) < 30) continue;  // nothing worn under the dress
+
+        for (int i = 0; i < dresses->count; ++i) {
+            const Picture d = load(dresses->worn(i));
+            ASSERT_GT(d.w, 0);
+            // The dress picture's top-left corner in the body picture's pixels.
+            const int ox = static_cast<int>(std::lround(holderX - d.w / 2.0 - bodyLeft));
+            const int oy = static_cast<int>(std::lround(bodyTop - (holderY + d.h / 2.0)));
+            int shown = 0, firstX = -1, firstY = -1;
+            for (int y = 0; y < bodyPic.h; ++y)
+                for (int x = 0; x < bodyPic.w; ++x) {
+                    const unsigned char* b = px(bodyPic, x, y);
+                    if (b[3] < 200 || distance(b, under) > 24) continue;
+                    const int dx = x - ox, dy = y - oy;
+                    const bool covered = dx >= 0 && dy >= 0 && dx < d.w && dy < d.h && px(d, dx, dy)[3] >= 128;
+                    if (covered) continue;
+                    if (shown++ == 0) firstX = x, firstY = y;
+                }
+            EXPECT_EQ(shown, 0) << file << ": " << dresses->worn(i) << " leaves " << shown
+                                << " pixels of what the body wears under it in view, the first at (" << firstX
+                                << ", " << firstY << ") of " << (*body)["picture"].get<std::string>();
+        }
+    }
+}
+
+// The pictures the whole girl is built from stand over the stage's background on their own: none
+// is cut flat at its edge (her long hair's ends, the hair behind the head, her feet).
+TEST(OurGirl, HerPicturesHaveClearEdges) {
+    for (const char* name : {"6/body.png", "6/TF_back_0.png", "6/TF_back_8.png"}) {
+        const Picture p = load(name);
+        ASSERT_GT(p.w, 0) << name;
+        EXPECT_TRUE(mivo::lint::edgesClear(p)) << name << " is cut at its edge";
+    }
+}
