@@ -66,6 +66,44 @@ void shaded(cairo_t* cr, const Path& path, RGB base, double rim, double line, bo
     }
 }
 
+void gradient(cairo_t* cr, int w, int h, RGB top, RGB bottom) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+}
+
+void cloud(cairo_t* cr, double x, double y, double s) {
+    flat(cr, [=](cairo_t* k) {
+        ellipse(k, x, y, 60 * s, 34 * s);
+        ellipse(k, x - 50 * s, y + 10 * s, 40 * s, 26 * s);
+        ellipse(k, x + 52 * s, y + 12 * s, 42 * s, 24 * s);
+    }, kWhite, 0.85);
+}
+
+void sparkles(cairo_t* cr, int w, int h, int n, RGB c, uint32_t seed) {
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        double x = (seed >> 8) % w;
+        seed = seed * 1103515245u + 12345u;
+        double y = (seed >> 8) % h;
+        double r = 6 + (seed >> 4) % 10;
+        flat(cr, [=](cairo_t* k) { starPath(k, x, y, r, r * 0.35, 4, 0); }, c, 0.7);
+    }
+}
+
+void hearts(cairo_t* cr, int w, int h, int n, RGB c, uint32_t seed) {
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        double x = (seed >> 8) % w;
+        seed = seed * 1103515245u + 12345u;
+        double y = (seed >> 8) % h;
+        flat(cr, [=](cairo_t* k) { heartPath(k, x, y, 10 + (seed >> 5) % 14); }, c, 0.45);
+    }
+}
+
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::fmin(r, std::fmin(w, h) / 2);
     cairo_new_sub_path(cr);

@@ -35,6 +35,12 @@ void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 void starPath(cairo_t* cr, double cx, double cy, double ro, double ri, int points, double rot = -90);
 void heartPath(cairo_t* cr, double cx, double cy, double s);
+// Scenery over a whole picture (y-down pixels): a vertical gradient, a cloud of scale s, and n
+// sparkles or hearts scattered from a seed.
+void gradient(cairo_t* cr, int w, int h, RGB top, RGB bottom);
+void cloud(cairo_t* cr, double x, double y, double s);
+void sparkles(cairo_t* cr, int w, int h, int n, RGB c, uint32_t seed);
+void hearts(cairo_t* cr, int w, int h, int n, RGB c, uint32_t seed);
 // A centred label in y-down pixel space, with a dark outline for legibility.
 void label(cairo_t* cr, const std::string& text, double cx, double cy, double size, RGB fill, RGB edge,
            double edgeWidth = 4);
