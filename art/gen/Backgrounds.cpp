@@ -261,6 +261,23 @@ void paintHome(cairo_t* cr, int w, int h) {
     cloud(cr, 190, 470, 0.8);
     hearts(cr, w, h, 24, kWhite, 3);
     sparkles(cr, w, h, 40, kWhite, 11);
+    // Balloons rising beside the title.
+    const double balloons[][3] = {{130, 250, 0}, {196, 300, 1}, {600, 230, 3}, {660, 296, 4}};
+    for (const auto& b : balloons) {
+        double x = b[0], y = b[1];
+        stroke(cr, [=](cairo_t* k) {
+            cairo_move_to(k, x, y + 44);
+            cairo_curve_to(k, x - 10, y + 80, x + 10, y + 110, x - 4, y + 150);
+        }, hex(0x8a6a7a), 2);
+        shaded(cr, [=](cairo_t* k) {
+            ellipse(k, x, y, 32, 40);
+            cairo_move_to(k, x - 6, y + 46);
+            cairo_line_to(k, x + 6, y + 46);
+            cairo_line_to(k, x, y + 38);
+            cairo_close_path(k);
+        }, kPennants[int(b[2])], 6, 3);
+        flat(cr, [=](cairo_t* k) { ellipse(k, x - 12, y - 14, 7, 11); }, kWhite, 0.75);
+    }
     bunting(cr, -20, 30, w + 20, 30, 110, 11, 46, 0);
     bunting(cr, -20, 150, w + 20, 110, 90, 10, 38, 2);
     flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h + 200.0, 700, 420); }, hex(0xffc8e0));
@@ -271,12 +288,14 @@ void paintSpa(cairo_t* cr, int w, int h) {
     for (int y = 0; y < h; y += 96)
         for (int x = 0; x < w; x += 96)
             stroke(cr, [=](cairo_t* k) { roundRect(k, x + 4, y + 4, 88, 88, 12); }, kWhite, 4, 0.7);
-    // A warm band of light along the ceiling.
-    flat(cr, [&](cairo_t* k) { cairo_rectangle(k, 0, 0, w, 26); }, hex(0xfff8f0));
-    stroke(cr, [&](cairo_t* k) {
-        cairo_move_to(k, 0, 26);
-        cairo_line_to(k, w, 26);
-    }, hex(0xc8dce8), 4);
+    // A moulded cornice along the ceiling, with a row of small scallops under it.
+    shaded(cr, [&](cairo_t* k) { cairo_rectangle(k, -10, -10, w + 20.0, 40); }, hex(0xfff8f0), 5, 3);
+    for (int x = 0; x < w; x += 48)
+        shaded(cr, [=](cairo_t* k) {
+            cairo_move_to(k, x, 30);
+            cairo_arc_negative(k, x + 24, 30, 24, M_PI, 0);
+            cairo_close_path(k);
+        }, hex(0xc8ece0), 3, 2.5);
     // The arched mirror behind her head, in a mint frame.
     auto arch = [](cairo_t* k, double inset) {
         double l = 130 + inset, r = 638 - inset, top = 300 + inset;
@@ -293,7 +312,7 @@ void paintSpa(cairo_t* cr, int w, int h) {
     for (int i = 0; i < 3; ++i) {
         double x = 244 + i * 140;
         stroke(cr, [=](cairo_t* k) {
-            cairo_move_to(k, x, 26);
+            cairo_move_to(k, x, 50);
             cairo_line_to(k, x, 70 + (i % 2) * 30);
         }, hex(0x8a7a80), 3);
         bulb(cr, x, 92 + (i % 2) * 30, 20, hex(0xfff0b8));

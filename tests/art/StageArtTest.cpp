@@ -1,7 +1,9 @@
-// The girl of the dress-up stage and the show as the layouts assemble her: the base body, her
-// hair behind her, and every dress on its holder.
+// The stages' art as the game shows it: the girl of the dress-up stage and the show as the layouts
+// assemble her (the base body, her hair behind her, every dress on its holder), and the stages'
+// backgrounds on tall windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -115,5 +117,42 @@ TEST(OurGirl, HerPicturesHaveClearEdges) {
         const Picture p = load(name);
         ASSERT_GT(p.w, 0) << name;
         EXPECT_TRUE(mivo::lint::edgesClear(p)) << name << " is cut at its edge";
+    }
+}
+
+// A stage's background (768 x 1280) is scaled to cover the window and centred, while the stage is
+// fitted by width and sits on the bottom edge: on a 1080 x 2400 phone the picture's rows 0 to 320
+// (of columns 96 to 672) lie above the stage's design frame. That band carries drawn content
+// (outlined things, not only the wall's pattern or the sky's gradient): at most a quarter of its
+// 96 x 80 tiles are bare.
+TEST(OurPack, StageBackgroundsCarryTheirSceneAboveTheStageOnTallWindows) {
+    const double winW = 1080, winH = 2400, picW = 768, picH = 1280;
+    const double cover = std::max(winW / picW, winH / picH), stage = winW / picW;
+    const int above = static_cast<int>(std::lround(picH - picH * stage / cover));  // 320
+    const int left = static_cast<int>(std::lround((picW * cover - winW) / 2 / cover));  // 96
+    ASSERT_EQ(above, 320);
+    ASSERT_EQ(left, 96);
+    for (const char* name : {"bg/home.png", "bg/spa.png", "bg/makeup.png", "bg/dress.png"}) {
+        const Picture p = load(name);
+        ASSERT_EQ(p.w, picW) << name;
+        ASSERT_EQ(p.h, picH) << name;
+        int bare = 0, tiles = 0;
+        std::string where;
+        for (int ty = 0; ty < above; ty += 80)
+            for (int tx = left; tx < p.w - left; tx += 96) {
+                ++tiles;
+                int ink = 0;  // pixels of an outline (dark) in the tile
+                for (int y = ty; y < ty + 80; ++y)
+                    for (int x = tx; x < tx + 96; ++x) {
+                        const unsigned char* c = px(p, x, y);
+                        if (0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2] < 110) ++ink;
+                    }
+                if (ink < 20) {
+                    ++bare;
+                    where += " (" + std::to_string(tx) + ", " + std::to_string(ty) + ")";
+                }
+            }
+        EXPECT_LE(bare * 4, tiles) << name << ": " << bare << " of " << tiles
+                                   << " tiles above the stage are bare on a 9:20 window:" << where;
     }
 }
