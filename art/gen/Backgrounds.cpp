@@ -254,15 +254,42 @@ void paintHome(cairo_t* cr, int w, int h) {
     for (int i = 0; i < 5; ++i)
         stroke(cr, [=](cairo_t* k) { cairo_arc(k, w / 2.0, 560, 300 - i * 18, M_PI * 1.08, M_PI * 1.92); },
                hex(bands[i]), 18, 0.8);
+    for (int i = 0; i < 2; ++i)  // the rainbow's edges
+        stroke(cr, [=](cairo_t* k) { cairo_arc(k, w / 2.0, 560, i ? 300 - 4 * 18 - 9 : 309, M_PI * 1.08, M_PI * 1.92); },
+               hex(0xc89ab8), 3);
+    // A smiling sun inside the rainbow, over the title.
+    for (int i = 0; i < 12; ++i) {
+        double a = i * M_PI / 6;
+        stroke(cr, [=](cairo_t* k) {
+            cairo_move_to(k, w / 2.0 + 52 * std::cos(a), 200 + 52 * std::sin(a));
+            cairo_line_to(k, w / 2.0 + 70 * std::cos(a), 200 + 70 * std::sin(a));
+        }, hex(0xffc850), 7);
+    }
+    shaded(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, 200, 42, 42); }, hex(0xffe070), 6, 3);
+    for (int s = -1; s <= 1; s += 2)
+        flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0 + s * 14, 194, 4, 5); }, kInk);
+    stroke(cr, [&](cairo_t* k) { cairo_arc(k, w / 2.0, 204, 14, 0.2 * M_PI, 0.8 * M_PI); }, kInk, 3);
     cloud(cr, 150, 250, 1.3);
     cloud(cr, 620, 420, 1.0);
     cloud(cr, 300, 1100, 1.1);
     cloud(cr, 560, 150, 0.9);
     cloud(cr, 190, 470, 0.8);
+    // Two outlined puffs in the sky at the top.
+    const double puffs[2][3] = {{300, 46, 0.8}, {486, 30, 0.7}};
+    for (const auto& c : puffs) {
+        auto puff = [&c](cairo_t* k) {
+            double x = c[0], y = c[1], s = c[2];
+            ellipse(k, x, y, 60 * s, 34 * s);
+            ellipse(k, x - 50 * s, y + 10 * s, 40 * s, 26 * s);
+            ellipse(k, x + 52 * s, y + 12 * s, 42 * s, 24 * s);
+        };
+        stroke(cr, puff, hex(0xa8c8e8), 5);
+        flat(cr, puff, kWhite);
+    }
     hearts(cr, w, h, 24, kWhite, 3);
     sparkles(cr, w, h, 40, kWhite, 11);
     // Balloons rising beside the title.
-    const double balloons[][3] = {{130, 250, 0}, {196, 300, 1}, {600, 230, 3}, {660, 296, 4}};
+    const double balloons[][3] = {{124, 270, 0}, {178, 320, 1}, {592, 300, 3}, {646, 256, 4}};
     for (const auto& b : balloons) {
         double x = b[0], y = b[1];
         stroke(cr, [=](cairo_t* k) {
@@ -278,8 +305,11 @@ void paintHome(cairo_t* cr, int w, int h) {
         }, kPennants[int(b[2])], 6, 3);
         flat(cr, [=](cairo_t* k) { ellipse(k, x - 12, y - 14, 7, 11); }, kWhite, 0.75);
     }
-    bunting(cr, -20, 30, w + 20, 30, 110, 11, 46, 0);
-    bunting(cr, -20, 150, w + 20, 110, 90, 10, 38, 2);
+    // Bunting: one string across the top, two short ones at the sides, clear of the title's middle
+    // on every window shape.
+    bunting(cr, -20, 10, w + 20, 10, 90, 11, 44, 0);
+    bunting(cr, -20, 130, 236, 160, 50, 4, 38, 2);
+    bunting(cr, w - 236.0, 160, w + 20, 130, 50, 4, 38, 4);
     flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h + 200.0, 700, 420); }, hex(0xffc8e0));
 }
 
