@@ -53,17 +53,29 @@ void shaded(cairo_t* cr, const Path& path, RGB base, double rim, double line, bo
     cairo_fill(cr);
     cairo_set_matrix(cr, &m);
     cairo_restore(cr);
-    if (outline && line > 0) {
-        cairo_save(cr);
-        cairo_new_path(cr);
-        path(cr);
-        cairo_identity_matrix(cr);  // line width in device pixels
-        setColor(cr, kInk);
-        cairo_set_line_width(cr, line);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke(cr);
-        cairo_restore(cr);
-    }
+    if (outline && line > 0) inkOutline(cr, path, line);
+}
+
+void inkOutline(cairo_t* cr, const Path& path, double line, double a) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    path(cr);
+    cairo_identity_matrix(cr);  // line width in device pixels
+    setColor(cr, kInk, a);
+    cairo_set_line_width(cr, line);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void inside(cairo_t* cr, const Path& clip, const std::function<void()>& paint) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    clip(cr);
+    cairo_clip(cr);
+    paint();
+    cairo_restore(cr);
 }
 
 void gradient(cairo_t* cr, int w, int h, RGB top, RGB bottom) {

@@ -30,6 +30,10 @@ void setColor(cairo_t* cr, RGB c, double a = 1.0);
 // Fills the path with `base`, darkens the lower-right rim, adds a soft highlight, outlines it.
 void shaded(cairo_t* cr, const Path& path, RGB base, double rim = 6, double line = 3, bool outline = true);
 void flat(cairo_t* cr, const Path& path, RGB fill, double a = 1.0);
+// Strokes the path in the outline colour, `line` device pixels wide whatever the user transform is.
+void inkOutline(cairo_t* cr, const Path& path, double line = 3, double a = 1.0);
+// Runs `paint` clipped to the path.
+void inside(cairo_t* cr, const Path& clip, const std::function<void()>& paint);
 void stroke(cairo_t* cr, const Path& path, RGB c, double width, double a = 1.0);
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);

@@ -23,35 +23,8 @@ RGB shadowOf(RGB c) { return dark(c, 0.13); }
 // Fills the path, darkens what lies inside `shade` (clipped to the path), outlines it.
 void toned(cairo_t* cr, const Path& path, RGB base, const Path& shade, double line = 3) {
     flat(cr, path, base);
-    if (shade) {
-        cairo_save(cr);
-        cairo_new_path(cr);
-        path(cr);
-        cairo_clip(cr);
-        flat(cr, shade, shadowOf(base));
-        cairo_restore(cr);
-    }
-    cairo_save(cr);
-    cairo_new_path(cr);
-    path(cr);
-    cairo_identity_matrix(cr);  // line width in device pixels
-    setColor(cr, kInk);
-    cairo_set_line_width(cr, line);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-}
-
-void inkLine(cairo_t* cr, const Path& path, double width, double a = 1.0) {
-    cairo_save(cr);
-    cairo_new_path(cr);
-    path(cr);
-    cairo_identity_matrix(cr);
-    setColor(cr, kInk, a);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    inside(cr, path, [&] { flat(cr, shade, shadowOf(base)); });
+    inkOutline(cr, path, line);
 }
 
 // Her legs: thigh, a knee marked by the outline's bend, a calf, a slim ankle, the foot in the shoe.
@@ -82,7 +55,7 @@ void leg(cairo_t* cr, int s) {
         cairo_curve_to(c, X(16), 260, X(12), 320, X(14), 380);
         cairo_close_path(c);
     }, 3);
-    inkLine(cr, [s, k](cairo_t* c) {  // the knee cap
+    inkOutline(cr, [s, k](cairo_t* c) {  // the knee cap
         double x = 210 + s * (27 - k);
         cairo_move_to(c, x - 7, 190);
         cairo_curve_to(c, x - 3, 184, x + 3, 184, x + 7, 190);
@@ -151,7 +124,7 @@ void arm(cairo_t* cr, int s) {
         cairo_curve_to(c, X(102), 530, X(94), 572, X(70), 628);
         cairo_close_path(c);
     }, 3);
-    inkLine(cr, [=](cairo_t* c) {  // the crease of the elbow
+    inkOutline(cr, [=](cairo_t* c) {  // the crease of the elbow
         cairo_move_to(c, X(93), 560);
         cairo_curve_to(c, X(97), 556, X(100), 553, X(101), 548);
     }, 1.5, 0.55);
@@ -166,7 +139,7 @@ void arm(cairo_t* cr, int s) {
     };
     toned(cr, hand, kSkin, [=](cairo_t* c) { ellipse(c, X(hx - 6), hy + 2, 6, 10); }, 3);
     for (int f = 0; f < 2; ++f)  // the fingers, suggested
-        inkLine(cr, [=](cairo_t* c) {
+        inkOutline(cr, [=](cairo_t* c) {
             double x = X(hx + 1 + f * 6);
             cairo_move_to(c, x, hy - 19 + f * 3);
             cairo_curve_to(c, x + s * 1, hy - 12, x + s * 1, hy - 8, x, hy - 4 + f * 2);
@@ -225,10 +198,7 @@ void strand(cairo_t* cr, double x0, double y0, double x1, double y1, double x2, 
 void paintDefaultHairBack(cairo_t* cr) {
     const RGB shade = dark(kHairBrown, 0.14);
     flat(cr, longHairShape, kHairBrown);
-    cairo_save(cr);
-    cairo_new_path(cr);
-    longHairShape(cr);
-    cairo_clip(cr);
+    inside(cr, longHairShape, [&] {
     // The underside behind her neck lies in shadow; the locks are parted by darker strands.
     flat(cr, [](cairo_t* c) {
         cairo_move_to(c, cx - 230, 560);
@@ -245,16 +215,8 @@ void paintDefaultHairBack(cairo_t* cr) {
         strand(cr, cx + s * 150, 300, cx + s * 170, 60, cx + s * 176, -200, cx + s * 160, -396, 7,
                dark(kHairBrown, 0.22));
     }
-    cairo_restore(cr);
-    cairo_save(cr);
-    cairo_new_path(cr);
-    longHairShape(cr);
-    cairo_identity_matrix(cr);
-    setColor(cr, kInk);
-    cairo_set_line_width(cr, 3);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    });
+    inkOutline(cr, longHairShape);
 }
 
 void paintDefaultHairFront(cairo_t* cr) {
@@ -276,19 +238,13 @@ void paintDefaultHairFront(cairo_t* cr) {
         cairo_close_path(c);
     };
     // The fringe's shadow on her forehead: the same outline, a little lower, inside the face.
-    cairo_save(cr);
-    cairo_new_path(cr);
-    ellipse(cr, cx, 700, 260, 262);
-    cairo_clip(cr);
-    cairo_translate(cr, 6, -18);
-    flat(cr, hair, dark(kSkin, 0.1), 0.9);
-    cairo_restore(cr);
+    inside(cr, [](cairo_t* c) { ellipse(c, cx, 700, 260, 262); }, [&] {
+        cairo_translate(cr, 6, -18);
+        flat(cr, hair, dark(kSkin, 0.1), 0.9);
+    });
     const RGB shade = dark(kHairBrown, 0.2);
     flat(cr, hair, kHairBrown);
-    cairo_save(cr);
-    cairo_new_path(cr);
-    hair(cr);
-    cairo_clip(cr);
+    inside(cr, hair, [&] {
     // The parting's shade and the strands, from the parting toward the locks' tips.
     strand(cr, cx + 196, 1050, cx + 190, 980, cx + 200, 900, cx + 226, 852, 10, shade);
     strand(cr, cx + 150, 1056, cx + 90, 990, cx + 40, 940, cx - 20, 878, 7, shade);
@@ -307,16 +263,8 @@ void paintDefaultHairFront(cairo_t* cr) {
     for (int i = 0; i < 3; ++i)
         strand(cr, cx - 80 + i * 70, 1044, cx - 90 + i * 66, 1020, cx - 100 + i * 62, 1000, cx - 112 + i * 60, 984,
                3, shade, 0.8);
-    cairo_restore(cr);
-    cairo_save(cr);
-    cairo_new_path(cr);
-    hair(cr);
-    cairo_identity_matrix(cr);
-    setColor(cr, kInk);
-    cairo_set_line_width(cr, 3);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    });
+    inkOutline(cr, hair);
     shaded(cr, [](cairo_t* c) { heartPath(c, cx + 214, 966, 24); }, hex(0xff8ab8), 4, 3);
 }
 
