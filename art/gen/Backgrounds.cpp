@@ -428,7 +428,28 @@ void paintStage(cairo_t* cr, int w, int h) {
                 cairo_move_to(k, x + d * (60 * f), 120);
                 cairo_curve_to(k, x + d * (50 * f), 400, x + d * (30 * f), 700, x + d * (50 * f), 980);
             }, dark(hex(0xd86aa8), 0.18), 5);
-        shaded(cr, [=](cairo_t* k) { ellipse(k, x + d * 96, 640, 34, 14); }, kGold, 4, 3);
+        // The tie-back: a gold sash round the curtain's waist, where its edge swings in, and a tassel.
+        double ex = 0, ey = 0;
+        {
+            const double t = 0.62, u = 1 - t;  // the curtain's edge at about two thirds of its fall
+            ex = u * u * u * 200 + 3 * u * u * t * 120 + 3 * u * t * t * 60 + t * t * t * 130;
+            ey = 3 * u * u * t * 400 + 3 * u * t * t * 700 + t * t * t * 1000;
+            ex = x + d * ex;
+        }
+        shaded(cr, [=](cairo_t* k) {
+            cairo_move_to(k, x - d * 10, ey - 30);
+            cairo_curve_to(k, x + d * 40, ey - 20, ex - d * 30, ey - 14, ex + d * 8, ey - 10);
+            cairo_line_to(k, ex + d * 8, ey + 14);
+            cairo_curve_to(k, ex - d * 30, ey + 10, x + d * 40, ey + 4, x - d * 10, ey - 2);
+            cairo_close_path(k);
+        }, kGold, 4, 3);
+        shaded(cr, [=](cairo_t* k) {
+            cairo_move_to(k, ex, ey + 6);
+            cairo_line_to(k, ex + 14, ey + 60);
+            cairo_line_to(k, ex - 14, ey + 60);
+            cairo_close_path(k);
+        }, dark(kGold, 0.08), 3, 2.5);
+        shaded(cr, [=](cairo_t* k) { ellipse(k, ex, ey + 4, 10, 10); }, kGold, 3, 2.5);
     }
     // The spotlights hang from a bar under the valance; a garland of bulbs swings between them.
     flat(cr, [&](cairo_t* k) { cairo_rectangle(k, 0, 150, w, 12); }, hex(0x8a7a98));

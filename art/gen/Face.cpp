@@ -379,6 +379,19 @@ void addFacePictures(Registry& reg) {
     });
     addBoxPicture(reg, "common/head_towel.png", kHairFront, [](cairo_t* cr) {
         RGB t = hex(0xa8dcf0);
+        // The towel's shadow on her forehead, along its lower edge and inside the face.
+        cairo_save(cr);
+        cairo_new_path(cr);
+        faceOval(cr, 2);
+        cairo_clip(cr);
+        flat(cr, [](cairo_t* c) {
+            cairo_move_to(c, kMidX - 300, 824);
+            cairo_curve_to(c, kMidX - 200, 860, kMidX + 200, 860, kMidX + 300, 824);
+            cairo_line_to(c, kMidX + 300, 900);
+            cairo_line_to(c, kMidX - 300, 900);
+            cairo_close_path(c);
+        }, dark(kSkin, 0.1), 0.9);
+        cairo_restore(cr);
         shaded(cr, [](cairo_t* c) {
             cairo_move_to(c, kMidX - 300, 840);
             cairo_curve_to(c, kMidX - 290, 1010, kMidX - 150, 1050, kMidX, 1052);
