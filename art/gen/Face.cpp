@@ -344,6 +344,11 @@ void addBoxPicture(Registry& reg, const std::string& name, const Box& box, std::
 void addFacePictures(Registry& reg) {
     addBoxPicture(reg, "common/face_skin.png", kFace, [](cairo_t* cr) { paintFaceSkin(cr); });
     addBoxPicture(reg, "common/head_hair_back.png", kHairBack, [](cairo_t* cr) {
+        // Her long hair runs on behind the bust and the tray: it stops 3 pixels inside the
+        // picture's bottom edge, where nothing shows it.
+        cairo_rectangle(cr, kHairBack.cx - kHairBack.w / 2, kHairBack.cy - kHairBack.h / 2 + 3, kHairBack.w,
+                        kHairBack.h - 6);
+        cairo_clip(cr);
         paintDefaultHairBack(cr);
         paintEars(cr);
     });

@@ -224,9 +224,9 @@ void paintDefaultHairFront(cairo_t* cr) {
     // under the fringe on her forehead, darker strands between the locks, one highlight band across
     // the crown, and a pink heart clip.
     auto hair = [](cairo_t* c) {
-        cairo_move_to(c, cx - 304, 740);
+        cairo_move_to(c, cx - 304, 764);
         cairo_curve_to(c, cx - 312, 960, cx - 176, 1050, cx, 1050);
-        cairo_curve_to(c, cx + 176, 1050, cx + 312, 960, cx + 304, 740);
+        cairo_curve_to(c, cx + 176, 1050, cx + 312, 960, cx + 304, 764);
         cairo_curve_to(c, cx + 286, 790, cx + 262, 830, cx + 226, 852);   // the side lock at the parting
         cairo_curve_to(c, cx + 214, 836, cx + 200, 826, cx + 180, 822);
         cairo_curve_to(c, cx + 150, 840, cx + 110, 846, cx + 70, 840);    // a short lock
@@ -234,7 +234,7 @@ void paintDefaultHairFront(cairo_t* cr) {
         cairo_curve_to(c, cx - 50, 886, cx - 80, 900, cx - 112, 918);     // the fringe's longest sweep
         cairo_curve_to(c, cx - 118, 896, cx - 136, 872, cx - 166, 856);
         cairo_curve_to(c, cx - 190, 840, cx - 214, 818, cx - 226, 790);   // a lock over the temple
-        cairo_curve_to(c, cx - 244, 810, cx - 270, 800, cx - 304, 740);
+        cairo_curve_to(c, cx - 244, 810, cx - 270, 800, cx - 304, 764);
         cairo_close_path(c);
     };
     // The fringe's shadow on her forehead: the same outline, a little lower, inside the face.
