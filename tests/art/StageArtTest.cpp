@@ -110,10 +110,12 @@ TEST(OurGirl, NoDressShowsWhatTheBodyWearsUnderIt) {
     }
 }
 
-// The pictures the whole girl is built from stand over the stage's background on their own: none
-// is cut flat at its edge (her long hair's ends, the hair behind the head, her feet).
+// The pictures the girl is built from stand over the stage's background on their own: none is cut
+// flat at its edge (her long hair's ends, the hair behind the head, her feet, the fringe's side
+// locks and the towel of the face layouts).
 TEST(OurGirl, HerPicturesHaveClearEdges) {
-    for (const char* name : {"6/body.png", "6/TF_back_0.png", "6/TF_back_8.png"}) {
+    for (const char* name : {"6/body.png", "6/TF_back_0.png", "6/TF_back_8.png", "common/head_hair_back.png",
+                             "common/head_bangs.png", "common/head_towel.png"}) {
         const Picture p = load(name);
         ASSERT_GT(p.w, 0) << name;
         EXPECT_TRUE(mivo::lint::edgesClear(p)) << name << " is cut at its edge";
