@@ -30,7 +30,7 @@ void toned(cairo_t* cr, const Path& path, RGB base, const Path& shade, double li
 // Her legs: thigh, a knee marked by the outline's bend, a calf, a slim ankle, the foot in the shoe.
 // She stands with her weight on one leg (s = -1, straight); the other knee bends a little in.
 void leg(cairo_t* cr, int s) {
-    const double k = s > 0 ? 5 : 0;  // the relaxed knee moves toward the centre line
+    const double k = s > 0 ? 8 : 0;  // the relaxed knee moves toward the centre line
     auto path = [s, k](cairo_t* c) {
         auto X = [s](double d) { return 210 + s * d; };
         cairo_move_to(c, X(2), 372);                                   // inner thigh, at the crotch
