@@ -452,8 +452,18 @@ void paintStage(cairo_t* cr, int w, int h) {
         shaded(cr, [=](cairo_t* k) { ellipse(k, ex, ey + 4, 10, 10); }, kGold, 3, 2.5);
     }
     // The spotlights hang from a bar under the valance; a garland of bulbs swings between them.
-    flat(cr, [&](cairo_t* k) { cairo_rectangle(k, 0, 150, w, 12); }, hex(0x8a7a98));
-    stringLights(cr, 90, 162, w - 90.0, 162, 120, 11, 11, 1);
+    // A lighting truss: two rails with a zigzag between them.
+    for (double y : {146.0, 168.0})
+        shaded(cr, [=](cairo_t* k) { cairo_rectangle(k, -10, y - 4, w + 20.0, 8); }, hex(0x9a8ab0), 2, 2.5);
+    stroke(cr, [&](cairo_t* k) {
+        for (int x = 0; x <= w; x += 24) {
+            if (x == 0)
+                cairo_move_to(k, x, 146);
+            else
+                cairo_line_to(k, x, (x / 24) % 2 ? 168 : 146);
+        }
+    }, hex(0x7a6a90), 3);
+    stringLights(cr, 90, 172, w - 90.0, 172, 120, 11, 11, 1);
     spotCan(cr, 150, 200, w / 2.0 - 60, floorY);
     spotCan(cr, w - 150.0, 200, w / 2.0 + 60, floorY);
     valance(cr, w, 150, 3, hex(0xc0508c));
