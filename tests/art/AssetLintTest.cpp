@@ -284,7 +284,10 @@ TEST(ArtGenerator, WritesTheSameBytesEveryRun) {
     for (const fs::path& d : {a, b}) {
         fs::remove_all(d);
         auto [status, out] =
-            run(std::string(MIVO_TEST_ARTGEN) + " " + d.string() + " --jobs 2 --lame " + MIVO_TEST_LAME + " 2>&1");
+            // Fontconfig (the labels' type) keeps its caches to the end of the process, which a
+            // sanitizer build reports as a leak of the generator.
+            run(std::string("LSAN_OPTIONS=suppressions=") + MIVO_TEST_LSAN_SUPPRESSIONS + " " + MIVO_TEST_ARTGEN + " " +
+                d.string() + " --jobs 2 --lame " + MIVO_TEST_LAME + " 2>&1");
         ASSERT_EQ(status, 0) << out;
     }
     size_t files = 0;
