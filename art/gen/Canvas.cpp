@@ -95,25 +95,32 @@ void cloud(cairo_t* cr, double x, double y, double s) {
     }, kWhite, 0.85);
 }
 
-void sparkles(cairo_t* cr, int w, int h, int n, RGB c, uint32_t seed) {
+namespace {
+
+// Calls `at` with n points scattered over a w x h picture from a seed, and the seed after each.
+void scatter(int w, int h, int n, uint32_t seed, const std::function<void(double, double, uint32_t)>& at) {
     for (int i = 0; i < n; ++i) {
         seed = seed * 1103515245u + 12345u;
         double x = (seed >> 8) % w;
         seed = seed * 1103515245u + 12345u;
         double y = (seed >> 8) % h;
-        double r = 6 + (seed >> 4) % 10;
-        flat(cr, [=](cairo_t* k) { starPath(k, x, y, r, r * 0.35, 4, 0); }, c, 0.7);
+        at(x, y, seed);
     }
 }
 
+}  // namespace
+
+void sparkles(cairo_t* cr, int w, int h, int n, RGB c, uint32_t seed) {
+    scatter(w, h, n, seed, [&](double x, double y, uint32_t s) {
+        double r = 6 + (s >> 4) % 10;
+        flat(cr, [=](cairo_t* k) { starPath(k, x, y, r, r * 0.35, 4, 0); }, c, 0.7);
+    });
+}
+
 void hearts(cairo_t* cr, int w, int h, int n, RGB c, uint32_t seed) {
-    for (int i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        double x = (seed >> 8) % w;
-        seed = seed * 1103515245u + 12345u;
-        double y = (seed >> 8) % h;
-        flat(cr, [=](cairo_t* k) { heartPath(k, x, y, 10 + (seed >> 5) % 14); }, c, 0.45);
-    }
+    scatter(w, h, n, seed, [&](double x, double y, uint32_t s) {
+        flat(cr, [=](cairo_t* k) { heartPath(k, x, y, 10 + (s >> 5) % 14); }, c, 0.45);
+    });
 }
 
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
