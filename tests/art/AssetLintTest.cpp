@@ -107,21 +107,6 @@ TEST(OurPack, ItemsOfACategoryAllLookDifferent) {
         checkDistinct(c.field + " swatches", c.count, c.icon);
 }
 
-// Our pack's pictures still cut at their border: the short hair's back is cut at its top until the
-// hair is redrawn.
-const std::set<std::string> kStillCut = {"6/TF_back_8.png"};
-
-std::string withoutStillCut(const std::string& lines) {
-    std::string out;
-    std::istringstream in(lines);
-    for (std::string line; std::getline(in, line);) {
-        bool known = false;
-        for (const std::string& name : kStillCut) known = known || line.find(" " + name + " ") != std::string::npos;
-        if (!known) out += line + "\n";
-    }
-    return out;
-}
-
 // A drawing that runs past its picture looks cut flat: a tool or item shown on its own over other
 // art, a lash or a shadow that stops in a straight line. Every picture of our pack keeps its
 // outermost rows and columns clear, but the backgrounds (opaque through) and the pictures made to
@@ -155,7 +140,7 @@ TEST(OurPack, PicturesHaveClearEdgesButThoseMadeToFill) {
         seen.insert(name);
         bool opaque = true;
         for (size_t i = 3; i < pic->rgba.size() && opaque; i += 4) opaque = pic->rgba[i] == 255;
-        if (opaque || madeToFill.count(name) || kStillCut.count(name)) continue;
+        if (opaque || madeToFill.count(name)) continue;
         ++checked;
         if (!mivo::lint::edgesClear(*pic)) cut.push_back(name);
     }
@@ -215,7 +200,7 @@ TEST(AssetLint, PicturesCutAtTheEdgeAreAWarningThatKeepsTheExitStatus) {
     writeOpaquePng(dir / "home/biyan.png", 120, 40);     // the home girl's closed eyes, likewise
     auto [status, out] = run(std::string(MIVO_TEST_LINT) + " " + dir.string());
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(withoutStillCut(out),
+    EXPECT_EQ(out,
               "warning: 3/_0044_1.png: the drawing reaches the picture's edge and looks cut flat\n"
               "warning: 3/lianshi.png: the drawing reaches the picture's edge and looks cut flat\n"
               "warning: home/biyan.png (shown by Scene1.csb biyan): the drawing reaches the picture's edge and "
@@ -251,11 +236,7 @@ TEST_F(BrokenPack, MissingAndBrokenFilesAreNamedAndTheToolExitsWithOne) {
     EXPECT_THAT(out, HasSubstr("click_btn.mp3: missing sound\n"));
     auto [okStatus, okOut] = run(std::string(MIVO_TEST_LINT) + " " + MIVO_TEST_ASSETS);
     EXPECT_EQ(okStatus, 0);
-    std::string stillCut;  // warnings only, for the pictures our pack has yet to mend
-    for (const std::string& name : kStillCut)
-        stillCut += "warning: " + name + " (shown by Scene5.csb girl/TF2_0008_1_1): the drawing reaches the "
-                    "picture's edge and looks cut flat\n";
-    EXPECT_EQ(okOut, stillCut);
+    EXPECT_EQ(okOut, "");
 }
 
 TEST_F(BrokenPack, StructureTheCodeWalksIsChecked) {
