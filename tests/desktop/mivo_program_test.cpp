@@ -282,3 +282,69 @@ TEST_F(MivoProgram, AFolderThatIsNotAnArtPackIsRefusedWithOneLine) {
     Outcome ok = runScript(script, {"--assets", builtArtPack().string()});
     EXPECT_EQ(ok.status, 0) << ok.err;
 }
+
+TEST_F(MivoProgram, ThenRunsAFreshLaunchWithTheSameOptionsAndDataFolder) {
+    writeScript("first.scn", "# then: second.scn\nwait 0.7\ntap-node di/agree\nwait 0.3\nexpect-scene SCENE_LOGO\n");
+    // The second launch starts at the logo: the game is new (a fresh process) but the consent is kept.
+    writeScript("second.scn", "# args: --installed a.b\nwait 0.1\nexpect-scene SCENE_LOGO\n");
+    Outcome o = runScript(dir_ / "first.scn", {"--size", "360x640"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("first.scn: 4 commands ran"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("mivo: launch 2: " + (dir_ / "second.scn").string()), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("second.scn: 2 commands ran"), std::string::npos) << o.out;
+
+    // A failing second launch fails the run, and says why the game is not where it expects.
+    fs::remove_all(dir_ / "data");
+    writeScript("second.scn", "wait 0.1\nexpect-scene SCENE_NONE\n");
+    Outcome failed = runScript(dir_ / "first.scn", {"--size", "360x640"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("second.scn:2: expected scene SCENE_NONE, found SCENE_LOGO (the data folder " +
+                              (dir_ / "data").string() +
+                              " holds the consent answer of an earlier run; a fresh --data-dir starts a first launch)"),
+              std::string::npos)
+        << failed.err;
+
+    // Every launch is checked before the first one runs.
+    fs::remove_all(dir_ / "data");
+    writeScript("second.scn", "# then: third.scn\nwait 0.1\n");
+    writeScript("third.scn", "tap-node\n");
+    Outcome bad = runScript(dir_ / "first.scn", {"--size", "360x640"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("third.scn:1: missing argument"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "settings.json")) << "nothing may run before every launch is checked";
+}
+
+TEST_F(MivoProgram, ALaterLaunchsScriptOnAFreshFolderSaysWhy) {
+    Outcome o = runScript(writeScript("later.scn", "wait 0.3\nexpect-scene SCENE_LOGO\n"), {"--size", "360x640"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("later.scn:2: expected scene SCENE_LOGO, found SCENE_NONE (the data folder " +
+                         (dir_ / "data").string() + " holds no consent answer"),
+              std::string::npos)
+        << o.err;
+}
+
+TEST_F(MivoProgram, AScriptWithNoCommandsHasNothingToRun) {
+    for (const char* text : {"", "# only a comment\n\n   # and another\n"}) {
+        fs::path script = writeScript("empty.scn", text);
+        Outcome o = runScript(script);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, script.string() + ": nothing to run: the script has no commands\n");
+    }
+}
+
+TEST_F(MivoProgram, AnExpectedPictureMustBeLeftByTheRun) {
+    fs::path script = writeScript("picture.scn", "# expect-picture: mivo-0001.png\nwait 0.1\n");
+    Outcome o = runScript(script, {"--size", "360x640"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(script.string() + ":1: expected a picture mivo-0001.png of the game's 360x640 pixels in " +
+                         (dir_ / "out").string() + ", found none"),
+              std::string::npos)
+        << o.err;
+
+    // A picture of that name from an earlier run would make the game save under another name.
+    std::ofstream(dir_ / "out" / "mivo-0001.png") << "old";
+    Outcome stale = runScript(script, {"--size", "360x640"});
+    EXPECT_EQ(stale.status, 2);
+    EXPECT_NE(stale.err.find("mivo-0001.png is already there"), std::string::npos) << stale.err;
+    EXPECT_EQ(readFile(dir_ / "out" / "mivo-0001.png"), "old");
+}
