@@ -165,6 +165,7 @@ TEST_F(MivoProgram, UsageErrorsExitWithTwo) {
         {{"--headless", "--out", "/tmp"}, "--headless needs --script"},
         {{"--headless", "--out", "/tmp", "--script", "/nonexistent/x.scn"}, "cannot read the script"},
         {{"--safe-top", "641"}, "at most half the window height"},
+        {{"--headless", "--out", "/tmp", "--script", "x.scn", "--record", "r.scn"}, "--record needs a window"},
         {withCaFile(dir_ / "missing.pem"), "--ca-file: cannot read the file"},
         {withCaFile(dir_), "--ca-file: cannot read the file"},
     };
