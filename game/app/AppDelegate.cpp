@@ -19,6 +19,8 @@ void mivoAppInit() {
 
 const char* mivoCurrentSceneName() { return sceneName(MivoScreenManager::getInstance()->getCurrentScene()); }
 
+void mivoRebuildScene() { MivoScreenManager::getInstance()->rebuildView(); }
+
 void AppDelegate::initGLContextAttrs(GLContextAttrs& attrs) {
     attrs.red = 8;
     attrs.green = 8;

@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "ArtPackWatch.h"
 #include "FrameRenderer.h"
 #include "GameFrame.h"
 #include "Runs.h"
@@ -48,8 +49,23 @@ public:
     HeadlessDriver(Session& session, FrameRenderer& frame, int width, int height, GameFrame game, bool live)
         : session_(session), frame_(frame), width_(width), height_(height), game_(game), live_(live) {}
 
+    // With --watch the frames run at real time, so a file changed during a "wait" shows after it.
+    void setWatch(ArtPackWatch* watch) {
+        watch_ = watch;
+        nextFrame_ = std::chrono::steady_clock::now();
+    }
+
     void stepFrame() override {
         Director* director = Director::getInstance();
+        if (watch_) {
+            nextFrame_ += std::chrono::microseconds(1000000 / scenario::kFramesPerSecond);
+            auto now = std::chrono::steady_clock::now();
+            if (nextFrame_ > now)
+                std::this_thread::sleep_until(nextFrame_);
+            else if (now - nextFrame_ > std::chrono::milliseconds(250))
+                nextFrame_ = now;  // a stall is not made up for by running fast afterwards
+            watch_->update(std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
+        }
         if (live_) waitForNetwork(director);
         director->stepFrame(1.0f / static_cast<float>(scenario::kFramesPerSecond));
         // The game queued work for the next drawn frame (e.g. writing a render texture).
@@ -170,6 +186,8 @@ private:
     bool pressed_ = false;
     bool consent_ = false;
     std::string dataDir_;
+    ArtPackWatch* watch_ = nullptr;
+    std::chrono::steady_clock::time_point nextFrame_;
 };
 
 namespace fs = std::filesystem;
@@ -364,6 +382,15 @@ int runHeadless(const std::vector<std::string>& commandLine) {
             } else {
                 HeadlessDriver driver(session, frame, options.width, options.height, game, !options.offline);
                 driver.setStoredConsent(consent, dataDir);
+                std::unique_ptr<ArtPackWatch> watch;
+                if (options.watch) {
+                    watch = std::make_unique<ArtPackWatch>();
+                    std::string assets = options.assetsDir.empty() ? defaultAssetsDir() : options.assetsDir;
+                    if (watch->start(assets, error))
+                        driver.setWatch(watch.get());
+                    else
+                        logWarn("mivo", "%s; --watch is off", error.c_str());
+                }
                 scenario::RunResult result;
                 for (const ScriptPart& part : launch.parts) {
                     int before = result.framesRun;

@@ -102,6 +102,7 @@ bool WindowLoop::frame(double now, double dt) {
         running_ = false;
     }
     if (!running_) return false;
+    if (hook_) hook_(now);
     if (recorder_) recorder_->frameStarting();
     Director::getInstance()->stepFrame(static_cast<float>(dt));
     if (recorder_) recorder_->frameStepped(session_.currentScene());

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <deque>
+#include <functional>
 
 #include "GameFrame.h"
 #include "WindowInput.h"
@@ -23,6 +24,8 @@ public:
     // screenW x screenH: the window on the screen.
     WindowLoop(Session& session, int logicalW, int logicalH, GameFrame frame, int screenW, int screenH);
 
+    // Called once a frame before it steps, with the time in seconds (e.g. to watch the art pack).
+    void setFrameHook(std::function<void(double)> hook) { hook_ = std::move(hook); }
     // Records what the game gets (null: stop recording).
     void record(ScriptRecorder* recorder);
 
@@ -45,6 +48,7 @@ private:
     WindowInput input_;
     ScriptRecorder* recorder_ = nullptr;
     std::deque<SDL_Event> queue_;
+    std::function<void(double)> hook_;
     bool running_ = true;
 };
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "ArtPackWatch.h"
 #include "FrameRenderer.h"
 #include "GameFrame.h"
 #include "Overlays.h"
@@ -161,6 +162,18 @@ int runWindow(const Options& options) {
             SDL_GetWindowSize(window, &sw, &sh);
             WindowLoop loop(session, options.width, options.height, game, sw, sh);
             loop.record(recorder.get());
+            std::unique_ptr<ArtPackWatch> watch;
+            if (options.watch) {
+                watch = std::make_unique<ArtPackWatch>();
+                std::string assets = options.assetsDir.empty() ? defaultAssetsDir() : options.assetsDir;
+                if (watch->start(assets, error)) {
+                    ArtPackWatch* w = watch.get();
+                    loop.setFrameHook([w](double now) { w->update(now); });
+                    std::printf("mivo: watching the art pack %s: a changed file rebuilds the scene\n", assets.c_str());
+                } else {
+                    logWarn("mivo", "%s; --watch is off", error.c_str());
+                }
+            }
             if (!session.launch(error)) {
                 std::fprintf(stderr, "mivo: %s\n", error.c_str());
                 status = 1;

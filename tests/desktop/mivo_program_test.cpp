@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "render/Image.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -49,9 +51,9 @@ protected:
         return p;
     }
 
-    // Runs mivo with args; `unset` names environment variables removed for the child, `cwd` is
-    // its working folder (empty: this one).
-    Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
+    // Starts mivo with args; `unset` names environment variables removed for the child, `cwd` is
+    // its working folder (empty: this one). Its output goes to files that finish() reads.
+    pid_t start(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
                 const std::vector<std::string>& set = {}, const fs::path& cwd = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -79,16 +81,23 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
         pid_t pid = 0;
-        Outcome o;
         int rc = posix_spawn(&pid, MIVO_PROGRAM, &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return o;
+        return rc == 0 ? pid : -1;
+    }
+    Outcome finish(pid_t pid) {
+        Outcome o;
+        if (pid < 0) return o;
         int status = 0;
         waitpid(pid, &status, 0);
         o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        o.out = readFile(outFile);
-        o.err = readFile(errFile);
+        o.out = readFile(dir_ / "stdout.txt");
+        o.err = readFile(dir_ / "stderr.txt");
         return o;
+    }
+    Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
+                const std::vector<std::string>& set = {}, const fs::path& cwd = {}) {
+        return finish(start(args, unset, set, cwd));
     }
 
     Outcome runScript(const fs::path& script, std::vector<std::string> extra = {}) {
@@ -348,4 +357,31 @@ TEST_F(MivoProgram, AnExpectedPictureMustBeLeftByTheRun) {
     EXPECT_EQ(stale.status, 2);
     EXPECT_NE(stale.err.find("mivo-0001.png is already there"), std::string::npos) << stale.err;
     EXPECT_EQ(readFile(dir_ / "out" / "mivo-0001.png"), "old");
+}
+
+TEST_F(MivoProgram, WithWatchAPictureChangedDuringAWaitShowsAfterIt) {
+    fs::copy(builtArtPack(), dir_ / "pack", fs::copy_options::recursive);
+    fs::path script = writeScript("watch.scn",
+                                  "# args: --size 360x640\nwait 0.7\ntap-node di/agree\nwait 3.8\n"
+                                  "expect-scene SCENE_HOME\nscreenshot before.png\nwait 3\nscreenshot after.png\n");
+    pid_t pid = start({"--headless", "--offline", "--watch", "--assets", (dir_ / "pack").string(), "--data-dir",
+                       (dir_ / "data").string(), "--out", (dir_ / "out").string(), "--script", script.string()});
+    ASSERT_GT(pid, 0);
+    // Headless frames run at real time with --watch: the first screenshot comes after about 4.5 s.
+    for (int i = 0; i < 600 && !fs::exists(dir_ / "out" / "before.png"); ++i) usleep(50 * 1000);
+    usleep(200 * 1000);  // the picture written out whole
+    // The title becomes the start button's picture, saved as an editor does (beside it, then renamed).
+    fs::copy_file(dir_ / "pack" / "home" / "start.png", dir_ / "pack" / "home" / "title.png.part");
+    fs::rename(dir_ / "pack" / "home" / "title.png.part", dir_ / "pack" / "home" / "title.png");
+    Outcome o = finish(pid);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("art pack: home/title.png changed"), std::string::npos) << o.err;
+    petal::RefPtr<petal::Image> before = petal::Image::createFromFile((dir_ / "out" / "before.png").string());
+    petal::RefPtr<petal::Image> after = petal::Image::createFromFile((dir_ / "out" / "after.png").string());
+    ASSERT_TRUE(before && after);
+    // Where the title was (the top of home), most pixels changed.
+    int changed = 0;
+    for (int y = 70; y < 140; ++y)
+        for (int x = 110; x < 250; ++x) changed += std::abs(before->pixelAt(x, y)[1] - after->pixelAt(x, y)[1]) > 16;
+    EXPECT_GT(changed, 140 * 70 / 3);
 }
