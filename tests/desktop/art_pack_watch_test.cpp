@@ -47,6 +47,16 @@ protected:
         return false;
     }
 
+    // The game on the copy of the pack, a second launch (the consent stored), at home.
+    void bootOnTheCopy() {
+        GameBootOptions options;
+        options.consent = true;
+        setUpPlatform(options);
+        FileUtils::getInstance()->setResourceRoot(pack_.string());
+        boot(options);
+        advance(4);
+    }
+
     // The file replaced the way an editor saves: written beside it, then renamed over it.
     void replace(const std::string& rel, const std::string& content) {
         fs::path tmp = pack_ / (rel + ".part");
@@ -62,12 +72,7 @@ protected:
 };
 
 TEST_F(ArtPackWatchTest, AChangedPictureRebuildsTheSceneWithItAndKeepsTheGame) {
-    GameBootOptions options;
-    options.consent = true;
-    setUpPlatform(options);
-    FileUtils::getInstance()->setResourceRoot(pack_.string());
-    boot(options);
-    advance(4);
+    bootOnTheCopy();
     ASSERT_EQ(scene(), "SCENE_HOME");
     auto* title = dynamic_cast<Sprite*>(find("title"));
     ASSERT_NE(title, nullptr);
@@ -97,12 +102,7 @@ TEST_F(ArtPackWatchTest, AChangedPictureRebuildsTheSceneWithItAndKeepsTheGame) {
 }
 
 TEST_F(ArtPackWatchTest, APackBrokenMidEditKeepsTheLastGoodSceneUntilItIsWhole) {
-    GameBootOptions options;
-    options.consent = true;
-    setUpPlatform(options);
-    FileUtils::getInstance()->setResourceRoot(pack_.string());
-    boot(options);
-    advance(4);
+    bootOnTheCopy();
     ASSERT_EQ(scene(), "SCENE_HOME");
     Node* title = find("title");
     ASSERT_NE(title, nullptr);

@@ -25,52 +25,40 @@ bool isPlainName(std::string_view name) {
 
 Directives readDirectives(std::string_view text) {
     Directives out;
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    int line = 0;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        size_t end = nl == std::string_view::npos ? text.size() : nl;
-        ++line;
-        std::string_view content = text.substr(pos, end - pos);
-        pos = end + 1;
-        bool last = nl == std::string_view::npos;
-        if (!content.empty() && content[0] == '#') {
-            std::string_view rest = content.substr(1);
-            while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
-            size_t colon = rest.find(':');
-            std::string_view name = colon == std::string_view::npos ? std::string_view{} : rest.substr(0, colon);
-            std::string value(colon == std::string_view::npos ? std::string_view{} : trim(rest.substr(colon + 1)));
-            auto fail = [&](std::string reason) { out.errors.push_back({line, std::move(reason)}); };
-            auto once = [&](std::optional<Directive>& slot, const char* what) {
-                if (slot)
-                    fail(std::string("a second '# ") + what + ":' line (the first is line " +
-                         std::to_string(slot->line) + ")");
-                else
-                    slot = Directive{line, value};
-            };
-            if (name == "args") {
-                out.args.push_back({line, value});
-            } else if (name == "service") {
-                if (value != "live" && value != "offline")
-                    fail("'# service: " + value + "': expected live or offline");
-                else
-                    once(out.service, "service");
-            } else if (name == "after" || name == "then") {
-                if (!isPlainName(value))
-                    fail("'# " + std::string(name) + ": " + value +
-                         "': expected the file name of a script in the same folder");
-                else
-                    once(name == "after" ? out.after : out.then, name == "after" ? "after" : "then");
-            } else if (name == "expect-picture") {
-                if (!isPlainName(value))
-                    fail("'# expect-picture: " + value + "': expected a plain file name");
-                else
-                    out.pictures.push_back({line, value});
-            }
+    forEachLine(text, [&](int line, std::string_view content) {
+        if (content.empty() || content[0] != '#') return;
+        std::string_view rest = content.substr(1);
+        while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+        size_t colon = rest.find(':');
+        std::string_view name = colon == std::string_view::npos ? std::string_view{} : rest.substr(0, colon);
+        std::string value(colon == std::string_view::npos ? std::string_view{} : trim(rest.substr(colon + 1)));
+        auto fail = [&](std::string reason) { out.errors.push_back({line, std::move(reason)}); };
+        auto once = [&](std::optional<Directive>& slot, const char* what) {
+            if (slot)
+                fail(std::string("a second '# ") + what + ":' line (the first is line " + std::to_string(slot->line) +
+                     ")");
+            else
+                slot = Directive{line, value};
+        };
+        if (name == "args") {
+            out.args.push_back({line, value});
+        } else if (name == "service") {
+            if (value != "live" && value != "offline")
+                fail("'# service: " + value + "': expected live or offline");
+            else
+                once(out.service, "service");
+        } else if (name == "after" || name == "then") {
+            if (!isPlainName(value))
+                fail("'# " + std::string(name) + ": " + value + "': expected the file name of a script in the same folder");
+            else
+                once(name == "after" ? out.after : out.then, name == "after" ? "after" : "then");
+        } else if (name == "expect-picture") {
+            if (!isPlainName(value))
+                fail("'# expect-picture: " + value + "': expected a plain file name");
+            else
+                out.pictures.push_back({line, value});
         }
-        if (last) break;
-    }
+    });
     return out;
 }
 
