@@ -59,7 +59,7 @@ const char* usageText() {
            "  --watch             rebuild the current scene when a file of the art pack changes\n"
            "  --verbose           also show INFO and DEBUG log lines on a terminal\n"
            "  --headless          no window: run --script with a fixed 1/60 s step\n"
-           "  --script FILE       the scenario script of a headless run\n"
+           "  --script FILE       the scenario script of a headless run (with the lines it gives itself)\n"
            "  --out DIR           folder of the headless run's screenshots\n";
 }
 
