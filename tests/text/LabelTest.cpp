@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "core/Log.h"
 #include "render/Image.h"
@@ -121,6 +122,38 @@ TEST(LabelTest, DrawsThroughTheRendererAndMissingFontLogs) {
     EXPECT_NE(lines[0].find("/nonexistent/font.ttf"), std::string::npos);
 }
 
+
+// Sizes no int holds (a wrap width of 2^32 once overflowed the conversion to pixels; the sanitizer
+// build stops there): a label takes any float, lays its text out and draws it.
+TEST(LabelTest, SizesBeyondAnyPictureStillLayOutAndDraw) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    auto l = Label::create("a few words", 24, 4294967296.0f);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->getLineCount(), 1u);
+    l->setAnchorPoint(Vec2(0, 0));
+    l->setPosition(0, 200);
+    NullRenderer r(Size(400, 400));
+    auto draw = [&] {
+        r.beginFrame();
+        l->visit(r, AffineTransform::identity(), 0);
+    };
+    draw();
+    EXPECT_EQ(r.getQuadCount(), 1u);
+    for (float width : {inf, nan, -inf, 1e30f}) {
+        l->setWidth(width);
+        EXPECT_EQ(l->getLineCount(), 1u) << width;
+        draw();
+        l->setDimensions(width, width);
+        draw();
+    }
+    for (float size : {1e30f, inf, nan, -5.0f}) {
+        l->setFontSize(size);
+        draw();
+    }
+    l->setFontSize(24);
+    l->setWidth(0);
+    EXPECT_EQ(l->getLineCount(), 1u);
+}
 
 // Wrapping is greedy: every line fits, and the first character of the next line would not have.
 TEST(LabelTest, WrappingFillsEveryLineAsFarAsItFits) {
