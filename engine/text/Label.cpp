@@ -95,14 +95,12 @@ void Label::setFontPath(const std::string& path) {
     relayout();
 }
 
-void Label::setLayoutBudget(float milliseconds) {
-    layoutBudget_ = std::isfinite(milliseconds) ? std::max(0.0f, milliseconds) : 0.0f;
-}
+size_t Label::sliceBytes() const { return layoutBudget_ > 0 ? layoutBudget_ : TextLayouter::kWholeText; }
 
 void Label::relayout() {
     int px = pixelsNearest(fontSize_, kMaxFontPixels);
     layouter_ = TextLayouter(text_, fontPath_, px, pixelsDown(width_, kMaxWrapWidth), layout_);
-    layouter_.step(layout_, layoutBudget_ > 0 ? double(layoutBudget_) : -1.0);
+    layouter_.step(layout_, sliceBytes());
     if (!layouter_.done()) scheduleUpdate();
     fitContent();
     dirty_ = true;
@@ -120,7 +118,7 @@ void Label::update(float) {
         return;
     }
     size_t before = layout_.lines.size();
-    layouter_.step(layout_, layoutBudget_ > 0 ? double(layoutBudget_) : -1.0);
+    layouter_.step(layout_, sliceBytes());
     if (layouter_.done()) unscheduleUpdate();
     if (layout_.lines.size() == before) return;
     fitContent();
