@@ -371,6 +371,11 @@ TEST_F(LayoutReaderTest, NamesThatLeaveThePackAreRefused) {
         EXPECT_TRUE(logged({"Names.csb", "root/pic", "picture", "refused"})) << name << "\n" << allLogs();
         EXPECT_TRUE(logged({"Names.csb", "root/fx", "particle file", "refused"})) << name << "\n" << allLogs();
     }
+    // Paths the engine or a host gives are not pack names: a layout file and a picture named by
+    // absolute paths still load.
+    logs.clear();
+    EXPECT_TRUE(LayoutReader::load(dir + "/Names.csb")) << allLogs();
+    EXPECT_TRUE(Sprite::create(outside)) << allLogs();
     std::filesystem::remove(outside);
     // Dots inside a part are a plain name.
     writePicture("pics/face..v2.png", 4, 4);
