@@ -131,8 +131,9 @@ std::optional<ParticleConfig> parseParticleConfig(const std::string& text, const
         }
         k = v;  // the value is consumed with its key
         const ParticleKey* spec = findParticleKey(key);
-        if (!spec) continue;  // unknown keys are ignored
-        const Target& t = keys.at(spec->name);
+        auto target = spec ? keys.find(spec->name) : keys.end();
+        if (target == keys.end()) continue;  // unknown keys are ignored
+        const Target& t = target->second;
         const char* vn = v.name();
         bool ok = false;
         switch (spec->type) {

@@ -288,6 +288,12 @@ TEST_F(BrokenPack, NumbersOutOfRangeAndNamesLeavingThePackAreErrors) {
         r["children"].push_back({{"kind", "particle"}, {"name", "fx"}, {"file", "particle/../../fx.plist"}});
         r["children"].push_back({{"kind", "text"}, {"name", "t"}, {"width", 4294967296.0}});
     });
+    {
+        ordered_json j = ordered_json::parse(readFile(dir_ / "apps/add_more_anim_node.csb"));
+        j["timeline"]["duration"] = 4000;
+        j["timeline"]["tracks"][0]["keys"][1]["value"] = {1, 2000};
+        std::ofstream(dir_ / "apps/add_more_anim_node.csb") << j.dump(1);
+    }
     std::string plist = readFile(dir_ / "particle/daxing.plist");
     auto replace = [&](const std::string& from, const std::string& to) {
         size_t at = plist.find(from);
@@ -310,6 +316,9 @@ TEST_F(BrokenPack, NumbersOutOfRangeAndNamesLeavingThePackAreErrors) {
         "inside the pack",
         "daxing.plist: textureFileName \"/etc/hostname\" is absolute; names must stay inside the pack",
         "daxing.plist: key speed must lie in [-100000, 100000]; the game keeps its default",
+        "apps/add_more_anim_node.csb: timeline duration must lie in [0, 3600]; the game takes the last key's time",
+        "apps/add_more_anim_node.csb: timeline track 0 key 1: \"value\" must lie in [-1000, 1000]; the game leaves "
+        "the track out",
     };
     std::vector<std::string> problems = lint();
     for (const std::string& e : expected) EXPECT_THAT(problems, Contains(e)) << testing::PrintToString(problems);

@@ -393,6 +393,42 @@ bool transparentOutside(const Picture& p) {
     return clear * 4 >= (size_t)p.w * p.h;
 }
 
+// The numbers of a timeline against their ranges: the game leaves a track with a key outside them
+// out, and takes the last key's time for a duration outside its range.
+void checkTimelineNumbers(const std::string& file, const json& tl, std::vector<std::string>& pr) {
+    namespace range = petal::layout_range;
+    auto inside = [](const petal::NumberRange& r, const json& v) {
+        if (v.is_number()) return r.contains(double(float(std::clamp(v.get<double>(), -3.4e38, 3.4e38))));
+        if (!v.is_array() || v.size() != 2) return true;  // a wrong shape is not a range problem
+        for (const json& x : v)
+            if (x.is_number() && !r.contains(double(float(std::clamp(x.get<double>(), -3.4e38, 3.4e38))))) return false;
+        return true;
+    };
+    if (tl.contains("duration") && tl["duration"].is_number() && !inside(range::kTime, tl["duration"]))
+        pr.push_back(file + ": timeline duration must lie in " + range::kTime.describe() +
+                     "; the game takes the last key's time");
+    if (!tl.contains("tracks") || !tl["tracks"].is_array()) return;
+    static const std::pair<const char*, petal::NumberRange> kValues[] = {
+        {"position", range::kPosition}, {"scale", range::kScale}, {"rotation", range::kRotation},
+        {"opacity", range::kOpacity}};
+    for (size_t i = 0; i < tl["tracks"].size(); ++i) {
+        const json& t = tl["tracks"][i];
+        if (!t.is_object() || !t.contains("keys") || !t["keys"].is_array()) continue;
+        const petal::NumberRange* values = nullptr;
+        for (const auto& [property, r] : kValues)
+            if (t.value("property", std::string()) == property) values = &r;
+        for (size_t k = 0; k < t["keys"].size(); ++k) {
+            const json& key = t["keys"][k];
+            if (!key.is_object()) continue;
+            std::string where = file + ": timeline track " + std::to_string(i) + " key " + std::to_string(k) + ": ";
+            if (key.contains("t") && !inside(range::kTime, key["t"]))
+                pr.push_back(where + "\"t\" must lie in " + range::kTime.describe() + "; the game leaves the track out");
+            if (values && key.contains("value") && !inside(*values, key["value"]))
+                pr.push_back(where + "\"value\" must lie in " + values->describe() + "; the game leaves the track out");
+        }
+    }
+}
+
 // The number a particle file's value holds, as the game reads it (an integer in decimal for
 // <integer>, any real for <real>, blanks around it); nothing when it holds none.
 std::optional<double> particleNumber(const pugi::xml_node& v, bool integer) {
@@ -477,6 +513,7 @@ std::optional<Layout> Pack::layout(const std::string& name, std::vector<std::str
     linkParents(l.root);
     if (doc.contains("timeline") && doc["timeline"].is_object()) {
         l.hasTimeline = true;
+        checkTimelineNumbers(name, doc["timeline"], pr);
         if (doc["timeline"].contains("tracks") && doc["timeline"]["tracks"].is_array())
             for (const json& t : doc["timeline"]["tracks"])
                 if (t.is_object() && t.contains("target") && t["target"].is_string())
