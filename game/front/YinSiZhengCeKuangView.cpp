@@ -23,10 +23,11 @@ constexpr float kTextWidth = 640.0f;
 constexpr float kTextBottomMargin = 50.0f;
 constexpr float kRetrySeconds = 0.5f;
 constexpr float kSpinnerTurnSeconds = 8.0f;
-// Layout work per frame for the policy text: the first slice fills the screen when the page opens,
-// the rest follows a slice a frame (a long policy takes a few frames, a huge one longer, and the
-// game keeps its frame rate while the scroll range grows).
-constexpr float kLayoutBudgetMs = 5.0f;
+// Layout work per frame for the policy text, in bytes of text: the first slice fills the screen
+// when the page opens, the rest follows a slice a frame (a long policy takes a few frames, a huge
+// one longer, and the game keeps its frame rate while the scroll range grows). 8 KiB is some
+// 120 lines of Chinese, about 3 ms on one core of the development machine.
+constexpr size_t kLayoutBudgetBytes = 8 * 1024;
 
 // Over the consent dialog and the logo there is no banner to hide or bring back.
 bool bannerScene() {
@@ -112,7 +113,7 @@ void YinSiZhengCeKuangView::addNeiRong() {
     Label* info = dynamic_cast<Label*>(text->getChildByName("info"));
     if (info) {
         info->setDimensions(kTextWidth, 0);
-        info->setLayoutBudget(kLayoutBudgetMs);
+        info->setLayoutBudget(kLayoutBudgetBytes);
         info->setString(policy);
     }
 

@@ -313,6 +313,55 @@ TEST_F(BrokenPack, PaintingPicturesMustMatchAndStayInsideTheirPart) {
     EXPECT_THAT(problems, Contains("4-1/B_0016_1.png: makeup draw picture is not transparent outside its part"));
 }
 
+TEST_F(BrokenPack, NumbersOutOfRangeAndNamesLeavingThePackAreErrors) {
+    editLayout("Scene1.csb", [](ordered_json& r) {
+        (*child(r, "start"))["position"] = {1e6, 0};
+        (*child(r, "title"))["scale"] = 1e4;
+        (*child(r, "girl"))["picture"] = "../../../../etc/hostname";
+        (*child(r, "biyan"))["picture"] = "/etc/passwd";
+        (*child(r, "common"))["opacity"] = 300;
+        r["children"].push_back({{"kind", "particle"}, {"name", "fx"}, {"file", "particle/../../fx.plist"}});
+        r["children"].push_back({{"kind", "text"}, {"name", "t"}, {"width", 4294967296.0}});
+    });
+    {
+        ordered_json j = ordered_json::parse(readFile(dir_ / "apps/add_more_anim_node.csb"));
+        j["timeline"]["duration"] = 4000;
+        j["timeline"]["tracks"][0]["keys"][1]["value"] = {1, 2000};
+        std::ofstream(dir_ / "apps/add_more_anim_node.csb") << j.dump(1);
+    }
+    std::string plist = readFile(dir_ / "particle/daxing.plist");
+    auto replace = [&](const std::string& from, const std::string& to) {
+        size_t at = plist.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        plist.replace(at, from.size(), to);
+    };
+    replace("<string>particle/heart.png</string>", "<string>/etc/hostname</string>");
+    replace("<key>speed</key><real>260</real>", "<key>speed</key><real>1e9</real>");
+    std::ofstream(dir_ / "particle/daxing.plist") << plist;
+
+    const std::vector<std::string> expected = {
+        "Scene1.csb: node Scene1/start: member \"position\" must lie in [-100000, 100000]; the game keeps its default",
+        "Scene1.csb: node Scene1/title: member \"scale\" must lie in [-1000, 1000]; the game keeps its default",
+        "Scene1.csb: node Scene1/common: member \"opacity\" must lie in [0, 255]; the game keeps its default",
+        "Scene1.csb: node Scene1/t: member \"width\" must lie in [0, 100000]; the game keeps its default",
+        "Scene1.csb: node Scene1/girl: picture \"../../../../etc/hostname\" holds a \"..\" part; names must stay "
+        "inside the pack",
+        "Scene1.csb: node Scene1/biyan: picture \"/etc/passwd\" is absolute; names must stay inside the pack",
+        "Scene1.csb: node Scene1/fx: particle file \"particle/../../fx.plist\" holds a \"..\" part; names must stay "
+        "inside the pack",
+        "daxing.plist: textureFileName \"/etc/hostname\" is absolute; names must stay inside the pack",
+        "daxing.plist: key speed must lie in [-100000, 100000]; the game keeps its default",
+        "apps/add_more_anim_node.csb: timeline duration must lie in [0, 3600]; the game takes the last key's time",
+        "apps/add_more_anim_node.csb: timeline track 0 key 1: \"value\" must lie in [-1000, 1000]; the game leaves "
+        "the track out",
+    };
+    std::vector<std::string> problems = lint();
+    for (const std::string& e : expected) EXPECT_THAT(problems, Contains(e)) << testing::PrintToString(problems);
+    EXPECT_EQ(problems.size(), expected.size()) << testing::PrintToString(problems);
+    auto [status, out] = run(std::string(MIVO_TEST_LINT) + " " + dir_.string());
+    EXPECT_EQ(status, 1);
+}
+
 TEST(ArtGenerator, WritesTheSameBytesEveryRun) {
     fs::path a = fs::temp_directory_path() / ("mivo-artgen-a-" + std::to_string(::getpid()));
     fs::path b = fs::temp_directory_path() / ("mivo-artgen-b-" + std::to_string(::getpid()));
