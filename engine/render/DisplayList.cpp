@@ -1,9 +1,12 @@
 #include "render/DisplayList.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "render/PremultipliedAlpha.h"
 #include "render/QuadShape.h"
+#include "render/Texture.h"
 
 namespace petal {
 
@@ -17,17 +20,31 @@ uint64_t mixHash(uint64_t h, const void* data, size_t len) {
 
 }  // namespace
 
+ClipRect clipOf(const Rect& rect, float h, const ClipRect* parent) {
+    int x0 = int(std::floor(rect.origin.x + 0.5f));
+    int x1 = int(std::floor(rect.origin.x + rect.size.width + 0.5f));
+    int y0 = int(std::floor(h - (rect.origin.y + rect.size.height) + 0.5f));
+    int y1 = int(std::floor(h - rect.origin.y + 0.5f));
+    if (parent) {
+        x0 = std::max(x0, parent->x);
+        y0 = std::max(y0, parent->y);
+        x1 = std::min(x1, parent->x + parent->w);
+        y1 = std::min(y1, parent->y + parent->h);
+    }
+    return ClipRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 void DisplayList::clear() {
     draws.clear();
     quads.clear();
     occluders.clear();
 }
 
-ListedDraw& DisplayList::addDraw(const Texture* texture, uint64_t version, void* handle, BlendMode blend,
-                                 const ClipRect* clip, const Quad* q, size_t count, bool covers, int w, int h) {
+ListedDraw& DisplayList::addDraw(Texture* texture, void* handle, BlendMode blend, const ClipRect* clip, const Quad* q,
+                                 size_t count, bool covers, int w, int h) {
     ListedDraw d{};
     d.texture = texture;
-    d.version = version;
+    d.version = contentVersion(texture);
     d.handle = handle;
     d.blend = blend;
     d.clipped = clip != nullptr;
@@ -76,6 +93,11 @@ void DisplayList::forgetTexture(const Texture* texture) {
             d.texture = goneTexture();
             d.handle = nullptr;
         }
+}
+
+uint64_t contentVersion(Texture* texture) {
+    if (!texture) return 0;
+    return texture->getKind() == Texture::Kind::Target ? texture->backendSlot().drawnInto : texture->getVersion();
 }
 
 const Texture* goneTexture() {

@@ -19,6 +19,10 @@ struct ClipRect {
     int x, y, w, h;
 };
 
+// The clip of a rectangle of a target `height` pixels high (positions y up, as drawn), rounded
+// to whole pixels, within `parent` when one is in force.
+ClipRect clipOf(const Rect& rect, float height, const ClipRect* parent);
+
 struct ListedDraw {
     const Texture* texture;  // not owned; goneTexture() once the texture went away
     uint64_t version;        // the picture's version, or how often the target was drawn into
@@ -45,7 +49,7 @@ struct DisplayList {
 
     // Appends a draw of `count` quads in a w x h window (`clip` null: unclipped) and returns it;
     // its occluders are to be appended next (they start empty at the end of `occluders`).
-    ListedDraw& addDraw(const Texture* texture, uint64_t version, void* handle, BlendMode blend, const ClipRect* clip,
+    ListedDraw& addDraw(Texture* texture, void* handle, BlendMode blend, const ClipRect* clip,
                         const Quad* quads, size_t count, bool covers, int w, int h);
     // Appends a clear of the whole w x h window to `color` (straight alpha).
     ListedDraw& addClear(const Color4F& color, int w, int h);
@@ -57,6 +61,9 @@ struct DisplayList {
     // Draws of a texture that went away match no draw any more (another texture may come at its address).
     void forgetTexture(const Texture* texture);
 };
+
+// What a draw of the texture shows: a picture's version, how often a target was drawn into (0: none).
+uint64_t contentVersion(Texture* texture);
 
 // Stands in for a texture that went away.
 const Texture* goneTexture();

@@ -24,9 +24,7 @@ void OpaqueAreas::noteTargetDrawn(const Texture* target, bool opaquePicture, con
                                   BlendMode blend, bool clipped) {
     if (blend != BlendMode::Opaque) return;
     auto& rects = rects_[target];
-    bool solid = opaquePicture;
-    for (size_t q = 0; q < count && solid; ++q) solid = quads[q].color.a >= 1.0f;
-    if (!solid) {
+    if (!opaquePicture || !atFullOpacity(quads, count)) {
         rects.clear();
         return;
     }
@@ -48,9 +46,7 @@ void OpaqueAreas::addOccluders(const ListedDraw& d, const Texture* texture, cons
     // A pixel whose centre lies inside the quad and whose sample filters only opaque texels gets
     // the picture's colour whatever lay below: with the Opaque blend, or the normal one at full
     // opacity (source alpha 1 leaves none of the destination).
-    if (!texture || (d.blend != BlendMode::Opaque && d.blend != BlendMode::Normal)) return;
-    for (size_t q = 0; q < count; ++q)
-        if (quads[q].color.a < 1.0f) return;
+    if (!texture || (d.blend != BlendMode::Opaque && d.blend != BlendMode::Normal) || !atFullOpacity(quads, count)) return;
     const std::vector<PixelRect>* rects = find(texture);
     if (!rects) return;
     const long minOccluder = std::max(64L, long(w) * long(h) / 512);  // 4k pixels at 1080 x 1920

@@ -27,6 +27,16 @@ void premultiply(const uint8_t* in, uint8_t* out, size_t pixels) {
     }
 }
 
+void premultiplyRows(const uint8_t* in, int pitch, int w, int h, std::vector<uint8_t>& out) {
+    out.resize(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        premultiply(in + size_t(y) * size_t(pitch), out.data() + size_t(y) * size_t(w) * 4, size_t(w));
+}
+
+void makeOpaque(uint8_t* px, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i) px[i * 4 + 3] = 255;
+}
+
 void unpremultiply(uint8_t* px, size_t count) {
     constexpr uint64_t kAlphas = 0xff000000ff000000ull;
     for (size_t i = 0; i < count; ++i, px += 4) {

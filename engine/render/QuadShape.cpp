@@ -17,6 +17,12 @@ bool isUprightMapped(const Quad& q) {
            v[2].uv.y == v[3].uv.y;
 }
 
+bool atFullOpacity(const Quad* quads, size_t count) {
+    for (size_t q = 0; q < count; ++q)
+        if (quads[q].color.a < 1.0f) return false;
+    return true;
+}
+
 bool coversArea(const Quad* quads, size_t count, float w, float h) {
     for (size_t i = 0; i < count; ++i) {
         const Quad& q = quads[i];

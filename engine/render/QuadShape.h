@@ -14,6 +14,9 @@ bool isUpright(const Quad& q);
 // An upright rectangle whose texture coordinates run along its edges too (u with x, v with y).
 bool isUprightMapped(const Quad& q);
 
+// Every quad is drawn at full opacity.
+bool atFullOpacity(const Quad* quads, size_t count);
+
 // Some upright quad of the list covers [0, w] x [0, h].
 bool coversArea(const Quad* quads, size_t count, float w, float h);
 

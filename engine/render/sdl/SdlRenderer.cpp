@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <climits>
 #include <cstring>
 
 #include "core/Log.h"
@@ -13,6 +12,7 @@
 #include "render/PictureAnalysis.h"
 #include "render/PremultipliedAlpha.h"
 #include "render/QuadShape.h"
+#include "render/QuadVertices.h"
 
 namespace petal {
 
@@ -47,6 +47,18 @@ SDL_Renderer* tryDriver(SDL_Window* window, const char* wanted, bool vsync) {
         return SDL_CreateRenderer(window, i, flags);
     }
     return nullptr;
+}
+
+void clipTo(SDL_Renderer* renderer, SDL_Rect r) {
+    // SDL treats an empty rectangle as "no clip"; a 1-pixel rectangle outside the target clips everything.
+    if (r.w <= 0 || r.h <= 0) r = SDL_Rect{-2, -2, 1, 1};
+    SDL_RenderSetClipRect(renderer, &r);
+}
+
+// Stops the video subsystem a headless renderer started on the offscreen driver.
+void stopVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }
 
 }  // namespace
@@ -133,19 +145,13 @@ std::unique_ptr<SdlRenderer> createHeadlessRenderer(int w, int h, const SdlRende
     if (!win) win = SDL_CreateWindow("petal", 0, 0, w, h, SDL_WINDOW_HIDDEN);
     if (!win) {
         logError(kTag, "cannot create a %d x %d headless window: %s", w, h, SDL_GetError());
-        if (ownsVideo) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-        }
+        if (ownsVideo) stopVideo();
         return nullptr;
     }
     auto r = createSdlRenderer(win, options);
     if (!r) {
         SDL_DestroyWindow(win);
-        if (ownsVideo) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-        }
+        if (ownsVideo) stopVideo();
         return nullptr;
     }
     r->ownsWindow_ = true;
@@ -167,10 +173,7 @@ SdlRenderer::~SdlRenderer() {
     textures_.clear();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (ownsWindow_ && window_) SDL_DestroyWindow(window_);
-    if (ownsVideo_) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    }
+    if (ownsVideo_) stopVideo();
 }
 
 void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
@@ -314,9 +317,7 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
             const uint8_t* src = px.data() + (size_t(part.y0) * size_t(w) + size_t(part.x0)) * 4;
             int pitch = w * 4;
             if (premultiplied_) {
-                scratch_.resize(size_t(pw) * size_t(ph) * 4);
-                for (int y = 0; y < ph; ++y)
-                    premultiply(src + size_t(y) * size_t(pitch), scratch_.data() + size_t(y) * size_t(pw) * 4, size_t(pw));
+                premultiplyRows(src, pitch, pw, ph, scratch_);
                 src = scratch_.data();
                 pitch = pw * 4;
             }
@@ -349,11 +350,8 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
         if (!tex) return;
         // An opaque picture drawn at full opacity over anything gives its own colour: blending
         // (reading what lies below) changes nothing, with premultiplied or straight alpha.
-        if (blend == BlendMode::Normal && texture->backendSlot().opaque) {
-            bool solid = true;
-            for (size_t q = 0; q < count && solid; ++q) solid = quads[q].color.a >= 1.0f;
-            if (solid) blend = BlendMode::Opaque;
-        }
+        if (blend == BlendMode::Normal && texture->backendSlot().opaque && atFullOpacity(quads, count))
+            blend = BlendMode::Opaque;
     }
     const Quad* whole = quads;  // what covers the window is found on the quads as they came
     const size_t wholeCount = count;
@@ -381,15 +379,10 @@ void SdlRenderer::record(Texture* texture, SDL_Texture* tex, const Quad* quads, 
                          const Color4F* clearColor, const Quad* whole, size_t wholeCount) {
     Size out = getOutputSize();
     const int w = int(out.width), h = int(out.height);
-    uint64_t version = 0;
-    if (texture) {
-        auto& slot = texture->backendSlot();
-        version = texture->getKind() == Texture::Kind::Target ? slot.drawnInto : texture->getVersion();
-        slot.listedFrame = frameSerial_;
-    }
+    if (texture) texture->backendSlot().listedFrame = frameSerial_;
     const ClipRect* clip = clips_[0].empty() ? nullptr : &clips_[0].back();
     ListedDraw& d = clearColor ? now_.addClear(*clearColor, w, h)
-                               : now_.addDraw(texture, version, tex, blend, clip, quads, count,
+                               : now_.addDraw(texture, tex, blend, clip, quads, count,
                                               !clip && blend == BlendMode::Opaque && texture && coversWindow(quads, count), w, h);
     if (occlude_) opaque_.addOccluders(d, texture, whole, wholeCount, w, h, now_);
     now_.seal(d);
@@ -437,9 +430,7 @@ void SdlRenderer::replay(const DisplayList& list, const PixelRect& rect, bool fi
         if (c == cur) return;
         flushBatch();
         cur = c;
-        SDL_Rect r = sdlRect(c);
-        if (r.w <= 0 || r.h <= 0) r = SDL_Rect{-2, -2, 1, 1};
-        SDL_RenderSetClipRect(renderer_, &r);
+        clipTo(renderer_, sdlRect(c));
     };
     auto fillRect = [&](const PixelRect& area, const uint8_t* color) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -478,6 +469,7 @@ bool SdlRenderer::compose(bool allowWindow) {
     const PixelRect whole{0, 0, int(out.width), int(out.height)};
     damage_.clear();
     bool partial = shownValid_ && frameDamage_.find(shown_, now_, whole.x1, whole.y1, windowKeeps_, damage_);
+    SDL_Texture* canvas = nullptr;
     if (windowKeeps_) {
         // The window's pixels stay from frame to frame: only the damage is drawn, right there.
         if (whole.x1 != keptSize_.x1 || whole.y1 != keptSize_.y1) canvasStale_ = true;
@@ -487,14 +479,7 @@ bool SdlRenderer::compose(bool allowWindow) {
         for (const PixelRect& r : damage_) replay(now_, r, true);
         canvasStale_ = false;
         windowHolds_ = true;
-        shown_.showFrom(now_);
-        shownValid_ = true;
-        composed_ = now_.draws.size();
-        applyTarget();
-        return true;
-    }
-    SDL_Texture* canvas = ensureCanvas();
-    if (!canvas || (allowWindow && !partial)) {
+    } else if (!(canvas = ensureCanvas()) || (allowWindow && !partial)) {
         // Everything changed: drawn on the window at once, the canvas left behind.
         SDL_SetRenderTarget(renderer_, nullptr);
         replay(now_, whole, true);
@@ -517,7 +502,7 @@ bool SdlRenderer::compose(bool allowWindow) {
     shownValid_ = true;
     composed_ = now_.draws.size();
     applyTarget();
-    return canvas != nullptr;
+    return windowKeeps_ || canvas != nullptr;
 }
 
 void SdlRenderer::breakFrame() {
@@ -582,42 +567,10 @@ void SdlRenderer::drawNow(SDL_Texture* tex, const Quad* quads, size_t count, Ble
     float height = current && SDL_QueryTexture(current, nullptr, nullptr, nullptr, &targetHeight) == 0
                        ? float(targetHeight)
                        : getOutputSize().height;
-    xy_.resize(count * 8);
-    uv_.resize(count * 8);
-    colors_.resize(count * 16);
-    indices_.resize(count * 6);
-    for (size_t q = 0; q < count; ++q) {
-        const Quad& quad = quads[q];
-        float a = std::clamp(quad.color.a, 0.0f, 1.0f);
-        uint8_t col[4];
-        if (premultiplied_) {
-            col[0] = colorByte(quad.color.r * a);
-            col[1] = colorByte(quad.color.g * a);
-            col[2] = colorByte(quad.color.b * a);
-        } else {
-            col[0] = colorByte(quad.color.r);
-            col[1] = colorByte(quad.color.g);
-            col[2] = colorByte(quad.color.b);
-        }
-        col[3] = colorByte(a);
-        for (int k = 0; k < 4; ++k) {
-            xy_[q * 8 + k * 2] = quad.v[k].pos.x;
-            xy_[q * 8 + k * 2 + 1] = flipY_ ? quad.v[k].pos.y : height - quad.v[k].pos.y;
-            uv_[q * 8 + k * 2] = quad.v[k].uv.x;
-            uv_[q * 8 + k * 2 + 1] = quad.v[k].uv.y;
-            std::memcpy(&colors_[q * 16 + k * 4], col, 4);
-        }
-        int base = int(q * 4);
-        int* idx = &indices_[q * 6];
-        idx[0] = base;
-        idx[1] = base + 1;
-        idx[2] = base + 2;
-        idx[3] = base;
-        idx[4] = base + 2;
-        idx[5] = base + 3;
-    }
-    SDL_RenderGeometryRaw(renderer_, tex, xy_.data(), 2 * sizeof(float), reinterpret_cast<const SDL_Color*>(colors_.data()),
-                          4, tex ? uv_.data() : nullptr, 2 * sizeof(float), int(count * 4), indices_.data(),
+    vertices_.fill(quads, count, height, flipY_, premultiplied_);
+    const QuadVertices& v = vertices_;
+    SDL_RenderGeometryRaw(renderer_, tex, v.xy.data(), 2 * sizeof(float), reinterpret_cast<const SDL_Color*>(v.colors.data()),
+                          4, tex ? v.uv.data() : nullptr, 2 * sizeof(float), int(count * 4), v.indices.data(),
                           int(count * 6), sizeof(int));
 }
 
@@ -638,29 +591,12 @@ void SdlRenderer::applyClip() {
         return;
     }
     const ClipRect& c = stack.back();
-    SDL_Rect r{c.x, c.y, c.w, c.h};
-    if (r.w <= 0 || r.h <= 0) {
-        // SDL treats an empty rectangle as "no clip"; a 1-pixel rectangle outside the target clips everything.
-        r = SDL_Rect{-2, -2, 1, 1};
-    }
-    SDL_RenderSetClipRect(renderer_, &r);
+    clipTo(renderer_, SDL_Rect{c.x, c.y, c.w, c.h});
 }
 
 void SdlRenderer::pushClip(const Rect& rect) {
-    float h = getTargetSize().height;
-    int x0 = int(std::floor(rect.origin.x + 0.5f));
-    int x1 = int(std::floor(rect.origin.x + rect.size.width + 0.5f));
-    int y0 = int(std::floor(h - (rect.origin.y + rect.size.height) + 0.5f));
-    int y1 = int(std::floor(h - rect.origin.y + 0.5f));
     auto& stack = clips_.back();
-    if (!stack.empty()) {
-        const ClipRect& p = stack.back();
-        x0 = std::max(x0, p.x);
-        y0 = std::max(y0, p.y);
-        x1 = std::min(x1, p.x + p.w);
-        y1 = std::min(y1, p.y + p.h);
-    }
-    stack.push_back(ClipRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+    stack.push_back(clipOf(rect, getTargetSize().height, stack.empty() ? nullptr : &stack.back()));
     applyClip();
 }
 
@@ -751,14 +687,12 @@ RefPtr<Image> SdlRenderer::readPixels() {
         }
     }
     size_t n = size_t(w) * size_t(h);
-    if (targets_.empty()) {
-        // The window is opaque; its alpha channel carries nothing.
-        uint8_t* p = img->getData();
-        for (size_t i = 0; i < n; ++i) p[i * 4 + 3] = 255;
-    } else {
-        // Targets hold premultiplied colour with either blending convention (see docs/rendering.md).
+    // The window is opaque (its alpha channel carries nothing); targets hold premultiplied colour
+    // with either blending convention (see docs/rendering.md).
+    if (targets_.empty())
+        makeOpaque(img->getData(), n);
+    else
         unpremultiply(img->getData(), n);
-    }
     return img;
 }
 

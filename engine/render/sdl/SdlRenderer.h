@@ -1,5 +1,8 @@
 // The SDL2 renderer backend: SDL_RenderGeometry on SDL's OpenGL renderers (in a window, or
 // headless on the "offscreen" video driver with Mesa), SDL's software renderer as last resort.
+// It records the window's draws into a display list and draws what the backend-free frame logic
+// (render/DisplayList.h, FrameDamage.h, Occlusion.h, PictureAnalysis.h) finds is to be drawn; how
+// retained frames work is in docs/rendering.md.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include "render/FrameDamage.h"
 #include "render/Occlusion.h"
 #include "render/PixelRect.h"
+#include "render/QuadVertices.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 
@@ -127,9 +131,7 @@ private:
     SDL_Texture* batchTexture_ = nullptr;
     BlendMode batchBlend_ = BlendMode::Normal;
     std::vector<Quad> trimmed_;  // a draw's quads cut to the picture's visible columns
-    std::vector<float> xy_, uv_;  // vertex arrays handed to SDL
-    std::vector<uint8_t> colors_;
-    std::vector<int> indices_;
+    QuadVertices vertices_;  // the arrays handed to SDL
     std::vector<uint8_t> scratch_;  // premultiplied texels of a partial upload
 
     // Retained frames.
