@@ -133,12 +133,8 @@ std::unique_ptr<SdlRenderer> createHeadlessRenderer(int w, int h, const SdlRende
         }
         ownsVideo = true;
     }
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    for (SDL_GLattr colour : {SDL_GL_RED_SIZE, SDL_GL_GREEN_SIZE, SDL_GL_BLUE_SIZE, SDL_GL_ALPHA_SIZE}) SDL_GL_SetAttribute(colour, 8);
+    for (SDL_GLattr unused : {SDL_GL_DEPTH_SIZE, SDL_GL_STENCIL_SIZE}) SDL_GL_SetAttribute(unused, 0);
     SDL_Window* win = nullptr;
     if (!options.forceSoftware)
         win = SDL_CreateWindow("petal", 0, 0, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
@@ -263,70 +259,75 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
     auto& slot = texture->backendSlot();
     if (slot.owner && slot.owner != this) return nullptr;  // belongs to another renderer
     auto* sdlTex = static_cast<SDL_Texture*>(slot.handle);
+    if (!sdlTex && !(sdlTex = createGpuCopy(texture))) return nullptr;
+    if (texture->getKind() == Texture::Kind::Picture && slot.uploadedVersion != texture->getVersion() &&
+        !upload(texture, sdlTex))
+        return nullptr;
+    return sdlTex;
+}
+
+SDL_Texture* SdlRenderer::createGpuCopy(Texture* texture) {
+    auto& slot = texture->backendSlot();
+    if (slot.createFailed) return nullptr;
+    flushBatch();
+    bool target = texture->getKind() == Texture::Kind::Target;
+    SDL_Texture* sdlTex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                            target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
+                                            texture->getWidth(), texture->getHeight());
     if (!sdlTex) {
-        if (slot.createFailed) return nullptr;
-        flushBatch();
-        bool target = texture->getKind() == Texture::Kind::Target;
-        sdlTex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                   target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, texture->getWidth(),
-                                   texture->getHeight());
-        if (!sdlTex) {
-            logError(kTag, "cannot create a %d x %d texture: %s", texture->getWidth(), texture->getHeight(), SDL_GetError());
-            slot.createFailed = true;
-            return nullptr;
-        }
-        SDL_SetTextureScaleMode(sdlTex, SDL_ScaleModeLinear);
-        slot.owner = this;
-        slot.handle = sdlTex;
-        slot.uploadedVersion = 0;
-        textures_.insert(texture);
-        if (target) {
-            SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
-            SDL_SetRenderTarget(renderer_, sdlTex);
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-            SDL_RenderClear(renderer_);
-            SDL_SetRenderTarget(renderer_, prev);
-            slot.uploadedVersion = texture->getVersion();
-            opaque_.forget(texture);
-        }
+        logError(kTag, "cannot create a %d x %d texture: %s", texture->getWidth(), texture->getHeight(), SDL_GetError());
+        slot.createFailed = true;
+        return nullptr;
     }
-    if (texture->getKind() == Texture::Kind::Picture && slot.uploadedVersion != texture->getVersion()) {
-        // Draws of this frame's list show its old pixels.
-        if (mode_ == WindowMode::Record && slot.listedFrame == frameSerial_) breakFrame();
-        flushBatch();  // queued draws of this texture show its old pixels
-        // A texture that can make its pixels again hands them over: only the GPU copy stays.
-        std::vector<uint8_t> taken = texture->takePixels();
-        const auto& px = taken.empty() ? texture->getPixels() : taken;
-        const int w = texture->getWidth(), h = texture->getHeight();
-        if (px.size() != size_t(w) * size_t(h) * 4) return nullptr;
-        findVisibleColumns(px.data(), w, h, slot);
-        if (occlude_) opaque_.notePicture(texture, px.data(), w, h, slot.opaque);
-        if (!taken.empty()) {
-            if (premultiplied_) premultiply(taken.data(), taken.data(), taken.size() / 4);  // in place: no copy kept
-            SDL_UpdateTexture(sdlTex, nullptr, taken.data(), w * 4);
-            slot.uploadedVersion = texture->getVersion();
-            return sdlTex;
-        }
-        // Only what changed since the copy on the GPU, when that is known.
-        Texture::TexelRect part{0, 0, w, h};
-        if (slot.uploadedVersion == 0 || !texture->changedSince(slot.uploadedVersion, part))
-            part = Texture::TexelRect{0, 0, w, h};
-        if (!part.empty()) {
-            const int pw = part.x1 - part.x0, ph = part.y1 - part.y0;
-            const uint8_t* src = px.data() + (size_t(part.y0) * size_t(w) + size_t(part.x0)) * 4;
-            int pitch = w * 4;
-            if (premultiplied_) {
-                premultiplyRows(src, pitch, pw, ph, scratch_);
-                src = scratch_.data();
-                pitch = pw * 4;
-            }
-            SDL_Rect rect{part.x0, part.y0, pw, ph};
-            SDL_UpdateTexture(sdlTex, &rect, src, pitch);
-        }
+    SDL_SetTextureScaleMode(sdlTex, SDL_ScaleModeLinear);
+    slot.owner = this;
+    slot.handle = sdlTex;
+    slot.uploadedVersion = 0;
+    textures_.insert(texture);
+    if (target) {
+        SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, sdlTex);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderTarget(renderer_, prev);
         slot.uploadedVersion = texture->getVersion();
+        opaque_.forget(texture);
     }
     return sdlTex;
+}
+
+bool SdlRenderer::upload(Texture* texture, SDL_Texture* sdlTex) {
+    auto& slot = texture->backendSlot();
+    // Draws of this frame's list show its old pixels.
+    if (mode_ == WindowMode::Record && slot.listedFrame == frameSerial_) breakFrame();
+    flushBatch();  // queued draws of this texture show its old pixels
+    // A texture that can make its pixels again hands them over: only the GPU copy stays.
+    std::vector<uint8_t> taken = texture->takePixels();
+    const auto& px = taken.empty() ? texture->getPixels() : taken;
+    const int w = texture->getWidth(), h = texture->getHeight();
+    if (px.size() != size_t(w) * size_t(h) * 4) return false;
+    findVisibleColumns(px.data(), w, h, slot);
+    if (occlude_) opaque_.notePicture(texture, px.data(), w, h, slot.opaque);
+    // Only what changed since the copy on the GPU, when that is known (all of a handed-over copy).
+    Texture::TexelRect part{0, 0, w, h};
+    if (!taken.empty() || slot.uploadedVersion == 0 || !texture->changedSince(slot.uploadedVersion, part))
+        part = Texture::TexelRect{0, 0, w, h};
+    slot.uploadedVersion = texture->getVersion();
+    if (part.empty()) return true;
+    const int pw = part.x1 - part.x0, ph = part.y1 - part.y0;
+    const uint8_t* src = px.data() + (size_t(part.y0) * size_t(w) + size_t(part.x0)) * 4;
+    int pitch = w * 4;
+    if (!taken.empty() && premultiplied_) {
+        premultiply(taken.data(), taken.data(), taken.size() / 4);  // in place: no copy kept
+    } else if (premultiplied_) {
+        premultiplyRows(src, pitch, pw, ph, scratch_);
+        src = scratch_.data();
+        pitch = pw * 4;
+    }
+    SDL_Rect rect{part.x0, part.y0, pw, ph};
+    SDL_UpdateTexture(sdlTex, &rect, src, pitch);
+    return true;
 }
 
 bool SdlRenderer::setBlend(SDL_Texture* tex, BlendMode blend) {

@@ -81,6 +81,11 @@ private:
     enum class WindowMode { Direct, Record };
 
     void releaseTexture(Texture* texture, void* handle) override;
+    // The texture's GPU copy made (a target's cleared to transparent); null on failure (logged once).
+    SDL_Texture* createGpuCopy(Texture* texture);
+    // A picture's pixels uploaded (only what changed where that is known), and what the frame
+    // logic learns from them noted; false when it has no pixels to give.
+    bool upload(Texture* texture, SDL_Texture* sdlTex);
     void applyTarget();
     void applyClip();
     // The window's clear of beginFrame, done before the first thing drawn that does not cover it.
