@@ -37,7 +37,9 @@ TEST(AlignInOrderTest, KeepsALongestCommonSubsequence) {
     };
     std::vector<uint16_t> table;
     std::vector<bool> ka, kb;
-    for (const auto& [a, b] : cases) {
+    for (const auto& c : cases) {
+        const std::string& a = c.first;
+        const std::string& b = c.second;
         auto same = [&](size_t i, size_t j) { return a[i] == b[j]; };
         ASSERT_TRUE(alignInOrder(a.size(), b.size(), same, 1 << 20, table, ka, kb));
         expectAligned(a, b, ka, kb);
