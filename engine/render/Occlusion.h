@@ -54,7 +54,7 @@ struct ReplayStep {
     Kind kind;
     PixelRect clip;
     PixelRect area;
-    size_t draw;
+    size_t draw;  // Flush, Clear, Draw: the draw's index in the list
 };
 
 // Plans the drawing of a list within a rectangle, leaving out the parts of draws that later

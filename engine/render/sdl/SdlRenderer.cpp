@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "core/Log.h"
@@ -442,7 +441,6 @@ void SdlRenderer::replay(const DisplayList& list, const PixelRect& rect, bool fi
     static const uint8_t kBlack[4] = {0, 0, 0, 255};
     setClip(rect);
     for (const ReplayStep& step : planner_.plan(list, rect, fill, occlude_, int(out.width), height)) {
-        const ListedDraw& d = list.draws[step.draw];
         switch (step.kind) {
             case ReplayStep::Kind::Fill:
                 setClip(step.clip);
@@ -453,12 +451,14 @@ void SdlRenderer::replay(const DisplayList& list, const PixelRect& rect, bool fi
                 break;
             case ReplayStep::Kind::Clear:
                 setClip(step.clip);
-                fillRect(step.area, d.color);
+                fillRect(step.area, list.draws[step.draw].color);
                 break;
-            case ReplayStep::Kind::Draw:
+            case ReplayStep::Kind::Draw: {
+                const ListedDraw& d = list.draws[step.draw];
                 setClip(step.clip);
                 submit(static_cast<SDL_Texture*>(d.handle), list.quadsOf(d), d.count, d.blend);
                 break;
+            }
         }
     }
     flushBatch();
