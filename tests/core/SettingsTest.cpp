@@ -1,3 +1,5 @@
+// The settings store: values kept across reloads, corrupt and half-written files, writers killed
+// mid-write, folders that cannot be written.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,113 +9,18 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "core/FileUtils.h"
-#include "core/Log.h"
+#include "CoreTestUtil.h"
 #include "core/Settings.h"
 
 using namespace petal;
+using petal::test::LogCapture;
+using petal::test::makeTempDir;
+using petal::test::writeFile;
 
 namespace {
-
-std::string makeTempDir() {
-    char tmpl[] = "/tmp/petal-core-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "";
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    FileUtils::createDirectories(path.substr(0, path.find_last_of('/')));
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-
-// Captures log lines for the lifetime of the object.
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        setLogSink([this](LogLevel l, const std::string& tag, const std::string& line) {
-            lines.push_back(std::string(logLevelName(l)) + " " + tag + ": " + line);
-        });
-    }
-    ~LogCapture() { setLogSink(nullptr); }
-    size_t countContaining(const std::string& s) const {
-        size_t n = 0;
-        for (auto& l : lines)
-            if (l.find(s) != std::string::npos) ++n;
-        return n;
-    }
-};
-
-class FilesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root = makeTempDir();
-        ASSERT_FALSE(root.empty());
-        fu->reset();
-        fu->setResourceRoot(root);
-    }
-    void TearDown() override {
-        fu->reset();
-        std::system(("rm -rf '" + root + "'").c_str());
-    }
-    FileUtils* fu = FileUtils::getInstance();
-    std::string root;
-};
-
-TEST_F(FilesTest, SearchPathsInOrderThenTheRoot) {
-    writeFile(root + "/common/a.png", "common");
-    writeFile(root + "/sound/a.png", "sound");
-    writeFile(root + "/a.png", "root");
-    writeFile(root + "/b.txt", "only root");
-    fu->addSearchPath("common");
-    fu->addSearchPath("sound");
-    EXPECT_EQ(fu->fullPathFor("a.png"), root + "/common/a.png");
-    EXPECT_EQ(fu->readText("b.txt").value_or(""), "only root");
-    fu->clearSearchPaths();
-    fu->addSearchPath("sound");
-    fu->addSearchPath("common");
-    EXPECT_EQ(fu->readText("a.png").value_or(""), "sound");
-    EXPECT_EQ(fu->readText(root + "/common/a.png").value_or(""), "common");  // absolute as is
-}
-
-TEST_F(FilesTest, RelativeRootGivesPathsThatResolveAgain) {
-    writeFile(root + "/common/a.png", "x");
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir("/tmp"), 0);
-    fu->setResourceRoot(root.substr(5));  // "petal-core-XXXXXX", relative to /tmp
-    fu->addSearchPath("common");
-    std::string full = fu->fullPathFor("a.png");
-    EXPECT_EQ(full, root + "/common/a.png");
-    EXPECT_EQ(fu->fullPathFor(full), full);  // a resolved path is not joined onto the root again
-    ASSERT_EQ(chdir(cwd), 0);
-}
-
-TEST_F(FilesTest, MissingFileGivesNothingAndOneLogLineNamingIt) {
-    LogCapture cap;
-    EXPECT_EQ(fu->fullPathFor("nope/missing.png"), "");
-    EXPECT_FALSE(fu->readFile("nope/missing.png").has_value());
-    EXPECT_FALSE(fu->isFileExist("nope/missing.png"));
-    EXPECT_FALSE(fu->readText("nope/missing.png").has_value());
-    EXPECT_EQ(cap.countContaining("nope/missing.png"), 1u);
-    EXPECT_FALSE(fu->readFile("").has_value());
-    // A folder is not a file.
-    FileUtils::createDirectories(root + "/dir");
-    EXPECT_FALSE(fu->readFile("dir").has_value());
-}
-
-TEST(Log, DefaultFormatHasLevelTagAndText) {
-    LogCapture cap;
-    logWarn("files", "cannot open %s (%d)", "x.png", 3);
-    logPrint(LogLevel::Error, "net", "two\nlines");
-    ASSERT_EQ(cap.lines.size(), 2u);
-    EXPECT_EQ(cap.lines[0], "WARN files: cannot open x.png (3)");
-    EXPECT_EQ(cap.lines[1], "ERROR net: two lines");
-}
 
 class SettingsTest : public ::testing::Test {
 protected:
