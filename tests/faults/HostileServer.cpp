@@ -16,11 +16,7 @@ namespace mivo::faults {
 
 namespace {
 
-const std::vector<Hostile> kAll = {
-    Hostile::Silent,   Hostile::Drip,        Hostile::Status500,   Hostile::Truncated, Hostile::Huge,
-    Hostile::Garbage,  Hostile::WrongShape,  Hostile::DeepNesting, Hostile::HugeStrings, Hostile::BrokenIcon,
-    Hostile::HugeIcon, Hostile::RedirectFile, Hostile::RedirectFtp, Hostile::HugeIcon4096, Hostile::ManyApps,
-    Hostile::StaleIcons};
+
 
 uint32_t crc32(const std::string& bytes) {
     uint32_t c = 0xffffffffu;
@@ -145,7 +141,15 @@ const char* hostileName(Hostile mode) {
     return "?";
 }
 
-const std::vector<Hostile>& allHostile() { return kAll; }
+const std::vector<Hostile>& allHostile() {
+    // Made on first use: benchmarks register their cases from it before main().
+    static const std::vector<Hostile> all = {
+        Hostile::Silent,   Hostile::Drip,        Hostile::Status500,   Hostile::Truncated, Hostile::Huge,
+        Hostile::Garbage,  Hostile::WrongShape,  Hostile::DeepNesting, Hostile::HugeStrings, Hostile::BrokenIcon,
+        Hostile::HugeIcon, Hostile::RedirectFile, Hostile::RedirectFtp, Hostile::HugeIcon4096, Hostile::ManyApps,
+        Hostile::StaleIcons};
+    return all;
+}
 
 std::string staleIconPath(int type, bool notFound) {
     return "/icon/" + std::to_string(type) + (notFound ? "_0.png" : "_1.png");
