@@ -322,7 +322,7 @@ void AppManager::onResponseCallbackApp(const HttpResponse& response, const IconP
         logWarn(kLogTag, "AppList : icon %s is %d x %d pixels, over the limit of %d a side; it stays empty",
                 response.url.c_str(), decoded->refusedWidth, decoded->refusedHeight, kMaxIconSide);
     } else if (!image) {
-        logWarn(kLogTag, "AppList : icon %s does not decode (not a PNG or JPEG picture, or damaged); it stays empty",
+        logWarn(kLogTag, "cannot decode picture app icon %s: not a PNG or JPEG picture, or damaged; it stays empty",
                 response.url.c_str());
     }
     if (!image) image = makeRef<Image>();

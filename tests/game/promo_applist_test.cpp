@@ -565,7 +565,8 @@ TEST_F(AppListTest, IconRequestsOutsideTheListsDoNothing) {
 
 // An icon that keeps failing backs off like a list, whoever asks for it: the pump passes over it
 // while it waits and fetches the next missing icons, and a wall asking every frame does not get
-// it asked any sooner. Over 63 s that is 8 requests (0, at once, then 1, 2, 4, 8, 16 and 30 s apart).
+// it asked any sooner. Over 63 s that is 7 or 8 requests (0, at once, then 1, 2, 4, 8, 16 and 30 s
+// apart, each within 20 %).
 TEST_F(AppListTest, AFailingIconBacksOffAndThePumpGoesOnWithTheOthers) {
     auto t = makeApps("t", 3);
     prepare();
@@ -589,8 +590,11 @@ TEST_F(AppListTest, AFailingIconBacksOffAndThePumpGoesOnWithTheOthers) {
         frames(1);
         ASSERT_LE(inFlight(), 1u);
     }
-    EXPECT_EQ(http().countUrl(iconUrl(t[2])), 8u);
-    EXPECT_EQ(countLogs("http fail: HTTP status 404"), 8u);
+    // (the eighth request falls 48.8 to 67.2 s after the first, with the jitter drawn)
+    const size_t asked = http().countUrl(iconUrl(t[2]));
+    EXPECT_GE(asked, 7u);
+    EXPECT_LE(asked, 8u);
+    EXPECT_EQ(countLogs("http fail: HTTP status 404"), asked);
     EXPECT_EQ(http().countUrl(iconUrl(t[0])), 1u);
 }
 
