@@ -7,7 +7,8 @@
 // BM_Walls plays the walls journey (tests/scenario/promo_walls_live.scn: the exit wall, the app
 // wall scrolled, the map with its banner) and then the map until 63 s of game time, at 720 x 1280
 // and 1080 x 1920, offline and against the budget modes (4096 px icons with 2 and with 40 apps a
-// list, 500s, 4 MB bodies, a 404 and a 5 MB icon per list, 30 000 apps a list). Besides the frame
+// list, 500s, 4 MB bodies, a 404 and a 5 MB icon per list, 30 000 apps a list, 1024 px icons with
+// 40 apps a list: the largest the game decodes, on the HTTP worker, and scales). Besides the frame
 // times it counts the list and icon requests the service saw, the log's bytes and lines, and the
 // process's peak resident memory (peak_MB means most when one case runs alone, e.g.
 // --benchmark_filter='BM_Walls/1/0/'; the program's own peak, with its OpenGL stack, comes from
@@ -37,6 +38,9 @@ void report(benchmark::State& state, FaultRun run) {
     state.counters["mean_ms"] = ms.empty() ? 0 : total / static_cast<double>(ms.size());
     state.counters["p99_ms"] = ms.empty() ? 0 : ms[ms.size() * 99 / 100];
     state.counters["max_ms"] = ms.empty() ? 0 : ms.back();
+    // Which frame it was (game time in s), to tell a scene's build from a network answer.
+    auto slowest = std::max_element(run.frameMs.begin(), run.frameMs.end());
+    state.counters["max_at_s"] = slowest == run.frameMs.end() ? 0 : static_cast<double>(slowest - run.frameMs.begin()) / 60.0;
     state.counters["max_pending"] = static_cast<double>(run.maxPending);
 }
 
@@ -81,6 +85,7 @@ const WallsCase kWallsCases[] = {
     {"huge", false, Hostile::Huge, 0},
     {"stale_icons", false, Hostile::StaleIcons, 0},
     {"many_apps", false, Hostile::ManyApps, 0},
+    {"large_icon_1024:40", false, Hostile::LargeIcon1024, 40},
 };
 const int kWallsSizes[][2] = {{720, 1280}, {1080, 1920}};
 
@@ -124,7 +129,7 @@ void playWalls(benchmark::State& state, double untilSeconds) {
 }
 
 void BM_Walls(benchmark::State& state) { playWalls(state, 63.0); }
-BENCHMARK(BM_Walls)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walls)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Walls15Minutes(benchmark::State& state) { playWalls(state, 900.0); }
 BENCHMARK(BM_Walls15Minutes)->Args({6, 0})->Args({0, 0})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

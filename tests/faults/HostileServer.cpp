@@ -79,6 +79,11 @@ const std::string& icon4096() {
     return png;
 }
 
+const std::string& icon1024() {
+    static const std::string png = solidPng(1024, 1024);
+    return png;
+}
+
 std::string brokenIcon() {
     std::string noise;
     uint32_t x = 12345;
@@ -135,6 +140,7 @@ const char* hostileName(Hostile mode) {
         case Hostile::RedirectFile: return "redirect_file";
         case Hostile::RedirectFtp: return "redirect_ftp";
         case Hostile::HugeIcon4096: return "huge_icon_4096";
+        case Hostile::LargeIcon1024: return "large_icon_1024";
         case Hostile::ManyApps: return "many_apps";
         case Hostile::StaleIcons: return "stale_icons";
     }
@@ -147,7 +153,7 @@ const std::vector<Hostile>& allHostile() {
         Hostile::Silent,   Hostile::Drip,        Hostile::Status500,   Hostile::Truncated, Hostile::Huge,
         Hostile::Garbage,  Hostile::WrongShape,  Hostile::DeepNesting, Hostile::HugeStrings, Hostile::BrokenIcon,
         Hostile::HugeIcon, Hostile::RedirectFile, Hostile::RedirectFtp, Hostile::HugeIcon4096, Hostile::ManyApps,
-        Hostile::StaleIcons};
+        Hostile::StaleIcons, Hostile::LargeIcon1024};
     return all;
 }
 
@@ -327,6 +333,7 @@ void HostileServer::serve(int fd) {
                 sendAll(fd, answer(200, "OK", R"({"code":200,"data":{"p_content":"Privacy policy."}})"));
             break;
         case Hostile::HugeIcon4096:
+        case Hostile::LargeIcon1024:
         case Hostile::ManyApps:
         case Hostile::StaleIcons: {
             const bool notFound = mode_ == Hostile::StaleIcons && path.size() >= 8 &&
@@ -338,7 +345,11 @@ void HostileServer::serve(int fd) {
             else if (isIcon && fiveMb)
                 sendAll(fd, answer(200, "OK", smallIcon() + std::string(5 * 1024 * 1024, '\0'), "image/png"));
             else if (isIcon)
-                sendAll(fd, answer(200, "OK", mode_ == Hostile::HugeIcon4096 ? icon4096() : smallIcon(), "image/png"));
+                sendAll(fd, answer(200, "OK",
+                                   mode_ == Hostile::HugeIcon4096    ? icon4096()
+                                   : mode_ == Hostile::LargeIcon1024 ? icon1024()
+                                                                     : smallIcon(),
+                                   "image/png"));
             else if (isList)
                 sendAll(fd, answer(200, "OK", listFor(baseUrl(), path, appsPerList_)));
             else

@@ -30,6 +30,7 @@ enum class Hostile {
     RedirectFile,  // 302 to file:///etc/passwd
     RedirectFtp,   // 302 to ftp://127.0.0.1/...
     HugeIcon4096,  // good lists; icons are valid 4096 x 4096 PNGs (about 66 KB each on the wire)
+    LargeIcon1024, // good lists; icons are valid 1024 x 1024 PNGs, the largest the game takes
     ManyApps,      // lists of 30 000 apps each (a body under the 4 MB limit); small valid icons
     StaleIcons,    // good lists with small valid icons, except that the icon of each list's
                    // first app answers 404 and that of its second a 5 MB body

@@ -52,6 +52,7 @@ Verdict expected(Hostile mode) {
         case Hostile::BrokenIcon:
         case Hostile::HugeIcon:
         case Hostile::HugeIcon4096:
+        case Hostile::LargeIcon1024:
         case Hostile::ManyApps:
         case Hostile::StaleIcons:
             return {true};  // well-formed HTTP: the readers above judge the body
@@ -66,6 +67,7 @@ bool servesGoodLists(Hostile mode) {
         case Hostile::BrokenIcon:
         case Hostile::HugeIcon:
         case Hostile::HugeIcon4096:
+        case Hostile::LargeIcon1024:
         case Hostile::ManyApps:
         case Hostile::StaleIcons:
             return true;
