@@ -43,24 +43,6 @@ struct Verdict {
     bool succeeded;  // the client hands the body over
 };
 
-Verdict expected(Hostile mode) {
-    switch (mode) {
-        case Hostile::Garbage:
-        case Hostile::WrongShape:
-        case Hostile::DeepNesting:
-        case Hostile::HugeStrings:
-        case Hostile::BrokenIcon:
-        case Hostile::HugeIcon:
-        case Hostile::HugeIcon4096:
-        case Hostile::LargeIcon1024:
-        case Hostile::ManyApps:
-        case Hostile::StaleIcons:
-            return {true};  // well-formed HTTP: the readers above judge the body
-        default:
-            return {false};
-    }
-}
-
 // The modes whose lists and policy text are good (their icons misbehave, or the lists are long).
 bool servesGoodLists(Hostile mode) {
     switch (mode) {
@@ -73,6 +55,18 @@ bool servesGoodLists(Hostile mode) {
             return true;
         default:
             return false;
+    }
+}
+
+Verdict expected(Hostile mode) {
+    switch (mode) {
+        case Hostile::Garbage:
+        case Hostile::WrongShape:
+        case Hostile::DeepNesting:
+        case Hostile::HugeStrings:
+            return {true};  // well-formed HTTP: the readers above judge the body
+        default:
+            return {servesGoodLists(mode)};
     }
 }
 

@@ -97,6 +97,20 @@ protected:
         http().answerTag(kHuoBao, FakeReply::ok(listBody(huobao)));
         start();
     }
+    // Boots with an exit list of one app per (name, icon body) and one app in each other list,
+    // and plays until every icon has been answered; returns the exit list's apps.
+    std::vector<App> bootWithExitIcons(const std::vector<std::pair<std::string, std::string>>& icons) {
+        std::vector<App> t;
+        for (const auto& [name, body] : icons) t.push_back({name, "l?id=" + name, ""});
+        prepare();
+        for (size_t i = 0; i < t.size(); ++i) http().answerUrl(iconUrl(t[i]), FakeReply::ok(icons[i].second));
+        http().answerTag(kTuiChu, FakeReply::ok(listBody(t)));
+        http().answerTag(kXin, FakeReply::ok(listBody(makeApps("x", 1))));
+        http().answerTag(kHuoBao, FakeReply::ok(listBody(makeApps("h", 1))));
+        start();
+        advance(2.0f);
+        return t;
+    }
     AppManager* apps() { return AppManager::getInstance(); }
     // Icon requests seen so far (their tags), in order.
     std::vector<std::string> iconRequests() {
@@ -533,15 +547,9 @@ TEST_F(AppListTest, AnIconThatDoesNotDecodeBecomesAnEmptyPictureAndIsNotAskedFor
         {"cut short", png.substr(0, png.size() / 2)},
         {"larger than the decoder takes", huge},
     };
-    std::vector<App> t;
-    for (const Case& c : cases) t.push_back({c.what, std::string("l?id=") + c.what, ""});
-    prepare();
-    for (size_t i = 0; i < t.size(); ++i) http().answerUrl(iconUrl(t[i]), FakeReply::ok(cases[i].body));
-    http().answerTag(kTuiChu, FakeReply::ok(listBody(t)));
-    http().answerTag(kXin, FakeReply::ok(listBody(makeApps("x", 1))));
-    http().answerTag(kHuoBao, FakeReply::ok(listBody(makeApps("h", 1))));
-    start();
-    advance(1.0f);
+    std::vector<std::pair<std::string, std::string>> icons;
+    for (const Case& c : cases) icons.emplace_back(c.what, c.body);
+    const std::vector<App> t = bootWithExitIcons(icons);
     for (size_t i = 0; i < t.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         const APP_TYPE& a = apps()->getTuiChuList()[i];
@@ -601,9 +609,11 @@ TEST_F(AppListTest, AFailingIconBacksOffAndThePumpGoesOnWithTheOthers) {
 // Each list keeps its first 60 apps that are not installed and not repeated, in the service's
 // order; the rest are left out with one line giving their number, and are not logged one by one.
 TEST_F(AppListTest, AListKeepsItsFirstSixtyAppsAndCountsTheRestInOneLine) {
-    std::vector<App> x = makeApps("x", 64);
-    const App repeat = x[1];
-    x.insert(x.begin() + 3, repeat);  // a repeat among the first ones
+    std::vector<App> x;
+    for (const App& a : makeApps("x", 64)) {
+        x.push_back(a);
+        if (x.size() == 3) x.push_back(makeApps("x", 2)[1]);  // a repeat among the first ones
+    }
     std::vector<App> h = makeApps("h", 15000);  // the body is about 3 MB
     prepare();
     http().answerTag(kXin, FakeReply::ok(listBody(x)));
@@ -654,15 +664,9 @@ TEST_F(AppListTest, IconsAreKeptWithinTheirSizeBudget) {
         {"4096 square", claim(pngBytes(16, 16), 4096, 4096), 0, 0, true},
         {"60000 square", claim(pngBytes(16, 16), 60000, 60000), 0, 0, true},
     };
-    std::vector<App> t;
-    for (const Case& c : cases) t.push_back({c.name, std::string("l?id=") + c.name, ""});
-    prepare();
-    for (size_t i = 0; i < t.size(); ++i) http().answerUrl(iconUrl(t[i]), FakeReply::ok(cases[i].body));
-    http().answerTag(kTuiChu, FakeReply::ok(listBody(t)));
-    http().answerTag(kXin, FakeReply::ok(listBody(makeApps("x", 1))));
-    http().answerTag(kHuoBao, FakeReply::ok(listBody(makeApps("h", 1))));
-    start();
-    advance(2.0f);
+    std::vector<std::pair<std::string, std::string>> icons;
+    for (const Case& c : cases) icons.emplace_back(c.name, c.body);
+    const std::vector<App> t = bootWithExitIcons(icons);
     for (size_t i = 0; i < t.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         const APP_TYPE& a = apps()->getTuiChuList()[i];
