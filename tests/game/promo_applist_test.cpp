@@ -170,9 +170,10 @@ TEST_F(AppListTest, AFailedListBacksOffFromOneSecondToThirtyAndKeepsAsking) {
     for (const char* tag : {kXin, kHuoBao, kTuiChu}) {
         SCOPED_TRACE(tag);
         const std::vector<double>& at = asked[tag];
-        // 0, at once, then gaps of about 1, 2, 4, 8, 16, 30, 30 s: 9 requests in 130 s.
-        ASSERT_GE(at.size(), 8u);
-        ASSERT_LE(at.size(), 10u);
+        // 0, at once, then gaps of about 1, 2, 4, 8, 16, 30, 30 ... s: 10 or 11 requests in 130 s
+        // with the jitter drawn (the eleventh 120.8 to 127.2 s after the first, or not yet).
+        ASSERT_GE(at.size(), 10u);
+        ASSERT_LE(at.size(), 11u);
         EXPECT_LE(at[1] - at[0], 2 * frame + 1e-9);  // the first failure is retried at once
         for (size_t k = 2; k < at.size(); ++k) {
             const double nominal = std::min(30.0, std::ldexp(1.0, static_cast<int>(k) - 2));
