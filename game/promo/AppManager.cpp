@@ -144,8 +144,6 @@ void AppManager::retryWaitingLists() {
     }
 }
 
-bool AppManager::isListWaiting(int list) const { return list >= 0 && list < kListCount && listTimer_[list]; }
-
 bool AppManager::isIconWaiting(const std::string& tag) const {
     auto it = iconBackOff_.find(tag);
     return it != iconBackOff_.end() && it->second.isWaiting(gameTime());

@@ -110,8 +110,7 @@ public:
     // its end towards its start.
     void onIconPump();
 
-    // Back-off: whether a list, or the icon request with this tag, waits for its retry delay.
-    bool isListWaiting(int list) const;
+    // Back-off: whether the icon request with this tag failed and waits for its retry delay.
     bool isIconWaiting(const std::string& tag) const;
 
     // Sorts Bottom_New and returns the index of an element that lies closer than 2 to a neighbour
