@@ -214,8 +214,11 @@ TEST_P(HostileGame, PlaysAsOffline) {
     EXPECT_TRUE(offline.appWallSpinner);
     const bool listsArrive = servesGoodLists(GetParam()) || GetParam() == Hostile::HugeStrings;
     // (the wall fills its slots in turn: the new-apps list's first icon, which StaleIcons never
-    // delivers, keeps its spinner turning)
-    EXPECT_EQ(run.appWallSpinner, !listsArrive || GetParam() == Hostile::StaleIcons);
+    // delivers, keeps its spinner turning; 30 000 apps a list take the HTTP worker seconds to parse
+    // in a sanitizer build, so whether ManyApps' first icon is in after 2 s depends on the machine)
+    if (GetParam() != Hostile::ManyApps) {
+        EXPECT_EQ(run.appWallSpinner, !listsArrive || GetParam() == Hostile::StaleIcons);
+    }
     if (servesGoodLists(GetParam())) {
         EXPECT_GE(server.hitsStartingWith("/icon/"), 3) << "the good lists' icons were not asked for";
         // A list keeps at most 60 apps, so at most 180 icons are ever fetched; an icon that
