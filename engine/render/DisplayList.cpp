@@ -21,10 +21,10 @@ uint64_t mixHash(uint64_t h, const void* data, size_t len) {
 }  // namespace
 
 ClipRect clipOf(const Rect& rect, float h, const ClipRect* parent) {
-    int x0 = int(std::floor(rect.origin.x + 0.5f));
-    int x1 = int(std::floor(rect.origin.x + rect.size.width + 0.5f));
-    int y0 = int(std::floor(h - (rect.origin.y + rect.size.height) + 0.5f));
-    int y1 = int(std::floor(h - rect.origin.y + 0.5f));
+    int x0 = pixelInt(std::floor(rect.origin.x + 0.5f));
+    int x1 = pixelInt(std::floor(rect.origin.x + rect.size.width + 0.5f));
+    int y0 = pixelInt(std::floor(h - (rect.origin.y + rect.size.height) + 0.5f));
+    int y1 = pixelInt(std::floor(h - rect.origin.y + 0.5f));
     if (parent) {
         x0 = std::max(x0, parent->x);
         y0 = std::max(y0, parent->y);

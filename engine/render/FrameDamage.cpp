@@ -123,8 +123,8 @@ void FrameDamage::addChanged(const ListedDraw& was, const ListedDraw& now) {
         }
         QuadPart p = quadPartAt(q, tu0, tu1, tv0, tv1);
         if (p.fx1 < p.fx0 || p.fy1 < p.fy0) continue;
-        PixelRect d{int(std::floor(p.x0)) - 1, int(std::floor(height - p.y1)) - 1, int(std::ceil(p.x1)) + 1,
-                    int(std::ceil(height - p.y0)) + 1};
+        PixelRect d{pixelInt(std::floor(p.x0)) - 1, pixelInt(std::floor(height - p.y1)) - 1, pixelInt(std::ceil(p.x1)) + 1,
+                    pixelInt(std::ceil(height - p.y0)) + 1};
         add(intersect(d, now.bounds));
     }
 }

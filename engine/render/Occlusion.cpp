@@ -52,7 +52,6 @@ void OpaqueAreas::addOccluders(const ListedDraw& d, const Texture* texture, cons
     const long minOccluder = std::max(64L, long(w) * long(h) / 512);  // 4k pixels at 1080 x 1920
     const float tw = float(texture->getWidth()), th = float(texture->getHeight());
     const float height = float(h);
-    auto clampi = [](float f) { return int(std::clamp(f, -1e6f, 1e6f)); };
     for (size_t k = 0; k < count; ++k) {
         const Quad& q = quads[k];
         if (!isUprightMapped(q) || q.v[0].uv.x == q.v[1].uv.x || q.v[0].uv.y == q.v[3].uv.y) continue;
@@ -60,8 +59,8 @@ void OpaqueAreas::addOccluders(const ListedDraw& d, const Texture* texture, cons
             QuadPart p = quadPartAt(q, float(t.x0) / tw, float(t.x1) / tw, float(t.y0) / th, float(t.y1) / th);
             if (p.fx1 <= p.fx0 || p.fy1 <= p.fy0) continue;
             // Whole pixels whose centres lie inside, with a margin for the rounding of the mapping.
-            PixelRect o{clampi(std::ceil(p.x0 + 0.01f)), clampi(std::ceil(height - p.y1 + 0.01f)),
-                        clampi(std::floor(p.x1 - 0.01f)), clampi(std::floor(height - p.y0 - 0.01f))};
+            PixelRect o{pixelInt(std::ceil(p.x0 + 0.01f)), pixelInt(std::ceil(height - p.y1 + 0.01f)),
+                        pixelInt(std::floor(p.x1 - 0.01f)), pixelInt(std::floor(height - p.y0 - 0.01f))};
             o = intersect(o, d.bounds);
             if (o.area() < minOccluder) continue;
             // Joined with the last one where they make one rectangle (a picture cut into strips).

@@ -14,6 +14,16 @@ struct PixelRect {
     bool operator!=(const PixelRect& o) const { return !(*this == o); }
 };
 
+// A window coordinate as a whole number of pixels (already rounded as the caller wants). Values
+// far outside any window are held at +-1e6, and NaN (a node scaled past what a float holds) counts
+// as 0, so the conversion is always defined and differences of two stay within an int.
+inline int pixelInt(float f) {
+    constexpr float kFar = 1e6f;
+    if (f > -kFar && f < kFar) return int(f);
+    if (f >= kFar) return int(kFar);
+    return f <= -kFar ? -int(kFar) : 0;
+}
+
 // What two rectangles share (empty() when nothing).
 inline PixelRect intersect(const PixelRect& a, const PixelRect& b) {
     return PixelRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};

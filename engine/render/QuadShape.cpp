@@ -60,10 +60,9 @@ PixelRect quadsBounds(const Quad* quads, size_t count, int w, int height) {
             x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
             y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
         }
-    auto clampi = [](float f) { return int(std::clamp(f, -1e6f, 1e6f)); };
     const float h = float(height);
-    return PixelRect{std::max(0, clampi(std::floor(x0) - 1)), std::max(0, clampi(std::floor(h - y1) - 1)),
-                     std::min(w, clampi(std::ceil(x1) + 1)), std::min(height, clampi(std::ceil(h - y0) + 1))};
+    return PixelRect{std::max(0, pixelInt(std::floor(x0) - 1)), std::max(0, pixelInt(std::floor(h - y1) - 1)),
+                     std::min(w, pixelInt(std::ceil(x1) + 1)), std::min(height, pixelInt(std::ceil(h - y0) + 1))};
 }
 
 }  // namespace petal

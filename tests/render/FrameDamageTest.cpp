@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "FrameTestUtil.h"
 #include "render/FrameDamage.h"
+#include "render/QuadShape.h"
 #include "render/Image.h"
 
 namespace petal {
@@ -115,6 +117,30 @@ TEST_F(FrameDamageTest, PixelsOutsideTheDamageArePaintedAlikeByBothFrames) {
         expectSameOutside(shown, now, rects);
     }
     EXPECT_GT(partialFrames, rounds * 3 / 4);  // the check above ran on most frames
+}
+
+// A node scaled or placed far past any window (nested scales of 1000 reach 1e11 pixels, and past
+// the float range infinity and then NaN) still gives defined whole-pixel rectangles: bounds, clips
+// and damage are held inside +-1e6, and the window outside the far quad keeps its pixels.
+TEST_F(FrameDamageTest, QuadsFarPastAnyWindowOrNotANumberGiveDefinedRectangles) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    Texture* t = textures_[0].get();
+    const DrawSpec back{t, BlendMode::Normal, std::nullopt, {rectQuad(0, 0, 400, 300)}, std::nullopt};
+    const DrawSpec icon{t, BlendMode::Normal, std::nullopt, {rectQuad(50, 50, 80, 80)}, std::nullopt};
+    for (float far : {1e11f, -1e11f, inf, -inf, nan}) {
+        SCOPED_TRACE(far);
+        const Quad q = rectQuad(50, 50, far, far);
+        const PixelRect b = quadsBounds(&q, 1, kW, kH);
+        EXPECT_TRUE(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= kW && b.y1 <= kH);
+        const ClipRect c = clipOf(Rect(far, 10, far, far), float(kH), nullptr);
+        EXPECT_GE(c.w, 0);
+        EXPECT_GE(c.h, 0);
+        DrawSpec moved = icon;
+        moved.quads = {q};
+        bool partial = false;
+        const auto rects = damage(listOf({back, icon}, kW, kH), listOf({back, moved}, kW, kH), partial);
+        for (const PixelRect& r : rects) EXPECT_TRUE(r.x0 >= -1000000 && r.x1 <= 1000000) << r.x0 << " " << r.x1;
+    }
 }
 
 TEST_F(FrameDamageTest, DamageIsWhatChangedAndNoMore) {
