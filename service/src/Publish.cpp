@@ -87,26 +87,19 @@ int publishCatalogue(const PublishOptions& options, std::string& why) {
         fs::path rel = entry.path().lexically_relative(root);
         std::string name = rel.string();
         if (name == ".stamp") continue;
-        if (rel.has_parent_path() == false && name.rfind("applist-", 0) == 0 && rel.extension() == ".json") {
-            std::string type = rel.stem().string().substr(8);
-            auto body = catalogue.appList(type, options.baseUrl);
+        // The list and policy files become the answers to their requests.
+        const bool list = name.rfind("applist-", 0) == 0 && rel.extension() == ".json";
+        const bool policy = name.rfind("policy-", 0) == 0 && rel.extension() == ".html";
+        if (!rel.has_parent_path() && (list || policy)) {
+            std::string type = rel.stem().string().substr(list ? 8 : 7);
+            auto body = list ? catalogue.appList(type, options.baseUrl) : catalogue.policy(type);
             if (!body) {
-                why = name + " is not a list file";
+                why = name + (list ? " is not a list file" : " is not a policy file");
                 return -1;
             }
-            if (!writeFile(out / "port/api" / ("appList-" + type + ".json"), *body)) {
-                why = "cannot write " + (out / "port/api" / ("appList-" + type + ".json")).string();
-                return -1;
-            }
-        } else if (rel.has_parent_path() == false && name.rfind("policy-", 0) == 0 && rel.extension() == ".html") {
-            std::string type = rel.stem().string().substr(7);
-            auto body = catalogue.policy(type);
-            if (!body) {
-                why = name + " is not a policy file";
-                return -1;
-            }
-            if (!writeFile(out / "port/api" / ("protocal-" + type + ".json"), *body)) {
-                why = "cannot write " + (out / "port/api" / ("protocal-" + type + ".json")).string();
+            fs::path answer = out / "port/api" / ((list ? "appList-" : "protocal-") + type + ".json");
+            if (!writeFile(answer, *body)) {
+                why = "cannot write " + answer.string();
                 return -1;
             }
         } else {
