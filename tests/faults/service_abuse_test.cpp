@@ -71,9 +71,14 @@ TEST(SlowClientsOfTheService, OverTheConnectionLimitANewConnectionIsRefusedAtOnc
     // The service serves 500 connections at once (docs/service.md).
     SlowClients slow(service.port(), 500, 1000);
     ASSERT_EQ(slow.connected(), 500);
-    // (the service takes a connection on its accepting thread: wait until all 500 are taken)
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    TimedAnswer refused = timedGet(service.port(), "/port/api/appList?type=1", 30000);
+    // The service takes the connections one after another: until it has taken all 500 a GET may
+    // still be served; then it is refused.
+    TimedAnswer refused;
+    for (int i = 0; i < 100 && refused.status != "HTTP/1.1 503 Service Unavailable"; ++i) {
+        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        refused = timedGet(service.port(), "/port/api/appList?type=1", 30000);
+        ASSERT_FALSE(refused.status.empty()) << "no answer at all";
+    }
     EXPECT_EQ(refused.status, "HTTP/1.1 503 Service Unavailable");
     EXPECT_EQ(slow.refused(), 0);
 }

@@ -145,7 +145,9 @@ TEST_F(ServiceConnections, ABodyItDoesNotTakeIsAnsweredAndTheConnectionClosedBef
 TEST_F(ServiceConnections, ABodyStreamedAfterTheHeadIsNotRead) {
     // A client that sends 256 MB without reading: the connection ends long before the body does.
     for (const char* head : {"POST /port/api/protocal HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
-                             "GET /port/api/protocal HTTP/1.1\r\nHost: x\r\nContent-Length: 268435456\r\n\r\n"}) {
+                             "GET /port/api/protocal HTTP/1.1\r\nHost: x\r\nContent-Length: 268435456\r\n\r\n",
+                             // no length at all: the library would read a POST's body to the end
+                             "POST /port/api/protocal HTTP/1.1\r\nHost: x\r\n\r\n"}) {
         int fd = connectTo(service.port());
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(sendAll(fd, head));
