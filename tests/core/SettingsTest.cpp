@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,27 +54,120 @@ TEST_F(SettingsTest, ValuesPersistAcrossReloads) {
     EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 1").c_str()), 0);
 }
 
-TEST_F(SettingsTest, CorruptFileReadsAsDefaultsIsReportedOnceAndReplaced) {
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SettingsTest, CorruptFileReadsAsDefaultsIsReportedOnceAndKeptAsideWhenReplaced) {
     struct Case {
         std::string text;
-        size_t reports;  // an unknown entry in a valid file is dropped quietly
+        size_t reports;  // an unknown entry in a valid file is dropped quietly, and not kept
     };
     const Case cases[] = {{"{\"level\": 7, \"a\": tru", 1}, {"", 1}, {"[1,2]", 1}, {std::string("\0\xff\xfe", 3), 1},
                           {std::string(5 * 1024 * 1024, ' '), 1}, {"{\"level\": {\"x\": 1}}", 0}};
+    const std::string kept = s->getFilePath() + ".corrupt";
     for (const auto& c : cases) {
+        std::remove(kept.c_str());
         writeFile(s->getFilePath(), c.text);
         s->reload();
         LogCapture cap;
         EXPECT_EQ(s->getInt("level", 5), 5);
         EXPECT_FALSE(s->getBool("a", false));
         EXPECT_EQ(s->getInt("level", 5), 5);
-        EXPECT_EQ(cap.countContaining("corrupt"), c.reports) << c.text.size();
+        EXPECT_EQ(cap.countContaining("is corrupt"), c.reports) << c.text.size();
+        EXPECT_NE(access(kept.c_str(), F_OK), 0) << "kept before it was replaced";
         s->setInt("other", 1);
         s->reload();
         EXPECT_EQ(s->getInt("other", 0), 1);
         EXPECT_EQ(s->getInt("level", 5), 5);
-        EXPECT_EQ(cap.countContaining("corrupt"), c.reports) << "the file was not replaced";
+        EXPECT_EQ(cap.countContaining("is corrupt"), c.reports) << "the file was not replaced";
+        if (c.reports) {
+            EXPECT_TRUE(readFile(kept) == c.text) << "the corrupt file was not kept (" << c.text.size() << " bytes)";
+        } else {
+            EXPECT_NE(access(kept.c_str(), F_OK), 0);
+        }
     }
+    // A later corrupt file replaces the copy of an earlier one.
+    writeFile(kept, "an earlier corrupt file");
+    writeFile(s->getFilePath(), "{\"later\"");
+    s->reload();
+    s->setInt("other", 2);
+    EXPECT_EQ(readFile(kept), "{\"later\"");
+    s->reload();
+    EXPECT_EQ(s->getInt("other", 0), 2);
+}
+
+// Ways a settings file exists but cannot be read, also when running as root (who may open any
+// file whatever its mode: that case drops root's rights in the child that runs the store).
+enum class Unreadable { SymlinkLoop, Folder, NoPermission };
+
+TEST_F(SettingsTest, UnreadableFileIsReportedOncePlaysWithDefaultsAndIsNeverWrittenOver) {
+    const std::string path = s->getFilePath();
+    for (Unreadable way : {Unreadable::SymlinkLoop, Unreadable::Folder, Unreadable::NoPermission}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        std::system(("rm -rf '" + path + "'").c_str());
+        std::string stored = "{\"yinsi_agree\": true}\n";
+        switch (way) {
+            case Unreadable::SymlinkLoop:
+                ASSERT_EQ(symlink("settings.json", path.c_str()), 0);
+                break;
+            case Unreadable::Folder:
+                ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+                writeFile(path + "/inside", stored);
+                break;
+            case Unreadable::NoPermission:
+                writeFile(path, stored);
+                ASSERT_EQ(chmod(path.c_str(), 0), 0);
+                ASSERT_EQ(chmod(dir.c_str(), 0777), 0);  // a write would succeed
+                break;
+        }
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (way == Unreadable::NoPermission && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+            int bits = 0;
+            {
+                LogCapture cap;
+                Settings* cs = Settings::getInstance();
+                cs->reload();
+                if (!cs->getBool("yinsi_agree", false)) bits |= 1;  // defaults
+                cs->setBool("has_pingfen", true);
+                cs->setBool("yinsi_agree", true);
+                if (!cs->lastWriteSucceeded()) bits |= 2;              // not written
+                if (cs->getBool("has_pingfen", false)) bits |= 4;      // kept in memory
+                if (cap.countContaining("cannot be read") == 1 && cap.countContaining("consent") == 1) bits |= 8;
+                if (cap.lines.size() == 1) bits |= 16;                 // one line, and no other
+            }
+            _exit(bits);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 31) << "1 defaults, 2 not written, 4 in memory, 8 the line, 16 one line";
+        // The file is as it was, and nothing was left beside it.
+        switch (way) {
+            case Unreadable::SymlinkLoop: {
+                char target[64] = {};
+                EXPECT_EQ(readlink(path.c_str(), target, sizeof target - 1), 13);
+                EXPECT_STREQ(target, "settings.json");
+                break;
+            }
+            case Unreadable::Folder:
+                EXPECT_EQ(readFile(path + "/inside"), stored);
+                break;
+            case Unreadable::NoPermission: {
+                struct stat st {};
+                ASSERT_EQ(stat(path.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0u);
+                EXPECT_EQ(readFile(path), stored);
+                break;
+            }
+        }
+        EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 1").c_str()), 0);
+    }
+    std::system(("rm -rf '" + path + "'").c_str());
+    s->reload();
 }
 
 TEST_F(SettingsTest, KeepsTheLastGoodStateWhenTheWriterIsKilled) {
@@ -170,6 +266,7 @@ TEST_F(SettingsTest, OpeningRemovesOnlyTheTemporaryFilesOfDeadWriters) {
         {".tmp", true},
         {".tmp0", true},
         {".tmp12345678901", true},
+        {".corrupt", true},  // a corrupt file kept aside
         {"", true},  // the store itself
     };
     for (const auto& c : cases)

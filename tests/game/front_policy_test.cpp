@@ -328,6 +328,60 @@ TEST_F(PolicyPageTest, WithoutTheTextThePageSpinsAndAsksAgainEveryHalfSecond) {
     EXPECT_GE(countLogs("http fail: connection refused"), 5u);
 }
 
+TEST_F(PolicyPageTest, AfterFiveSecondsOfflineALineUnderTheSpinnerSaysWhyUntilTheTextArrives) {
+    replies.push_back(FakeReply::failure("connection refused"));
+    bootToHome();
+    MivoSDKManager::onYinSiZhengCe();
+    ASSERT_NE(page(), nullptr);
+    advance(4.9f);
+    EXPECT_EQ(page()->getChildByName("offline_hint"), nullptr);
+    advance(0.2f);
+    auto* hint = dynamic_cast<Label*>(page()->getChildByName("offline_hint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->getString(), "No connection: the policy appears once the game is online.");
+    EXPECT_EQ(hint->getLineCount(), 1u);
+    // Under the spinner (clear of its turning corners), inside the window.
+    Node* spinner = page()->getChildByName("video_loading");
+    ASSERT_NE(spinner, nullptr);
+    Rect line = hint->getBoundingBox();
+    EXPECT_LT(line.getMaxY(), spinner->getPositionY() - 48 * spinner->getScaleY() * 1.41f);
+    EXPECT_NEAR(line.getMidX(), 360, 1);
+    EXPECT_GE(line.getMinX(), 0);
+    EXPECT_LE(line.getMaxX(), 720);
+    // The spinner turns and the page asks every 0.5 s as before.
+    size_t sent = asked();
+    advance(1.0f);
+    EXPECT_EQ(asked(), sent + 2);
+    EXPECT_NE(page()->getChildByName("video_loading"), nullptr);
+
+    // Online again: the text replaces both.
+    http().clearAnswers();
+    http().answerTag(kTag, FakeReply::ok(kPolicyBody));
+    advance(1.2f);  // the next ask, its answer, the next look
+    ASSERT_NE(scroll(), nullptr);
+    EXPECT_EQ(page()->getChildByName("video_loading"), nullptr);
+    EXPECT_EQ(page()->getChildByName("offline_hint"), nullptr);
+    advance(6.0f);
+    EXPECT_EQ(page()->getChildByName("offline_hint"), nullptr);
+}
+
+TEST_F(PolicyPageTest, ATextArrivingWithinFiveSecondsOrThereAlreadyShowsNoOfflineLine) {
+    replies.push_back(FakeReply::failure("connection refused"));
+    replies.push_back(FakeReply::failure("connection refused"));
+    replies.push_back(FakeReply::ok(kPolicyBody, 0.2));
+    bootToHome();
+    MivoSDKManager::onYinSiZhengCe();
+    advance(6.0f);
+    ASSERT_NE(scroll(), nullptr);
+    EXPECT_EQ(page()->getChildByName("offline_hint"), nullptr);
+    // Opened again with the text already there.
+    page()->removeFromParent();
+    MivoSDKManager::onYinSiZhengCe();
+    advance(6.0f);
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->getChildByName("offline_hint"), nullptr);
+}
+
 TEST_F(PolicyPageTest, TheTextArrivingWhileWaitingReplacesTheSpinnerAndStopsTheAsking) {
     replies.push_back(FakeReply::failure("connection refused"));
     replies.push_back(FakeReply::failure("connection refused"));
