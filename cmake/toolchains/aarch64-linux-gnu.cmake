@@ -1,25 +1,5 @@
-# Cross build for Linux on arm64 with Debian's cross compiler and the :arm64 multiarch libraries
-# (scripts/deps-cross installs both). Programs built here run under qemu-user, which is also how
-# CTest runs the tests (no binfmt set-up needed).
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-# GCC notes that the passing of some arguments changed in an old GCC release: everything here is
-# built by one compiler, so the note says nothing.
-set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
-set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
-# Multiarch: the target's libraries sit beside the host's under /usr/lib/aarch64-linux-gnu, its headers in
-# /usr/include/aarch64-linux-gnu and /usr/include; pkg-config must see only the target's .pc files.
-set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")
-set(ENV{PKG_CONFIG_PATH} "")
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
-find_program(MIVO_QEMU qemu-aarch64-static REQUIRED)
-# No "-L /usr/aarch64-linux-gnu": the multiarch C library (libc6:<arch>, which the target's libraries need anyway)
-# provides the loader at its standard path, and the cross toolchain's own copy under /usr/aarch64-linux-gnu is
-# another build of it; mixing the two hangs threaded programs in their first futex wait.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${MIVO_QEMU})
+# Cross build for arm64 (arm64-v8a) Linux.
+set(MIVO_CROSS_PROCESSOR aarch64)
+set(MIVO_CROSS_TRIPLE aarch64-linux-gnu)
+set(MIVO_CROSS_QEMU qemu-aarch64-static)
+include(${CMAKE_CURRENT_LIST_DIR}/DebianCross.cmake)
