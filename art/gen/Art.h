@@ -10,6 +10,7 @@ void addFacePictures(Registry& reg);
 void addToolPictures(Registry& reg);
 void addDressPictures(Registry& reg);
 void addUiPictures(Registry& reg);
+void addBackgroundPictures(Registry& reg);  // the stages' backgrounds
 // Fits every tool, item and icon picture inside its box with a clear border, holding each tool's
 // working point (and colour tip) where the game applies it. Runs after every picture is added.
 void fitCutoutPictures(Registry& reg);

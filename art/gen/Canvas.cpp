@@ -53,17 +53,74 @@ void shaded(cairo_t* cr, const Path& path, RGB base, double rim, double line, bo
     cairo_fill(cr);
     cairo_set_matrix(cr, &m);
     cairo_restore(cr);
-    if (outline && line > 0) {
-        cairo_save(cr);
-        cairo_new_path(cr);
-        path(cr);
-        cairo_identity_matrix(cr);  // line width in device pixels
-        setColor(cr, kInk);
-        cairo_set_line_width(cr, line);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke(cr);
-        cairo_restore(cr);
+    if (outline && line > 0) inkOutline(cr, path, line);
+}
+
+void inkOutline(cairo_t* cr, const Path& path, double line, double a) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    path(cr);
+    cairo_identity_matrix(cr);  // line width in device pixels
+    setColor(cr, kInk, a);
+    cairo_set_line_width(cr, line);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void inside(cairo_t* cr, const Path& clip, const std::function<void()>& paint) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    clip(cr);
+    cairo_clip(cr);
+    paint();
+    cairo_restore(cr);
+}
+
+void gradient(cairo_t* cr, int w, int h, RGB top, RGB bottom) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+}
+
+void cloud(cairo_t* cr, double x, double y, double s) {
+    flat(cr, [=](cairo_t* k) {
+        ellipse(k, x, y, 60 * s, 34 * s);
+        ellipse(k, x - 50 * s, y + 10 * s, 40 * s, 26 * s);
+        ellipse(k, x + 52 * s, y + 12 * s, 42 * s, 24 * s);
+    }, kWhite, 0.85);
+}
+
+namespace {
+
+// Calls `at` with n points scattered over a w x h picture from a seed, and the seed after each.
+void scatter(int w, int h, int n, uint32_t seed, const std::function<void(double, double, uint32_t)>& at) {
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        double x = (seed >> 8) % w;
+        seed = seed * 1103515245u + 12345u;
+        double y = (seed >> 8) % h;
+        at(x, y, seed);
     }
+}
+
+}  // namespace
+
+void sparkles(cairo_t* cr, int w, int h, int n, RGB c, uint32_t seed) {
+    scatter(w, h, n, seed, [&](double x, double y, uint32_t s) {
+        double r = 6 + (s >> 4) % 10;
+        flat(cr, [=](cairo_t* k) { starPath(k, x, y, r, r * 0.35, 4, 0); }, c, 0.7);
+    });
+}
+
+void hearts(cairo_t* cr, int w, int h, int n, RGB c, uint32_t seed) {
+    scatter(w, h, n, seed, [&](double x, double y, uint32_t s) {
+        flat(cr, [=](cairo_t* k) { heartPath(k, x, y, 10 + (s >> 5) % 14); }, c, 0.45);
+    });
 }
 
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {

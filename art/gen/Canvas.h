@@ -30,11 +30,21 @@ void setColor(cairo_t* cr, RGB c, double a = 1.0);
 // Fills the path with `base`, darkens the lower-right rim, adds a soft highlight, outlines it.
 void shaded(cairo_t* cr, const Path& path, RGB base, double rim = 6, double line = 3, bool outline = true);
 void flat(cairo_t* cr, const Path& path, RGB fill, double a = 1.0);
+// Strokes the path in the outline colour, `line` device pixels wide whatever the user transform is.
+void inkOutline(cairo_t* cr, const Path& path, double line = 3, double a = 1.0);
+// Runs `paint` clipped to the path.
+void inside(cairo_t* cr, const Path& clip, const std::function<void()>& paint);
 void stroke(cairo_t* cr, const Path& path, RGB c, double width, double a = 1.0);
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 void starPath(cairo_t* cr, double cx, double cy, double ro, double ri, int points, double rot = -90);
 void heartPath(cairo_t* cr, double cx, double cy, double s);
+// Scenery over a whole picture (y-down pixels): a vertical gradient, a cloud of scale s, and n
+// sparkles or hearts scattered from a seed.
+void gradient(cairo_t* cr, int w, int h, RGB top, RGB bottom);
+void cloud(cairo_t* cr, double x, double y, double s);
+void sparkles(cairo_t* cr, int w, int h, int n, RGB c, uint32_t seed);
+void hearts(cairo_t* cr, int w, int h, int n, RGB c, uint32_t seed);
 // A centred label in y-down pixel space, with a dark outline for legibility.
 void label(cairo_t* cr, const std::string& text, double cx, double cy, double size, RGB fill, RGB edge,
            double edgeWidth = 4);

@@ -264,6 +264,14 @@ void paintHairFront(cairo_t* cr, int i) {
         cairo_curve_to(k, cx - 78, side + 40, cx - 84, side + 10, cx - 92, side);
         cairo_close_path(k);
     }, c, 10, 3);
+    // Strands from the crown toward the ends, in the hair's shadow tone.
+    for (int s = -1; s <= 1; s += 2)
+        for (int t = 0; t < 2; ++t)
+            stroke(cr, [=](cairo_t* k) {
+                cairo_move_to(k, cx + s * (20 + t * 30), 980 - t * 8);
+                cairo_curve_to(k, cx + s * (60 + t * 20), 960, cx + s * (84 + t * 2), 900 - t * 20,
+                               cx + s * (80 + t * 2), side + 30 + t * 40);
+            }, dark(c, 0.2), 3, 0.9);
     if (style == 3) shaded(cr, [=](cairo_t* k) { ellipse(k, cx, 1000 - 8, 44, 22); }, dark(c, 0.05), 6, 3);
     stroke(cr, [=](cairo_t* k) {
         cairo_move_to(k, cx - 50, 960);

@@ -60,45 +60,68 @@ void softBlob(cairo_t* cr, double x, double y, double rx, double ry, RGB c, doub
     cairo_restore(cr);
 }
 
-void browPath(cairo_t* cr, const Eye& e, int style, double thick) {
-    double inner = e.x - e.side * 58, outer = e.x + e.side * 70;
-    double base = 706, peak = style == 2 ? 718 : 732;
+// A brow is two or three soft tapered strokes along one arch, thickest near the nose: a point at
+// t (0 inner end, 1 outer end) of the arch, lifted by `lift` across it.
+struct BrowArch {
+    double x0, y0, x1, y1, x2, y2, x3, y3;
+    void at(double t, double lift, double& x, double& y, double& nx, double& ny) const {
+        double u = 1 - t;
+        x = u * u * u * x0 + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x3;
+        y = u * u * u * y0 + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * y3;
+        double dx = 3 * u * u * (x1 - x0) + 6 * u * t * (x2 - x1) + 3 * t * t * (x3 - x2);
+        double dy = 3 * u * u * (y1 - y0) + 6 * u * t * (y2 - y1) + 3 * t * t * (y3 - y2);
+        double l = std::hypot(dx, dy);
+        nx = -dy / l, ny = dx / l;
+        if (ny < 0) nx = -nx, ny = -ny;  // the normal points up the face
+        x += nx * lift, y += ny * lift;
+    }
+};
+
+BrowArch browArch(const Eye& e, int style) {
+    double inner = e.x - e.side * 58, outer = e.x + e.side * 68;
+    double base = 708, peak = style == 2 ? 726 : style == 3 ? 738 : 732;
     double peakX = e.x + e.side * 22;
-    cairo_move_to(cr, inner, base + thick * 0.6);
-    cairo_curve_to(cr, inner + (peakX - inner) * 0.5, peak + thick * 0.5, peakX, peak + thick * 0.5, outer,
-                   base - 6);
-    cairo_curve_to(cr, peakX, peak - thick * 0.5, inner + (peakX - inner) * 0.5, peak - thick * 0.6, inner,
-                   base - thick * 0.5);
+    return {inner, base, inner + (peakX - inner) * 0.5, peak, peakX, peak, outer, base - 4};
+}
+
+void browStroke(cairo_t* cr, const BrowArch& arch, double t0, double t1, double lift, double width) {
+    const int n = 24;
+    double px[n + 1], py[n + 1], qx[n + 1], qy[n + 1];
+    for (int i = 0; i <= n; ++i) {
+        double f = double(i) / n, t = t0 + (t1 - t0) * f;
+        double w = width * std::pow(std::sin(M_PI * f), 0.6) * (1.15 - 0.45 * f) / 2;
+        double x, y, nx, ny;
+        arch.at(t, lift, x, y, nx, ny);
+        px[i] = x + nx * w, py[i] = y + ny * w;
+        qx[i] = x - nx * w, qy[i] = y - ny * w;
+    }
+    cairo_move_to(cr, px[0], py[0]);
+    for (int i = 1; i <= n; ++i) cairo_line_to(cr, px[i], py[i]);
+    for (int i = n; i >= 0; --i) cairo_line_to(cr, qx[i], qy[i]);
     cairo_close_path(cr);
 }
 
 void paintBrows(cairo_t* cr, RGB c, int style, double a) {
+    // Style 1 natural (two strokes), 2 full and straighter (three bold strokes), 3 high and fine
+    // (three slim strokes, feathered by the gaps between them).
     for (const Eye& e : kEyesLR) {
-        if (style == 3) {
-            // Feathered: three soft tapered strokes laid along the arch, each a little shorter and
-            // higher than the one before, the lower ones lighter.
-            for (int k = 0; k < 3; ++k) {
-                const double inner = e.x - e.side * (58 - k * 4), outer = e.x + e.side * (74 - k * 12);
-                const double peakX = e.x + e.side * (20 - k * 3), base = 702 + k * 7, peak = 724 + k * 5;
-                const double thick = 13 - k * 2.5;
-                cairo_new_path(cr);
-                cairo_move_to(cr, inner, base + thick * 0.5);
-                cairo_curve_to(cr, inner + (peakX - inner) * 0.5, peak + thick * 0.4, peakX, peak + thick * 0.4, outer,
-                               base - 4);
-                cairo_curve_to(cr, peakX, peak - thick * 0.6, inner + (peakX - inner) * 0.5, peak - thick * 0.6, inner,
-                               base - thick * 0.5);
-                cairo_curve_to(cr, inner - e.side * thick * 0.7, base - thick * 0.4, inner - e.side * thick * 0.7,
-                               base + thick * 0.4, inner, base + thick * 0.5);  // a rounded head
-                cairo_close_path(cr);
-                setColor(cr, k == 1 ? light(c, 0.2) : c, a * (k == 2 ? 0.8 : 0.92));
-                cairo_fill(cr);
-            }
+        BrowArch arch = browArch(e, style);
+        cairo_new_path(cr);
+        if (style == 2) {
+            browStroke(cr, arch, 0.0, 1.0, 0, 15);
+            browStroke(cr, arch, 0.04, 0.86, 6, 9);
+            browStroke(cr, arch, 0.02, 0.7, -6, 8);
+        } else if (style == 3) {
+            browStroke(cr, arch, 0.0, 1.0, 0, 7);
+            browStroke(cr, arch, 0.06, 0.8, 6, 5);
+            browStroke(cr, arch, 0.03, 0.64, -5, 5);
         } else {
-            cairo_new_path(cr);
-            browPath(cr, e, style, style == 2 ? 20 : 11);
-            setColor(cr, c, a);
-            cairo_fill(cr);
+            browStroke(cr, arch, 0.0, 1.0, 0, 10);
+            browStroke(cr, arch, 0.06, 0.74, 7, 5);
         }
+        setColor(cr, c, a);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
     }
 }
 
@@ -282,6 +305,8 @@ void paintFaceSkin(cairo_t* cr) {
     }, dark(kSkin, 0.35), 4);
     paintBrows(cr, hex(0xc8a088), 1, 0.55);
     softBlob(cr, kMidX, 850, 160, 60, kWhite, 0.25);
+    // Soft warm cheeks, under any blush.
+    for (const Eye& e : kEyesLR) softBlob(cr, e.x + e.side * 18, 520, 66, 34, hex(0xffb0a8), 0.32);
 }
 
 void paintEyes(cairo_t* cr, RGB iris) {
@@ -364,11 +389,35 @@ void addBoxPicture(Registry& reg, const std::string& name, const Box& box, std::
 void addFacePictures(Registry& reg) {
     addBoxPicture(reg, "common/face_skin.png", kFace, [](cairo_t* cr) { paintFaceSkin(cr); });
     addBoxPicture(reg, "common/head_hair_back.png", kHairBack, [](cairo_t* cr) {
+        // Her long hair runs on behind the bust and the tray: it stops 3 pixels inside the
+        // picture's bottom edge, where nothing shows it.
+        cairo_rectangle(cr, kHairBack.cx - kHairBack.w / 2, kHairBack.cy - kHairBack.h / 2 + 3, kHairBack.w,
+                        kHairBack.h - 6);
+        cairo_clip(cr);
         paintDefaultHairBack(cr);
         paintEars(cr);
     });
     addBoxPicture(reg, "common/head_bust.png", kBust, [](cairo_t* cr) {
-        shaded(cr, [](cairo_t* c) { roundRect(c, kMidX - 62, 150, 124, 200, 30); }, dark(kSkin, 0.06), 8, 3);
+        auto neck = [](cairo_t* c) {
+            cairo_move_to(c, kMidX - 62, 360);
+            cairo_curve_to(c, kMidX - 60, 300, kMidX - 66, 230, kMidX - 80, 140);
+            cairo_line_to(c, kMidX + 80, 140);
+            cairo_curve_to(c, kMidX + 66, 240, kMidX + 60, 300, kMidX + 62, 360);
+            cairo_close_path(c);
+        };
+        shaded(cr, neck, kSkin, 6, 3);
+        cairo_save(cr);  // the shade under her chin
+        cairo_new_path(cr);
+        neck(cr);
+        cairo_clip(cr);
+        flat(cr, [](cairo_t* c) {
+            cairo_move_to(c, kMidX - 80, 360);
+            cairo_line_to(c, kMidX - 80, 318);
+            cairo_curve_to(c, kMidX - 30, 270, kMidX + 30, 270, kMidX + 80, 318);
+            cairo_line_to(c, kMidX + 80, 360);
+            cairo_close_path(c);
+        }, dark(kSkin, 0.13));
+        cairo_restore(cr);
         shaded(cr, [](cairo_t* c) {
             cairo_move_to(c, kMidX - 330, 100);
             cairo_curve_to(c, kMidX - 320, 200, kMidX - 250, 230, kMidX - 90, 250);
@@ -380,6 +429,19 @@ void addFacePictures(Registry& reg) {
     });
     addBoxPicture(reg, "common/head_towel.png", kHairFront, [](cairo_t* cr) {
         RGB t = hex(0xa8dcf0);
+        // The towel's shadow on her forehead, along its lower edge and inside the face.
+        cairo_save(cr);
+        cairo_new_path(cr);
+        faceOval(cr, 2);
+        cairo_clip(cr);
+        flat(cr, [](cairo_t* c) {
+            cairo_move_to(c, kMidX - 300, 824);
+            cairo_curve_to(c, kMidX - 200, 860, kMidX + 200, 860, kMidX + 300, 824);
+            cairo_line_to(c, kMidX + 300, 900);
+            cairo_line_to(c, kMidX - 300, 900);
+            cairo_close_path(c);
+        }, dark(kSkin, 0.1), 0.9);
+        cairo_restore(cr);
         shaded(cr, [](cairo_t* c) {
             cairo_move_to(c, kMidX - 300, 840);
             cairo_curve_to(c, kMidX - 290, 1010, kMidX - 150, 1050, kMidX, 1052);

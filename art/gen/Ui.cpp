@@ -12,44 +12,6 @@ std::string num(int n) { return std::to_string(n); }
 const RGB kPink = hex(0xff7aa8), kLav = hex(0xb28ae8), kMint = hex(0x6ad0a8), kSky = hex(0x6ab8f0),
           kPeach = hex(0xffb48a), kGray = hex(0xa8a0a8);
 
-void gradient(cairo_t* cr, int w, int h, RGB top, RGB bottom) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
-    cairo_set_source(cr, p);
-    cairo_paint(cr);
-    cairo_pattern_destroy(p);
-}
-
-void cloud(cairo_t* cr, double x, double y, double s) {
-    flat(cr, [=](cairo_t* k) {
-        ellipse(k, x, y, 60 * s, 34 * s);
-        ellipse(k, x - 50 * s, y + 10 * s, 40 * s, 26 * s);
-        ellipse(k, x + 52 * s, y + 12 * s, 42 * s, 24 * s);
-    }, kWhite, 0.85);
-}
-
-void sparkles(cairo_t* cr, int w, int h, int n, RGB c, uint32_t seed) {
-    for (int i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        double x = (seed >> 8) % w;
-        seed = seed * 1103515245u + 12345u;
-        double y = (seed >> 8) % h;
-        double r = 6 + (seed >> 4) % 10;
-        flat(cr, [=](cairo_t* k) { starPath(k, x, y, r, r * 0.35, 4, 0); }, c, 0.7);
-    }
-}
-
-void hearts(cairo_t* cr, int w, int h, int n, RGB c, uint32_t seed) {
-    for (int i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        double x = (seed >> 8) % w;
-        seed = seed * 1103515245u + 12345u;
-        double y = (seed >> 8) % h;
-        flat(cr, [=](cairo_t* k) { heartPath(k, x, y, 10 + (seed >> 5) % 14); }, c, 0.45);
-    }
-}
-
 void closeIcon(cairo_t* cr, int w, int h, RGB base) {
     shaded(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h / 2.0, w / 2.0 - 5, h / 2.0 - 5); }, base, 5, 4);
     stroke(cr, [&](cairo_t* k) {
@@ -331,16 +293,7 @@ void addUiPictures(Registry& reg) {
         });
     }
 
-    // Backgrounds.
-    reg.add("bg/home.png", 768, 1280, [](cairo_t* cr, int w, int h) {
-        gradient(cr, w, h, hex(0xffd8ec), hex(0xe8e0ff));
-        cloud(cr, 150, 250, 1.3);
-        cloud(cr, 620, 420, 1.0);
-        cloud(cr, 300, 1100, 1.1);
-        hearts(cr, w, h, 24, kWhite, 3);
-        sparkles(cr, w, h, 40, kWhite, 11);
-        flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h + 200.0, 700, 420); }, hex(0xffc8e0));
-    });
+    // Backgrounds (the stages' own are in Backgrounds.cpp).
     reg.add("bg/map.png", 768, 1280, [](cairo_t* cr, int w, int h) {
         gradient(cr, w, h, hex(0xc8f0ff), hex(0xc8f0d8));
         flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h + 300.0, 800, 900); }, hex(0xa8e8b8));
@@ -359,43 +312,6 @@ void addUiPictures(Registry& reg) {
         cloud(cr, 130, 130, 1.0);
         cloud(cr, 640, 200, 0.8);
         sparkles(cr, w, h, 20, kWhite, 5);
-    });
-    reg.add("bg/spa.png", 768, 1280, [](cairo_t* cr, int w, int h) {
-        gradient(cr, w, h, hex(0xe0f4ff), hex(0xd0ecf8));
-        for (int y = 0; y < h; y += 96)
-            for (int x = 0; x < w; x += 96)
-                stroke(cr, [=](cairo_t* k) { roundRect(k, x + 4, y + 4, 88, 88, 12); }, kWhite, 4, 0.7);
-        flat(cr, [&](cairo_t* k) { cairo_rectangle(k, 0, h - 260.0, w, 260); }, hex(0xf8dce8));
-        for (int i = 0; i < 12; ++i)
-            stroke(cr, [=](cairo_t* k) { ellipse(k, 60 + (i * 211) % 660, 120 + (i * 97) % 900, 12 + i % 3 * 6,
-                                                 12 + i % 3 * 6); }, kWhite, 3, 0.8);
-    });
-    reg.add("bg/makeup.png", 768, 1280, [](cairo_t* cr, int w, int h) {
-        gradient(cr, w, h, hex(0xffe8dc), hex(0xffd8e4));
-        for (int x = 0; x < w; x += 64)
-            flat(cr, [=](cairo_t* k) { cairo_rectangle(k, x, 0, 30, h); }, kWhite, 0.25);
-        shaded(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, 620, 360, 500); }, hex(0xf8d8a0), 10, 4);
-        flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, 620, 330, 470); }, hex(0xf0f8ff));
-        for (int i = 0; i < 10; ++i) {
-            double a = M_PI * (0.1 + i * 0.8 / 9);
-            shaded(cr, [=](cairo_t* k) { ellipse(k, w / 2.0 + 345 * std::cos(a), 620 + 485 * std::sin(a), 16,
-                                                 16); }, hex(0xfff6b0), 3, 2);
-        }
-    });
-    reg.add("bg/dress.png", 768, 1280, [](cairo_t* cr, int w, int h) {
-        gradient(cr, w, h, hex(0xe8dcff), hex(0xffdcef));
-        for (int s = 0; s < 2; ++s)
-            shaded(cr, [=](cairo_t* k) {
-                double x = s ? w : 0, d = s ? -1 : 1;
-                cairo_move_to(k, x, 0);
-                cairo_line_to(k, x + d * 200, 0);
-                cairo_curve_to(k, x + d * 120, 400, x + d * 60, 700, x + d * 130, 1000);
-                cairo_line_to(k, x, 1000);
-                cairo_close_path(k);
-            }, hex(0xd86aa8), 12, 4);
-        flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, 1010, 400, 90); }, hex(0xf8e0b8));
-        stroke(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, 1010, 400, 90); }, hex(0xd8b880), 6);
-        sparkles(cr, w, h, 30, kWhite, 21);
     });
     reg.add("apps/apps_bg.png", 1024, 680, [](cairo_t* cr, int w, int h) {
         gradient(cr, w, h, hex(0xfff0f6), hex(0xe8f0ff));

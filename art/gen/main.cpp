@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     artgen::addToolPictures(reg);
     artgen::addDressPictures(reg);
     artgen::addUiPictures(reg);
+    artgen::addBackgroundPictures(reg);
     artgen::fitCutoutPictures(reg);
 
     std::set<fs::path> dirs{root / "common", root / "sound", root / "particle", root / "moregames", root / "apps",

@@ -77,6 +77,7 @@
 #include "painting/MivoDrawManager.h"
 #include "render/RenderTexture.h"
 #include "render/sdl/SdlRenderer.h"
+#include "text/Label.h"
 #include "photo/MivoPrintScreenManager.h"
 #include "promo/AppManager.h"
 #include "promo/AppView.h"
@@ -476,22 +477,20 @@ void BM_PolicyPageScroll(benchmark::State& state) {
     MivoSDKManager::onYinSiZhengCe();
     Node* scene = Director::getInstance()->getRunningScene();
     ScrollView* scroll = nullptr;
+    Label* text = nullptr;
     for (const auto& child : scene->getChildren())
-        if (auto* page = dynamic_cast<YinSiZhengCeKuangView*>(child.get()))
+        if (auto* page = dynamic_cast<YinSiZhengCeKuangView*>(child.get())) {
             scroll = dynamic_cast<ScrollView*>(page->getChildByName("scroll_view"));
-    if (!scroll) {
+            if (Node* ui = page->getUINode()) text = dynamic_cast<Label*>(ui->getChildByName("info"));
+        }
+    if (!scroll || !text) {
         state.SkipWithError("no policy page");
         return;
     }
-    // The text is laid out a slice a frame: scroll once all of it is there (its range stops growing).
-    float low = scroll->minContainerOffset().y, high = scroll->maxContainerOffset().y;
-    for (int frame = 0, steady = 0; frame < 2000 && steady < 10; ++frame) {
-        Director::getInstance()->stepFrame(kFrame);
-        float nowLow = scroll->minContainerOffset().y, nowHigh = scroll->maxContainerOffset().y;
-        steady = nowLow == low && nowHigh == high ? steady + 1 : 0;
-        low = nowLow, high = nowHigh;
-    }
+    // The text is laid out a slice a frame: scroll once all of it is there.
+    while (!text->isLayoutComplete()) Director::getInstance()->stepFrame(kFrame);
     game->finish();
+    float low = scroll->minContainerOffset().y, high = scroll->maxContainerOffset().y;
     float y = low, step = 3000.0f * kFrame;
     for (auto _ : state) {
         scrollOneFrame(scroll, y, step, low, high);

@@ -5,6 +5,9 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+# GCC notes that the passing of some arguments changed in an old GCC release: everything here is
+# built by one compiler, so the note says nothing.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 # Multiarch: the target's libraries sit beside the host's under /usr/lib/aarch64-linux-gnu, its headers in
 # /usr/include/aarch64-linux-gnu and /usr/include; pkg-config must see only the target's .pc files.

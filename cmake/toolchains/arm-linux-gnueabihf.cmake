@@ -5,6 +5,9 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
+# GCC notes that the passing of some arguments changed in an old GCC release: everything here is
+# built by one compiler, so the note says nothing.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
 set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
 # Multiarch: the target's libraries sit beside the host's under /usr/lib/arm-linux-gnueabihf, its headers in
 # /usr/include/arm-linux-gnueabihf and /usr/include; pkg-config must see only the target's .pc files.

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -18,26 +19,43 @@ namespace petal {
 namespace {
 
 constexpr const char* kFileName = "settings.json";
+constexpr const char* kCorruptSuffix = ".corrupt";
 constexpr long kMaxFileSize = 4 * 1024 * 1024;
 
-// The file's contents, or nullopt if it does not exist; `tooBig` / `unreadable` report trouble.
-std::optional<std::string> readWhole(const std::string& path, bool& bad) {
-    bad = false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string s;
+// What reading the store file found.
+struct FileRead {
+    enum State { Missing, Read, Unreadable, TooBig } state = Missing;
+    std::string text;
+    int error = 0;  // errno of a failed open or read
+};
+
+FileRead readWhole(const std::string& path) {
+    FileRead r;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        r.state = errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
+        r.error = errno;
+        return r;
+    }
+    r.state = FileRead::Read;
     char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        s.append(buf, n);
-        if (s.size() > static_cast<size_t>(kMaxFileSize)) {
-            bad = true;
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            r.state = FileRead::Unreadable;  // a folder, an I/O error
+            r.error = errno;
+            break;
+        }
+        if (n == 0) break;
+        r.text.append(buf, static_cast<size_t>(n));
+        if (r.text.size() > static_cast<size_t>(kMaxFileSize)) {
+            r.state = FileRead::TooBig;
             break;
         }
     }
-    if (std::ferror(f)) bad = true;
-    std::fclose(f);
-    return s;
+    ::close(fd);
+    return r;
 }
 
 // The process id in a temporary file name "settings.json.tmp<PID>" (see
@@ -109,6 +127,8 @@ std::string Settings::getFilePath() { return getDataDir() + "/" + kFileName; }
 void Settings::reload() {
     loaded_ = false;
     fileNeedsRepair_ = false;
+    keepCorrupt_ = false;
+    unreadable_ = false;
     values_.clear();
 }
 
@@ -117,16 +137,30 @@ void Settings::ensureLoaded() {
     loaded_ = true;
     values_.clear();
     fileNeedsRepair_ = false;
+    keepCorrupt_ = false;
+    unreadable_ = false;
     removeStaleTempFiles(getDataDir());
     const std::string path = getFilePath();
-    bool bad = false;
-    auto text = readWhole(path, bad);
-    if (!text) return;  // first launch: defaults
+    FileRead file = readWhole(path);
+    if (file.state == FileRead::Missing) return;  // first launch: defaults
+    if (file.state == FileRead::Unreadable) {
+        // The answers stored there are not lost by playing on: the file is never written while it
+        // cannot be read, and read again at the next launch.
+        logError("settings",
+                 "settings file \"%s\" exists but cannot be read (%s): playing with defaults kept in memory, so "
+                 "consent and the other stored answers are asked again while it stays unreadable; it is never "
+                 "written over",
+                 path.c_str(), std::strerror(file.error));
+        unreadable_ = true;
+        return;
+    }
     nlohmann::json j;
-    if (!bad) j = nlohmann::json::parse(*text, nullptr, false);
-    if (bad || j.is_discarded() || !j.is_object()) {
-        logWarn("settings", "settings file \"%s\" is unreadable or corrupt; using defaults", path.c_str());
+    if (file.state == FileRead::Read) j = nlohmann::json::parse(file.text, nullptr, false);
+    if (file.state == FileRead::TooBig || j.is_discarded() || !j.is_object()) {
+        logWarn("settings", "settings file \"%s\" is corrupt; using defaults (it is kept as \"%s%s\" when replaced)",
+                path.c_str(), path.c_str(), kCorruptSuffix);
         fileNeedsRepair_ = true;
+        keepCorrupt_ = true;
         return;
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -155,7 +189,22 @@ bool Settings::write() {
     }
     std::string text = j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
     text.push_back('\n');
-    lastWriteOk_ = FileUtils::writeFileAtomically(getFilePath(), text.data(), text.size());
+    const std::string path = getFilePath();
+    if (unreadable_) {
+        lastWriteOk_ = false;  // kept in memory only (the file was reported when it was read)
+        return false;
+    }
+    if (keepCorrupt_) {
+        // The corrupt file is kept beside the new one (replacing an earlier copy) for whoever wants
+        // to look into it; the new file follows at once.
+        keepCorrupt_ = false;
+        const std::string kept = path + kCorruptSuffix;
+        if (::rename(path.c_str(), kept.c_str()) == 0)
+            logInfo("settings", "corrupt settings file kept as \"%s\"", kept.c_str());
+        else if (errno != ENOENT)
+            logWarn("settings", "cannot keep the corrupt settings file as \"%s\": %s", kept.c_str(), std::strerror(errno));
+    }
+    lastWriteOk_ = FileUtils::writeFileAtomically(path, text.data(), text.size());
     if (lastWriteOk_) fileNeedsRepair_ = false;
     return lastWriteOk_;
 }

@@ -18,17 +18,21 @@ bool endsWithPath(const std::string& full, const std::string& tail) {
 }
 
 // Reverse drawing order: children after the node (z >= 0) first, from the last drawn.
-Node* searchTopDown(Node* n, const std::string& path, bool needVisible) {
+Node* searchTopDown(Node* n, const std::function<bool(Node*)>& accept, bool needVisible) {
     if (needVisible && !n->isVisible()) return nullptr;
     const auto& ch = n->getChildren();
     size_t firstNonNegative = 0;
     while (firstNonNegative < ch.size() && ch[firstNonNegative]->getLocalZOrder() < 0) ++firstNonNegative;
     for (size_t i = ch.size(); i > firstNonNegative; --i)
-        if (Node* hit = searchTopDown(ch[i - 1].get(), path, needVisible)) return hit;
-    if (!n->getName().empty() && endsWithPath(nodeNamePath(n), path)) return n;
+        if (Node* hit = searchTopDown(ch[i - 1].get(), accept, needVisible)) return hit;
+    if (accept(n)) return n;
     for (size_t i = firstNonNegative; i > 0; --i)
-        if (Node* hit = searchTopDown(ch[i - 1].get(), path, needVisible)) return hit;
+        if (Node* hit = searchTopDown(ch[i - 1].get(), accept, needVisible)) return hit;
     return nullptr;
+}
+
+std::function<bool(Node*)> pathMatcher(const std::string& path) {
+    return [&path](Node* n) { return !n->getName().empty() && endsWithPath(nodeNamePath(n), path); };
 }
 
 }  // namespace
@@ -57,12 +61,19 @@ Node* findNodeByPath(Node* root, const std::string& path) {
     // The root's own ancestors count for visibility too.
     for (const Node* p = root->getParent(); p; p = p->getParent())
         if (!p->isVisible()) return nullptr;
-    return searchTopDown(root, path, true);
+    return searchTopDown(root, pathMatcher(path), true);
 }
 
 Node* findAnyNodeByPath(Node* root, const std::string& path) {
     if (!root || path.empty()) return nullptr;
-    return searchTopDown(root, path, false);
+    return searchTopDown(root, pathMatcher(path), false);
+}
+
+Node* findVisibleNode(Node* root, const std::function<bool(Node*)>& accept) {
+    if (!root) return nullptr;
+    for (const Node* p = root->getParent(); p; p = p->getParent())
+        if (!p->isVisible()) return nullptr;
+    return searchTopDown(root, accept, true);
 }
 
 Vec2 nodeWorldCenter(const Node* node) {

@@ -7,6 +7,7 @@
 // boundary.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/Math.h"
@@ -26,6 +27,9 @@ bool isVisibleWithAncestors(const Node* node);
 Node* findNodeByPath(Node* root, const std::string& path);
 // Like findNodeByPath, but visibility does not matter.
 Node* findAnyNodeByPath(Node* root, const std::string& path);
+// The first node under root, in the same order and with the same visibility rule as
+// findNodeByPath, that `accept` takes. Null if none.
+Node* findVisibleNode(Node* root, const std::function<bool(Node*)>& accept);
 // The centre of the node's bounding box in world space.
 Vec2 nodeWorldCenter(const Node* node);
 

@@ -86,7 +86,8 @@ void HttpClient::send(HttpRequest request) {
     ++shared->pending;
     auto fired = std::make_shared<std::atomic<bool>>(false);
     auto deliver = [shared, fired, url = request.url, tag = request.tag, cb = std::move(request.callback),
-                    limits = limits_, parseJson = request.parseJson](HttpTransfer transfer) mutable {
+                    limits = limits_, parseJson = request.parseJson,
+                    prepare = std::move(request.prepare)](HttpTransfer transfer) mutable {
         if (fired->exchange(true)) return;   // a transfer is answered once
         // Judged (and parsed) where the transfer ended: the transport's thread.
         HttpResponse response = makeHttpResponse(url, tag, std::move(transfer), limits);
@@ -94,6 +95,7 @@ void HttpClient::send(HttpRequest request) {
             response.json = JsonValue::parse(response.body);
             response.jsonParsed = true;
         }
+        if (prepare && response.succeeded) prepare(response);
         auto task = [shared, cb = std::move(cb), response = std::move(response)]() {
             if (!shared->alive) return;
             --shared->pending;

@@ -42,6 +42,12 @@ struct HttpRequest {
     // Parse a successful body as JSON before the callback is posted (HttpResponse::json), so a
     // large answer costs the main thread nothing.
     bool parseJson = false;
+    // Runs once for a successful response where the transfer ended (the libcurl worker), before
+    // the callback is posted: work on the body that should cost the main thread nothing, such as
+    // decoding a picture. It runs on another thread, so it touches nothing but the response and
+    // what it captures; the callback sees what it made through a capture both share (the task
+    // queue orders the two). It may shrink the body.
+    std::function<void(HttpResponse&)> prepare = nullptr;
 };
 
 class HttpClient {

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "core/PackName.h"
+#include "particles/ParticleKeys.h"
 
 namespace petal {
 
@@ -16,10 +19,8 @@ namespace {
 
 const char* kTag = "particles";
 
-enum class Type { Real, Integer, String, Bool };
-
-struct Entry {
-    Type type;
+// Where the value of a key goes.
+struct Target {
     float* real = nullptr;
     int* integer = nullptr;
     std::string* string = nullptr;
@@ -39,6 +40,8 @@ bool parseNumber(const char* text, bool integer, double& out) {
     while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
     return *end == '\0' && std::isfinite(out);
 }
+
+static_assert(findParticleKey("maxParticles")->range.max == kMaxParticlesLimit);
 
 }  // namespace
 
@@ -61,56 +64,56 @@ std::optional<ParticleConfig> parseParticleConfig(const std::string& text, const
     bool hasRate = false;
     float rate = 0;
     float finishR = 1, finishG = 1, finishB = 1, finishA = 0;
-    const std::map<std::string, Entry> keys = {
-        {"emitterType", {Type::Integer, nullptr, &emitterType}},
-        {"maxParticles", {Type::Integer, nullptr, &c.maxParticles}},
-        {"duration", {Type::Real, &c.duration}},
-        {"emissionRate", {Type::Real, &rate}},
-        {"particleLifespan", {Type::Real, &c.life}},
-        {"particleLifespanVariance", {Type::Real, &c.lifeVar}},
-        {"angle", {Type::Real, &c.angle}},
-        {"angleVariance", {Type::Real, &c.angleVar}},
-        {"speed", {Type::Real, &c.speed}},
-        {"speedVariance", {Type::Real, &c.speedVar}},
-        {"gravityx", {Type::Real, &c.gravity.x}},
-        {"gravityy", {Type::Real, &c.gravity.y}},
-        {"radialAcceleration", {Type::Real, &c.radialAccel}},
-        {"radialAccelVariance", {Type::Real, &c.radialAccelVar}},
-        {"tangentialAcceleration", {Type::Real, &c.tangentialAccel}},
-        {"tangentialAccelVariance", {Type::Real, &c.tangentialAccelVar}},
-        {"maxRadius", {Type::Real, &c.maxRadius}},
-        {"maxRadiusVariance", {Type::Real, &c.maxRadiusVar}},
-        {"minRadius", {Type::Real, &c.minRadius}},
-        {"rotatePerSecond", {Type::Real, &c.rotatePerSecond}},
-        {"rotatePerSecondVariance", {Type::Real, &c.rotatePerSecondVar}},
-        {"sourcePositionVariancex", {Type::Real, &c.posVar.x}},
-        {"sourcePositionVariancey", {Type::Real, &c.posVar.y}},
-        {"startParticleSize", {Type::Real, &c.startSize}},
-        {"startParticleSizeVariance", {Type::Real, &c.startSizeVar}},
-        {"finishParticleSize", {Type::Real, &c.endSize}},
-        {"finishParticleSizeVariance", {Type::Real, &c.endSizeVar}},
-        {"rotationStart", {Type::Real, &c.startSpin}},
-        {"rotationStartVariance", {Type::Real, &c.startSpinVar}},
-        {"rotationEnd", {Type::Real, &c.endSpin}},
-        {"rotationEndVariance", {Type::Real, &c.endSpinVar}},
-        {"startColorRed", {Type::Real, &c.startColor.r}},
-        {"startColorGreen", {Type::Real, &c.startColor.g}},
-        {"startColorBlue", {Type::Real, &c.startColor.b}},
-        {"startColorAlpha", {Type::Real, &c.startColor.a}},
-        {"startColorVarianceRed", {Type::Real, &c.startColorVar.r}},
-        {"startColorVarianceGreen", {Type::Real, &c.startColorVar.g}},
-        {"startColorVarianceBlue", {Type::Real, &c.startColorVar.b}},
-        {"startColorVarianceAlpha", {Type::Real, &c.startColorVar.a}},
-        {"finishColorRed", {Type::Real, &finishR}},
-        {"finishColorGreen", {Type::Real, &finishG}},
-        {"finishColorBlue", {Type::Real, &finishB}},
-        {"finishColorAlpha", {Type::Real, &finishA}},
-        {"finishColorVarianceRed", {Type::Real, &c.endColorVar.r}},
-        {"finishColorVarianceGreen", {Type::Real, &c.endColorVar.g}},
-        {"finishColorVarianceBlue", {Type::Real, &c.endColorVar.b}},
-        {"finishColorVarianceAlpha", {Type::Real, &c.endColorVar.a}},
-        {"blendAdditive", {Type::Bool, nullptr, nullptr, nullptr, &c.additive}},
-        {"textureFileName", {Type::String, nullptr, nullptr, &c.textureFile}},
+    const std::map<std::string_view, Target> keys = {
+        {"emitterType", {nullptr, &emitterType}},
+        {"maxParticles", {nullptr, &c.maxParticles}},
+        {"duration", {&c.duration}},
+        {"emissionRate", {&rate}},
+        {"particleLifespan", {&c.life}},
+        {"particleLifespanVariance", {&c.lifeVar}},
+        {"angle", {&c.angle}},
+        {"angleVariance", {&c.angleVar}},
+        {"speed", {&c.speed}},
+        {"speedVariance", {&c.speedVar}},
+        {"gravityx", {&c.gravity.x}},
+        {"gravityy", {&c.gravity.y}},
+        {"radialAcceleration", {&c.radialAccel}},
+        {"radialAccelVariance", {&c.radialAccelVar}},
+        {"tangentialAcceleration", {&c.tangentialAccel}},
+        {"tangentialAccelVariance", {&c.tangentialAccelVar}},
+        {"maxRadius", {&c.maxRadius}},
+        {"maxRadiusVariance", {&c.maxRadiusVar}},
+        {"minRadius", {&c.minRadius}},
+        {"rotatePerSecond", {&c.rotatePerSecond}},
+        {"rotatePerSecondVariance", {&c.rotatePerSecondVar}},
+        {"sourcePositionVariancex", {&c.posVar.x}},
+        {"sourcePositionVariancey", {&c.posVar.y}},
+        {"startParticleSize", {&c.startSize}},
+        {"startParticleSizeVariance", {&c.startSizeVar}},
+        {"finishParticleSize", {&c.endSize}},
+        {"finishParticleSizeVariance", {&c.endSizeVar}},
+        {"rotationStart", {&c.startSpin}},
+        {"rotationStartVariance", {&c.startSpinVar}},
+        {"rotationEnd", {&c.endSpin}},
+        {"rotationEndVariance", {&c.endSpinVar}},
+        {"startColorRed", {&c.startColor.r}},
+        {"startColorGreen", {&c.startColor.g}},
+        {"startColorBlue", {&c.startColor.b}},
+        {"startColorAlpha", {&c.startColor.a}},
+        {"startColorVarianceRed", {&c.startColorVar.r}},
+        {"startColorVarianceGreen", {&c.startColorVar.g}},
+        {"startColorVarianceBlue", {&c.startColorVar.b}},
+        {"startColorVarianceAlpha", {&c.startColorVar.a}},
+        {"finishColorRed", {&finishR}},
+        {"finishColorGreen", {&finishG}},
+        {"finishColorBlue", {&finishB}},
+        {"finishColorAlpha", {&finishA}},
+        {"finishColorVarianceRed", {&c.endColorVar.r}},
+        {"finishColorVarianceGreen", {&c.endColorVar.g}},
+        {"finishColorVarianceBlue", {&c.endColorVar.b}},
+        {"finishColorVarianceAlpha", {&c.endColorVar.a}},
+        {"blendAdditive", {nullptr, nullptr, nullptr, &c.additive}},
+        {"textureFileName", {nullptr, nullptr, &c.textureFile}},
     };
 
     for (pugi::xml_node k = dict.first_child(); k; k = k.next_sibling()) {
@@ -127,34 +130,45 @@ std::optional<ParticleConfig> parseParticleConfig(const std::string& text, const
             return std::nullopt;
         }
         k = v;  // the value is consumed with its key
-        auto it = keys.find(key);
-        if (it == keys.end()) continue;  // unknown keys are ignored
-        const Entry& e = it->second;
+        const ParticleKey* spec = findParticleKey(key);
+        auto target = spec ? keys.find(spec->name) : keys.end();
+        if (target == keys.end()) continue;  // unknown keys are ignored
+        const Target& t = target->second;
         const char* vn = v.name();
         bool ok = false;
-        switch (e.type) {
-            case Type::Real:
-            case Type::Integer: {
-                bool integer = e.type == Type::Integer;
+        switch (spec->type) {
+            case ParticleValue::Real:
+            case ParticleValue::Integer: {
+                bool integer = spec->type == ParticleValue::Integer;
                 double d = 0;
                 ok = std::strcmp(vn, integer ? "integer" : "real") == 0 && parseNumber(v.child_value(), integer, d);
-                if (ok && integer) {
-                    ok = d >= -2147483647.0 && d <= 2147483647.0;
-                    if (ok) *e.integer = int(d);
-                } else if (ok) {
-                    ok = std::fabs(d) <= 3.0e38;
-                    if (ok) *e.real = float(d);
+                if (!ok) break;
+                if (!spec->range.contains(d)) {
+                    // Refused like a wrong type, but only this key: the emitter keeps its default.
+                    logError(kTag, "particle file %s: key %s must lie in %s; default kept", name.c_str(),
+                             key.c_str(), spec->range.describe().c_str());
+                    continue;
                 }
-                if (ok && e.real == &rate) hasRate = true;
+                if (integer)
+                    *t.integer = int(d);
+                else
+                    *t.real = float(d);
+                if (t.real == &rate) hasRate = true;
                 break;
             }
-            case Type::String:
+            case ParticleValue::String:
                 ok = std::strcmp(vn, "string") == 0;
-                if (ok) *e.string = v.child_value();
+                if (!ok) break;
+                if (const char* problem = packNameProblem(v.child_value())) {
+                    logError(kTag, "particle file %s: key %s \"%s\" %s; left out, the particles have no picture",
+                             name.c_str(), key.c_str(), v.child_value(), problem);
+                    continue;
+                }
+                *t.string = v.child_value();
                 break;
-            case Type::Bool:
+            case ParticleValue::Bool:
                 ok = std::strcmp(vn, "true") == 0 || std::strcmp(vn, "false") == 0;
-                if (ok) *e.boolean = std::strcmp(vn, "true") == 0;
+                if (ok) *t.boolean = std::strcmp(vn, "true") == 0;
                 break;
         }
         if (!ok) {
@@ -163,21 +177,12 @@ std::optional<ParticleConfig> parseParticleConfig(const std::string& text, const
         }
     }
 
-    if (emitterType != 0 && emitterType != 1) {
-        logError(kTag, "particle file %s: key emitterType must be 0 or 1", name.c_str());
-        return std::nullopt;
-    }
-    if (c.maxParticles < 0 || c.maxParticles > kMaxParticlesLimit) {
-        logError(kTag, "particle file %s: key maxParticles must be within 0..%d", name.c_str(), kMaxParticlesLimit);
-        return std::nullopt;
-    }
     c.mode = emitterType == 1 ? ParticleConfig::Mode::Radial : ParticleConfig::Mode::Gravity;
     c.endColor = Color4F{finishR, finishG, finishB, finishA};
     if (hasRate)
         c.emissionRate = rate;
     else
         c.emissionRate = c.life > 0 ? float(c.maxParticles) / c.life : float(c.maxParticles);
-    if (c.emissionRate < 0) c.emissionRate = 0;
     return c;
 }
 

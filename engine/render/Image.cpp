@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -193,6 +195,57 @@ bool Image::decode(const uint8_t* data, size_t len, const char* what) {
     pixels_ = std::move(px);
     ++generation_;
     return true;
+}
+
+bool Image::readSize(const uint8_t* data, size_t len, int& width, int& height) {
+    Format fmt = Format::Unknown;
+    uint32_t w = 0, h = 0;
+    if (!data || !sniff(data, len, fmt, w, h) || w > 0x7fffffffu || h > 0x7fffffffu) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+RefPtr<Image> Image::scaledToFit(int maxSide) const {
+    if (width_ <= 0 || height_ <= 0 || maxSide < 1) return nullptr;
+    if (width_ <= maxSide && height_ <= maxSide) return clone();
+    const double scale = double(maxSide) / double(width_ > height_ ? width_ : height_);
+    const int tw = std::clamp(int(std::lround(width_ * scale)), 1, maxSide);
+    const int th = std::clamp(int(std::lround(height_ * scale)), 1, maxSide);
+    auto out = create(tw, th);
+    if (!out) return nullptr;
+    // Source columns and rows of each new pixel: [x0, x1) with x0 = tx * w / tw, so the blocks
+    // tile the picture without gaps or overlaps.
+    std::vector<int> colStart(size_t(tw) + 1);
+    for (int tx = 0; tx <= tw; ++tx) colStart[size_t(tx)] = int(int64_t(tx) * width_ / tw);
+    std::vector<uint64_t> sums(size_t(tw) * 4);   // per new column: alpha-weighted r, g, b and alpha
+    for (int ty = 0; ty < th; ++ty) {
+        const int y0 = int(int64_t(ty) * height_ / th), y1 = int(int64_t(ty + 1) * height_ / th);
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = pixelAt(0, y);
+            for (int tx = 0; tx < tw; ++tx) {
+                uint64_t* s = &sums[size_t(tx) * 4];
+                for (int x = colStart[size_t(tx)]; x < colStart[size_t(tx) + 1]; ++x) {
+                    const uint8_t* p = row + size_t(x) * 4;
+                    s[0] += uint64_t(p[0]) * p[3];
+                    s[1] += uint64_t(p[1]) * p[3];
+                    s[2] += uint64_t(p[2]) * p[3];
+                    s[3] += p[3];
+                }
+            }
+        }
+        uint8_t* dst = out->getData() + size_t(ty) * size_t(tw) * 4;
+        for (int tx = 0; tx < tw; ++tx) {
+            const uint64_t* s = &sums[size_t(tx) * 4];
+            const uint64_t count = uint64_t(colStart[size_t(tx) + 1] - colStart[size_t(tx)]) * uint64_t(y1 - y0);
+            uint8_t* d = dst + size_t(tx) * 4;
+            if (s[3] == 0 || count == 0) continue;   // wholly transparent: stays (0, 0, 0, 0)
+            for (int c = 0; c < 3; ++c) d[c] = uint8_t((s[c] + s[3] / 2) / s[3]);
+            d[3] = uint8_t((s[3] + count / 2) / count);
+        }
+    }
+    return out;
 }
 
 RefPtr<Image> Image::clone() const {

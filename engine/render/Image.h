@@ -32,6 +32,10 @@ public:
     // from several threads at once.
     static RefPtr<Image> decodeQuietly(const uint8_t* data, size_t len);
 
+    // The size a PNG or JPEG header gives, read without decoding (the checks the decoder makes
+    // first); false when the header is not understood. Thread-safe.
+    static bool readSize(const uint8_t* data, size_t len, int& width, int& height);
+
     // Reloads this very object from a file; on failure the picture is left unchanged.
     bool initWithFile(const std::string& path);
     bool initWithMemory(const uint8_t* data, size_t len, const char* what = "");
@@ -46,6 +50,11 @@ public:
 
     // A deep copy.
     RefPtr<Image> clone() const;
+    // A copy no larger than maxSide a side, keeping the shape (each side at least 1 pixel): every
+    // new pixel averages the block of old ones it covers, weighted by their alpha so transparent
+    // pixels lend no colour. A picture that fits is cloned. Null for an empty picture or a
+    // maxSide below 1. Thread-safe.
+    RefPtr<Image> scaledToFit(int maxSide) const;
 
     bool saveToPNG(const std::string& path) const;
     // The picture as PNG bytes with alpha; empty on failure.

@@ -115,6 +115,13 @@ bool TextureCache::reloadTexture(const std::string& path) {
     return true;
 }
 
+std::vector<std::string> TextureCache::keys() const {
+    std::vector<std::string> out;
+    out.reserve(textures_.size());
+    for (const auto& entry : textures_) out.push_back(entry.first);
+    return out;
+}
+
 void TextureCache::purgeUnused() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->refCount() == 1)

@@ -29,6 +29,9 @@ public:
     RefPtr<Texture> getTextureForKey(const std::string& path) const;
     // Reloads the picture of a cached path into its texture (same object).
     bool reloadTexture(const std::string& path);
+    // The paths cached (in no particular order), and forgetting one (the next addImage loads it).
+    std::vector<std::string> keys() const;
+    void removeTextureForKey(const std::string& path) { textures_.erase(path); }
 
     // Drops every entry that only the cache still holds.
     void purgeUnused();

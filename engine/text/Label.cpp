@@ -17,6 +17,15 @@ std::string& defaultFont() {
 // Small enough that making one picture is a few milliseconds, so a piece scrolled into view (or made
 // ahead of it) costs one frame little.
 constexpr int kChunkHeight = 512;
+// Wrap widths beyond this are no wrapping in practice (a line would be far wider than any picture).
+constexpr float kMaxWrapWidth = 1 << 20;
+constexpr float kMaxFontPixels = 4096;
+
+// Whole pixels of a size a label is given, in [0, limit]: NaN and negative sizes give 0. Sizes are
+// clamped as floats, before the conversion, so that no size overflows an int.
+int pixelsDown(float v, float limit) { return v > 0 ? int(std::floor(std::min(v, limit))) : 0; }
+int pixelsUp(float v, float limit) { return v > 0 ? int(std::ceil(std::min(v, limit))) : 0; }
+int pixelsNearest(float v, float limit) { return v > 0 ? int(std::lround(std::min(v, limit))) : 0; }
 }  // namespace
 
 void Label::setDefaultFontPath(const std::string& path) { defaultFont() = path; }
@@ -86,14 +95,12 @@ void Label::setFontPath(const std::string& path) {
     relayout();
 }
 
-void Label::setLayoutBudget(float milliseconds) {
-    layoutBudget_ = std::isfinite(milliseconds) ? std::max(0.0f, milliseconds) : 0.0f;
-}
+size_t Label::sliceBytes() const { return layoutBudget_ > 0 ? layoutBudget_ : TextLayouter::kWholeText; }
 
 void Label::relayout() {
-    int px = int(std::lround(fontSize_));
-    layouter_ = TextLayouter(text_, fontPath_, px, int(std::floor(width_)), layout_);
-    layouter_.step(layout_, layoutBudget_ > 0 ? double(layoutBudget_) : -1.0);
+    int px = pixelsNearest(fontSize_, kMaxFontPixels);
+    layouter_ = TextLayouter(text_, fontPath_, px, pixelsDown(width_, kMaxWrapWidth), layout_);
+    layouter_.step(layout_, sliceBytes());
     if (!layouter_.done()) scheduleUpdate();
     fitContent();
     dirty_ = true;
@@ -111,11 +118,12 @@ void Label::update(float) {
         return;
     }
     size_t before = layout_.lines.size();
-    layouter_.step(layout_, layoutBudget_ > 0 ? double(layoutBudget_) : -1.0);
+    layouter_.step(layout_, sliceBytes());
     if (layouter_.done()) unscheduleUpdate();
     if (layout_.lines.size() == before) return;
     fitContent();
-    if (width_ <= 0 && int(std::ceil(float(layout_.width))) != boxWidth_) dirty_ = true;  // the pictures widen
+    if (width_ <= 0 && pixelsUp(float(layout_.width), float(Image::kMaxDimension)) != boxWidth_)
+        dirty_ = true;  // the pictures widen
     if (!dirty_) addChunks();
     if (layoutListener_) {
         auto listener = layoutListener_;  // the listener may replace itself
@@ -126,7 +134,7 @@ void Label::update(float) {
 void Label::rasterize() {
     dirty_ = false;
     chunks_.clear();
-    boxWidth_ = std::min(Image::kMaxDimension, int(std::ceil(width_ > 0 ? width_ : float(layout_.width))));
+    boxWidth_ = pixelsUp(width_ > 0 ? width_ : float(layout_.width), float(Image::kMaxDimension));
     addChunks();
 }
 
@@ -153,7 +161,7 @@ void Label::addChunks() {
 
 void Label::rasterizeChunk(Chunk& chunk) {
     chunk.tried = true;
-    int px = int(std::lround(fontSize_));
+    int px = pixelsNearest(fontSize_, kMaxFontPixels);
     RefPtr<Image> img = rasterizeText(layout_, chunk.first, chunk.last, fontPath_, px, boxWidth_, align_, textColor_);
     if (img) chunk.texture = Texture::create(*img);
 }

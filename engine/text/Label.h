@@ -6,9 +6,10 @@
 // picture back once it is more than one target height away, so a long text scrolled through a
 // view holds only the few pictures near the screen. A piece that only comes near the target is
 // made ahead of time, one a frame, so scrolling into it finds it ready.
-// With a layout budget a long text is laid out a slice at a time: setString lays out what fits in
-// the budget, and each frame after it the next slice, until the whole text is there; the content
-// height grows with it.
+// With a layout budget a long text is laid out a slice at a time: setString lays out the first
+// slice (the lines of the budget's bytes of text), and each frame after it the next slice,
+// until the whole text is there; the content height grows with it. The budget counts bytes, so a
+// text grows by the same slices on every machine.
 #pragma once
 
 #include <functional>
@@ -55,9 +56,10 @@ public:
     size_t getLineCount() const { return layout_.lines.size(); }
     const TextLayout& getLayout() const { return layout_; }
 
-    // Milliseconds of layout work per frame (0, the default: a new text is laid out at once).
-    void setLayoutBudget(float milliseconds);
-    float getLayoutBudget() const { return layoutBudget_; }
+    // Bytes of text laid out per frame (0, the default: a new text is laid out at once); a slice adds
+    // at least one line.
+    void setLayoutBudget(size_t bytesPerFrame) { layoutBudget_ = bytesPerFrame; }
+    size_t getLayoutBudget() const { return layoutBudget_; }
     // False while a text laid out in slices is still growing.
     bool isLayoutComplete() const { return layouter_.done(); }
     // Called after every later slice that added lines (the content size is updated by then).
@@ -71,6 +73,7 @@ public:
 
 private:
     void relayout();
+    size_t sliceBytes() const;
     void fitContent();
     void rasterize();
     void addChunks();
@@ -84,7 +87,7 @@ private:
     std::string fontPath_;
     TextLayout layout_;
     TextLayouter layouter_;
-    float layoutBudget_ = 0;
+    size_t layoutBudget_ = 0;
     std::function<void(Label*)> layoutListener_;
     // A piece of the text: lines [first, last), drawn from one picture made when the piece first
     // meets the target and dropped again when it is far from it.

@@ -4,12 +4,12 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -129,7 +129,7 @@ FontCache& fonts() {
 }
 
 // Decodes one UTF-8 sequence at s[i]; returns its length (1 for a malformed byte).
-size_t utf8Next(const std::string& s, size_t i, uint32_t& cp) {
+size_t utf8Next(std::string_view s, size_t i, uint32_t& cp) {
     auto c = static_cast<unsigned char>(s[i]);
     size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
     if (i + len > s.size()) len = 1;
@@ -181,7 +181,7 @@ std::string rtrimSpaces(const std::string& s) {
 class AdvanceCache {
 public:
     explicit AdvanceCache(TTF_Font* font) : font_(font) {}
-    int64_t of(const std::string& s) {
+    int64_t of(std::string_view s) {
         int64_t w = 0;
         for (size_t i = 0; i < s.size();) {
             uint32_t cp;
@@ -243,6 +243,13 @@ size_t unitEnd(const std::string& s, size_t pos, size_t stop) {
 // any line (its start alone is) and is broken between characters as it is read.
 constexpr size_t kUnitLook = 16 * 1024;
 
+// A wrapped line holds at most this many bytes a pixel of its width (and a few more): a glyph one
+// pixel wide is four bytes at most, so only characters that take no room (zero-width spaces,
+// combining marks piled up) reach it. Without it a text of a million such characters would be one
+// line, measured and drawn whole in one frame.
+constexpr size_t kLineBytesPerPixel = 4;
+constexpr size_t kLineBytesExtra = 64;
+
 }  // namespace
 
 struct TextLayouter::State {
@@ -250,6 +257,7 @@ struct TextLayouter::State {
     TTF_Font* font = nullptr;
     int maxWidth = 0;
     int sureFit = 0;  // below this advance estimate a candidate surely fits (one em of room)
+    size_t maxLineBytes = SIZE_MAX;  // wrapped lines: see kLineBytesPerPixel
     std::unique_ptr<AdvanceCache> advances;
     size_t pos = 0;                          // next byte to read
     size_t paraEnd = std::string::npos;      // the current paragraph's "\n" (or the end); npos: between paragraphs
@@ -264,7 +272,15 @@ struct TextLayouter::State {
     // Far over the line an estimate surely does not fit either (kerning takes a few percent off a
     // text's advances, never half), so a huge word is not measured whole.
     bool surelyTooWide(int64_t estimate) const { return estimate > 2 * int64_t(maxWidth) + 4 * int64_t(maxWidth - sureFit); }
+    // Whether the line with `piece` added fits; the candidate is only made when it must be measured.
+    bool fitsWith(std::string_view piece, int64_t estimate) const {
+        if (line.size() + piece.size() > maxLineBytes) return false;
+        if (estimate <= sureFit) return true;
+        if (surelyTooWide(estimate)) return false;
+        return measure(font, rtrimSpaces(line + std::string(piece))) <= maxWidth;
+    }
     bool fits(const std::string& candidate, int64_t estimate) const {
+        if (candidate.size() > maxLineBytes) return false;
         if (estimate <= sureFit) return true;
         if (surelyTooWide(estimate)) return false;
         return measure(font, rtrimSpaces(candidate)) <= maxWidth;
@@ -316,14 +332,10 @@ struct TextLayouter::State {
                 return;
             }
             splitPrev = cp;
-            std::string piece = text.substr(pos, len);
+            std::string_view piece(text.data() + pos, len);
             int64_t pieceEstimate = advances->of(piece);
-            std::string next = line + piece;
-            if (!line.empty() && !fits(next, lineEstimate + pieceEstimate)) {
-                flush(out);
-                next = piece;
-            }
-            line = std::move(next);
+            if (!line.empty() && !fitsWith(piece, lineEstimate + pieceEstimate)) flush(out);
+            line += piece;
             lineEstimate += pieceEstimate;
             pos += len;
             return;
@@ -335,8 +347,9 @@ struct TextLayouter::State {
         }
         size_t end = unitEnd(text, pos, std::min(paraStop, pos + kUnitLook));
         if (end == pos + kUnitLook && end < paraStop) {
-            // A very long word: if its start alone is far too wide, it is broken as it is read.
-            if (surelyTooWide(advances->of(text.substr(pos, end - pos)))) {
+            // A very long word: if its start alone is far too wide (or holds more bytes than a line
+            // may), it is broken as it is read.
+            if (kUnitLook > maxLineBytes || surelyTooWide(advances->of(std::string_view(text).substr(pos, end - pos)))) {
                 if (!line.empty()) flush(out);
                 startSplitting();
                 return;
@@ -381,6 +394,7 @@ TextLayouter::TextLayouter(const std::string& utf8, const std::string& fontPath,
     state_->font = font;
     state_->maxWidth = maxWidth;
     state_->sureFit = maxWidth - std::max(TTF_FontHeight(font), 1);
+    if (maxWidth > 0) state_->maxLineBytes = size_t(maxWidth) * kLineBytesPerPixel + kLineBytesExtra;
     state_->advances = std::make_unique<AdvanceCache>(font);
     state_->finished = false;
 }
@@ -389,18 +403,14 @@ bool TextLayouter::done() const { return !state_ || state_->finished; }
 
 size_t TextLayouter::bytesRead() const { return state_ ? state_->pos : 0; }
 
-bool TextLayouter::step(TextLayout& layout, double budgetMs) {
+bool TextLayouter::step(TextLayout& layout, size_t budgetBytes) {
     if (done()) return true;
-    using Clock = std::chrono::steady_clock;
-    const bool timed = budgetMs >= 0 && std::isfinite(budgetMs);
-    const Clock::time_point deadline =
-        timed ? Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(budgetMs))
-              : Clock::time_point::max();
+    const size_t start = state_->pos;
     size_t before = layout.lines.size();
     // At least one line is added by every step, so a step always makes progress.
     while (!state_->finished) {
         state_->advance(layout);
-        if (timed && layout.lines.size() > before && Clock::now() >= deadline) break;
+        if (layout.lines.size() > before && state_->pos - start >= budgetBytes) break;
     }
     layout.height = int(layout.lines.size()) * layout.lineHeight;
     if (state_->finished) state_.reset();
@@ -410,7 +420,7 @@ bool TextLayouter::step(TextLayout& layout, double budgetMs) {
 TextLayout layoutText(const std::string& utf8, const std::string& fontPath, int fontSize, int maxWidth) {
     TextLayout layout;
     TextLayouter layouter(utf8, fontPath, fontSize, maxWidth, layout);
-    layouter.step(layout, -1);
+    layouter.step(layout, TextLayouter::kWholeText);
     return layout;
 }
 

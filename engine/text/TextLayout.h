@@ -2,6 +2,8 @@
 // characters for Chinese and other CJK text), measuring and rasterising into pictures.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +34,9 @@ struct TextLayout {
 };
 
 // Lays a text out a piece at a time, so that a long text can be spread over several frames: each
-// step() appends lines to the layout until a time budget is spent. The lines are those layoutText
-// makes. The layouter keeps its own copy of the text.
+// step() appends lines to the layout until it has read a budget of bytes of the text. The work is
+// counted in bytes, not time, so a text takes the same steps on every machine. The lines are those
+// layoutText makes. The layouter keeps its own copy of the text.
 class TextLayouter {
 public:
     TextLayouter();
@@ -43,9 +46,11 @@ public:
     TextLayouter(TextLayouter&&) noexcept;
     TextLayouter& operator=(TextLayouter&&) noexcept;
 
-    // Adds lines until budgetMs milliseconds have passed (at least one line; a negative budget: to the
-    // end). Returns true once the whole text is laid out.
-    bool step(TextLayout& layout, double budgetMs);
+    static constexpr size_t kWholeText = SIZE_MAX;
+    // Reads on until it has read budgetBytes more of the text and added at least one line (a line
+    // it is in the middle of is finished by the next step; kWholeText: to the end). Returns true
+    // once the whole text is laid out.
+    bool step(TextLayout& layout, size_t budgetBytes);
     bool done() const;
     // How far into the text the lines reach (bytes).
     size_t bytesRead() const;

@@ -9,12 +9,15 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Log.h"
+#include "core/PackName.h"
+#include "ui/LayoutRanges.h"
 
 namespace petal {
 
 namespace {
 
 using json = nlohmann::json;
+namespace range = layout_range;
 
 constexpr const char* kTag = "layout";
 
@@ -28,8 +31,11 @@ private:
     void nodeError(const std::string& path, const std::string& reason) {
         logError(kTag, "%s: %s: %s", file_.c_str(), path.c_str(), reason.c_str());
     }
-    void memberError(const std::string& path, const char* member, const char* expected) {
+    void memberError(const std::string& path, const char* member, const std::string& expected) {
         nodeError(path, std::string("member \"") + member + "\" " + expected + "; default kept");
+    }
+    void rangeError(const std::string& path, const char* member, const NumberRange& r, bool each = false) {
+        memberError(path, member, "must lie in " + r.describe() + (each ? " (each number)" : ""));
     }
     void fileError(const std::string& reason) { logError(kTag, "%s: %s", file_.c_str(), reason.c_str()); }
 
@@ -43,12 +49,15 @@ private:
     void readString(const json& obj, const char* key, const std::string& path, std::string& out);
     void readBool(const json& obj, const char* key, const std::string& path, bool& out);
     void readInt(const json& obj, const char* key, const std::string& path, int& out);
-    void readNumber(const json& obj, const char* key, const std::string& path, float& out);
+    // Numbers outside their range are logged and leave `out` alone too.
+    void readNumber(const json& obj, const char* key, const std::string& path, const NumberRange& r, float& out);
     void readByte(const json& obj, const char* key, const std::string& path, uint8_t& out);
-    void readPair(const json& obj, const char* key, const std::string& path, float out[2]);
-    void readOptionalPair(const json& obj, const char* key, const std::string& path,
+    void readPair(const json& obj, const char* key, const std::string& path, const NumberRange& r, float out[2]);
+    void readOptionalPair(const json& obj, const char* key, const std::string& path, const NumberRange& r,
                           std::optional<std::array<float, 2>>& out);
     void readScale(const json& obj, const char* key, const std::string& path, float out[2]);
+    // A name of another file of the pack: refused (logged, `out` left alone) when it could leave the pack.
+    void readPackName(const json& obj, const char* key, const std::string& path, const char* what, std::string& out);
     void readColor(const json& obj, const char* key, const std::string& path, uint8_t out[3]);
 
     const std::string& file_;
@@ -95,6 +104,11 @@ bool toPair(const json& v, float out[2]) {
     return true;
 }
 
+// Every float read from a file is the double of the JSON rounded once, so the range is checked on
+// the float itself: a value that rounds onto a bound is inside.
+bool inRange(const NumberRange& r, float v) { return r.contains(double(v)); }
+bool inRange(const NumberRange& r, const float v[2]) { return inRange(r, v[0]) && inRange(r, v[1]); }
+
 // The value a table gives to `name`; false (and `out` untouched) when the table has no such name.
 template <class E, size_t N>
 bool byName(const std::pair<const char*, E> (&table)[N], const std::string& name, E& out) {
@@ -134,11 +148,13 @@ void Parser::readInt(const json& obj, const char* key, const std::string& path, 
     out = i;
 }
 
-void Parser::readNumber(const json& obj, const char* key, const std::string& path, float& out) {
+void Parser::readNumber(const json& obj, const char* key, const std::string& path, const NumberRange& r,
+                        float& out) {
     const json* v = member(obj, key);
     if (!v) return;
     float f;
     if (!toFloat(*v, f)) return memberError(path, key, "must be a number");
+    if (!inRange(r, f)) return rangeError(path, key, r);
     out = f;
 }
 
@@ -150,30 +166,50 @@ void Parser::readByte(const json& obj, const char* key, const std::string& path,
     out = static_cast<uint8_t>(i);
 }
 
-void Parser::readPair(const json& obj, const char* key, const std::string& path, float out[2]) {
+void Parser::readPair(const json& obj, const char* key, const std::string& path, const NumberRange& r,
+                      float out[2]) {
     const json* v = member(obj, key);
     if (!v) return;
-    if (!toPair(*v, out)) memberError(path, key, "must be an array of two numbers");
+    float p[2];
+    if (!toPair(*v, p)) return memberError(path, key, "must be an array of two numbers");
+    if (!inRange(r, p)) return rangeError(path, key, r, true);
+    out[0] = p[0];
+    out[1] = p[1];
 }
 
-void Parser::readOptionalPair(const json& obj, const char* key, const std::string& path,
+void Parser::readOptionalPair(const json& obj, const char* key, const std::string& path, const NumberRange& r,
                               std::optional<std::array<float, 2>>& out) {
     const json* v = member(obj, key);
     if (!v) return;
     float p[2];
     if (!toPair(*v, p)) return memberError(path, key, "must be an array of two numbers");
+    if (!inRange(r, p)) return rangeError(path, key, r, true);
     out = std::array<float, 2>{p[0], p[1]};
 }
 
 void Parser::readScale(const json& obj, const char* key, const std::string& path, float out[2]) {
     const json* v = member(obj, key);
     if (!v) return;
-    float f;
-    if (toFloat(*v, f)) {
-        out[0] = out[1] = f;
-        return;
+    float p[2];
+    if (toFloat(*v, p[0])) {
+        p[1] = p[0];
+    } else if (!toPair(*v, p)) {
+        return memberError(path, key, "must be a number or an array of two numbers");
     }
-    if (!toPair(*v, out)) memberError(path, key, "must be a number or an array of two numbers");
+    if (!inRange(range::kScale, p)) return rangeError(path, key, range::kScale, true);
+    out[0] = p[0];
+    out[1] = p[1];
+}
+
+void Parser::readPackName(const json& obj, const char* key, const std::string& path, const char* what,
+                          std::string& out) {
+    std::string name;
+    readString(obj, key, path, name);
+    if (const char* problem = packNameProblem(name)) {
+        return nodeError(path, std::string(what) + " \"" + name + "\" " + problem +
+                                   "; refused, a name must stay inside the pack");
+    }
+    out = std::move(name);
 }
 
 void Parser::readColor(const json& obj, const char* key, const std::string& path, uint8_t out[3]) {
@@ -221,15 +257,11 @@ bool Parser::parseNode(const json& j, const std::string& path, int depth, Layout
 
     readString(j, "name", path, out.name);
     readInt(j, "tag", path, out.tag);
-    readPair(j, "position", path, out.position);
-    readOptionalPair(j, "anchor", path, out.anchor);
-    readOptionalPair(j, "size", path, out.size);
-    if (out.size && ((*out.size)[0] < 0 || (*out.size)[1] < 0)) {
-        memberError(path, "size", "must not be negative");
-        out.size.reset();
-    }
+    readPair(j, "position", path, range::kPosition, out.position);
+    readOptionalPair(j, "anchor", path, range::kAnchor, out.anchor);
+    readOptionalPair(j, "size", path, range::kSize, out.size);
     readScale(j, "scale", path, out.scale);
-    readNumber(j, "rotation", path, out.rotation);
+    readNumber(j, "rotation", path, range::kRotation, out.rotation);
     readByte(j, "opacity", path, out.opacity);
     readBool(j, "visible", path, out.visible);
     readColor(j, "color", path, out.color);
@@ -237,27 +269,15 @@ bool Parser::parseNode(const json& j, const std::string& path, int depth, Layout
 
     switch (out.kind) {
     case LayoutNodeKind::Sprite:
-        readString(j, "picture", path, out.picture);
+        readPackName(j, "picture", path, "picture", out.picture);
         readBool(j, "flip_x", path, out.flipX);
         readBool(j, "flip_y", path, out.flipY);
         break;
     case LayoutNodeKind::Text: {
         readString(j, "text", path, out.text);
-        float fontSize = out.fontSize;
-        readNumber(j, "font_size", path, fontSize);
-        if (fontSize > 0 && fontSize <= 1024) {
-            out.fontSize = fontSize;
-        } else {
-            memberError(path, "font_size", "must lie in (0, 1024]");
-        }
+        readNumber(j, "font_size", path, range::kFontSize, out.fontSize);
         readColor(j, "text_color", path, out.textColor);
-        float width = out.width;
-        readNumber(j, "width", path, width);
-        if (width >= 0) {
-            out.width = width;
-        } else {
-            memberError(path, "width", "must not be negative");
-        }
+        readNumber(j, "width", path, range::kSize, out.width);
         std::string align;
         readString(j, "align", path, align);
         if (align == "left") {
@@ -271,10 +291,15 @@ bool Parser::parseNode(const json& j, const std::string& path, int depth, Layout
         }
         break;
     }
-    case LayoutNodeKind::Particle:
-        readString(j, "file", path, out.file);
-        if (out.file.empty()) nodeError(path, "particle node without \"file\"; it stays empty");
+    case LayoutNodeKind::Particle: {
+        const json* file = member(j, "file");
+        if (file && !(file->is_string() && file->get_ref<const std::string&>().empty())) {
+            readPackName(j, "file", path, "particle file", out.file);  // logs a wrong type or a refused name
+        } else {
+            nodeError(path, "particle node without \"file\"; it stays empty");
+        }
         break;
+    }
     case LayoutNodeKind::Node:
         break;
     }
@@ -341,7 +366,8 @@ bool Parser::parseTrack(const json& j, size_t index, TimelineTrackDesc& out) {
         if (!kj.is_object()) return trackError(keyWhere + " must be a JSON object");
         TimelineKeyDesc key;
         const json* t = member(kj, "t");
-        if (!t || !toFloat(*t, key.t) || key.t < 0) return trackError(keyWhere + ": \"t\" must be a number >= 0");
+        if (!t || !toFloat(*t, key.t) || !inRange(range::kTime, key.t))
+            return trackError(keyWhere + ": \"t\" must be a number in " + range::kTime.describe());
         if (key.t < lastT) return trackError(keyWhere + ": keys must be sorted by \"t\"");
         lastT = key.t;
         const json* v = member(kj, "value");
@@ -349,8 +375,8 @@ bool Parser::parseTrack(const json& j, size_t index, TimelineTrackDesc& out) {
         bool ok = false;
         switch (out.property) {
         case TimelineProperty::Position:
-            ok = toPair(*v, key.value);
-            if (!ok) return trackError(keyWhere + ": \"value\" must be [x, y]");
+            ok = toPair(*v, key.value) && inRange(range::kPosition, key.value);
+            if (!ok) return trackError(keyWhere + ": \"value\" must be [x, y], each in " + range::kPosition.describe());
             break;
         case TimelineProperty::Scale:
             ok = toFloat(*v, key.value[0]);
@@ -359,15 +385,18 @@ bool Parser::parseTrack(const json& j, size_t index, TimelineTrackDesc& out) {
             } else {
                 ok = toPair(*v, key.value);
             }
-            if (!ok) return trackError(keyWhere + ": \"value\" must be a number or [sx, sy]");
+            ok = ok && inRange(range::kScale, key.value);
+            if (!ok)
+                return trackError(keyWhere + ": \"value\" must be a number or [sx, sy], each in " +
+                                  range::kScale.describe());
             break;
         case TimelineProperty::Rotation:
-            ok = toFloat(*v, key.value[0]);
-            if (!ok) return trackError(keyWhere + ": \"value\" must be a number");
+            ok = toFloat(*v, key.value[0]) && inRange(range::kRotation, key.value[0]);
+            if (!ok) return trackError(keyWhere + ": \"value\" must be a number in " + range::kRotation.describe());
             break;
         case TimelineProperty::Opacity:
-            ok = toFloat(*v, key.value[0]) && key.value[0] >= 0 && key.value[0] <= 255;
-            if (!ok) return trackError(keyWhere + ": \"value\" must be a number 0-255");
+            ok = toFloat(*v, key.value[0]) && inRange(range::kOpacity, key.value[0]);
+            if (!ok) return trackError(keyWhere + ": \"value\" must be a number in " + range::kOpacity.describe());
             break;
         }
         if (const json* e = member(kj, "ease")) {
@@ -416,10 +445,11 @@ std::optional<TimelineDesc> Parser::parseTimeline(const json& j) {
     tl.duration = lastKey;
     if (const json* d = member(j, "duration")) {
         float duration;
-        if (toFloat(*d, duration) && duration >= 0) {
+        if (toFloat(*d, duration) && inRange(range::kTime, duration)) {
             tl.duration = duration;
         } else {
-            fileError("\"timeline\".\"duration\" must be a number >= 0; the last key's time used");
+            fileError("\"timeline\".\"duration\" must be a number in " + range::kTime.describe() +
+                      "; the last key's time used");
         }
     }
     return tl;
@@ -459,10 +489,10 @@ std::optional<LayoutDocument> Parser::parseDocument(const std::string& text) {
     }
     if (const json* ds = member(j, "design_size")) {
         float p[2];
-        if (toPair(*ds, p)) {
+        if (toPair(*ds, p) && inRange(range::kDesignSize, p)) {
             doc.designSize = std::array<float, 2>{p[0], p[1]};
         } else {
-            fileError("\"design_size\" must be [w, h]; ignored");
+            fileError("\"design_size\" must be [w, h], each in " + range::kDesignSize.describe() + "; ignored");
         }
     }
     const json* root = member(j, "root");

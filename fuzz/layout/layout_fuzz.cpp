@@ -1,21 +1,14 @@
 // Feeds arbitrary bytes to the layout reader: parsing, building the node tree and playing its
-// timeline. Pictures and particle files are dropped before building so that a run touches no files.
+// timeline. Names of pictures and particle files stay in the input and are looked up in a small
+// pack of this folder (a picture "a.png", a particle file "fx.plist" that uses it), so the fuzzer
+// reaches loading as well as the refusal of names that would leave the pack.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "ui/LayoutReader.h"
-
-namespace {
-
-void dropFiles(petal::LayoutNodeDesc& d) {
-    d.picture.clear();
-    d.file.clear();
-    for (auto& c : d.children) dropFiles(c);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {
@@ -23,10 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
+    // Every input starts from the same lookup state: the names reported missing are forgotten, so
+    // a long run does not gather them.
+    petal::FileUtils* files = petal::FileUtils::getInstance();
+    files->reset();
+    files->setResourceRoot(LAYOUT_FUZZ_PACK);
     std::string text(reinterpret_cast<const char*>(data), size);
     auto doc = petal::LayoutReader::parse(text, "fuzz.csb");
     if (!doc) return 0;
-    dropFiles(doc->root);
     petal::RefPtr<petal::Node> root = petal::LayoutReader::build(*doc, "fuzz.csb");
     if (root) {
         if (petal::Timeline* tl = petal::LayoutReader::getTimeline(root.get())) {

@@ -1,11 +1,13 @@
-// Any bytes as a particle file: the reader refuses or gives a config within its limits, and an
-// emitter made from that config runs without crashing and within its particle limit.
+// Any bytes as a particle file: the reader refuses or gives a config within its limits (a picture
+// name that stays inside the pack), and an emitter made from that config runs without crashing and
+// within its particle limit.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "core/Log.h"
+#include "core/PackName.h"
 #include "particles/ParticleFile.h"
 #include "particles/ParticleSystem.h"
 
@@ -19,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto config = petal::parseParticleConfig(text, "fuzz.plist");
     if (!config) return 0;
     if (config->maxParticles < 0 || config->maxParticles > petal::kMaxParticlesLimit) std::abort();
+    if (petal::packNameProblem(config->textureFile)) std::abort();
     config->textureFile.clear();  // no files are read in a run
     auto system = petal::ParticleSystem::createWithConfig(*config);
     if (!system) return 0;

@@ -1,5 +1,5 @@
 // Any bytes as the settings file: reading never crashes, and after one write the store reads back
-// what it holds, whatever the file held before (a corrupt file is replaced, never kept).
+// what it holds, whatever the file held before (a corrupt file is replaced, its copy kept aside).
 #include <unistd.h>
 
 #include <cstdint>

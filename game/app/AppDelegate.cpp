@@ -5,7 +5,6 @@
 #include "app/MivoMain.h"
 #include "app/MivoScreenManager.h"
 #include "core/Director.h"
-#include "core/Log.h"
 #include "core/Settings.h"
 #include "front/YinSiView.h"
 #include "host/MivoSDKManager.h"
@@ -15,11 +14,12 @@
 using namespace petal;
 
 void mivoAppInit() {
-    logDebug("main", "mivo module start-up");
     Application::setInstance(std::make_unique<AppDelegate>());
 }
 
 const char* mivoCurrentSceneName() { return sceneName(MivoScreenManager::getInstance()->getCurrentScene()); }
+
+void mivoRebuildScene() { MivoScreenManager::getInstance()->rebuildView(); }
 
 void AppDelegate::initGLContextAttrs(GLContextAttrs& attrs) {
     attrs.red = 8;

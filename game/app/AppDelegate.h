@@ -4,11 +4,14 @@
 
 #include "app/Application.h"
 
-// Logs one line and registers a new AppDelegate (destroying any earlier one).
+// Registers a new AppDelegate (destroying any earlier one).
 void mivoAppInit();
 
 // The current scene as "SCENE_NONE", "SCENE_LOGO", "SCENE_HOME", ... "SCENE_SHOW".
 const char* mivoCurrentSceneName();
+// Builds the current scene's view again from the art pack as it is now, the game state kept (for
+// a host that watches the pack change).
+void mivoRebuildScene();
 
 class AppDelegate : public petal::Application {
 public:

@@ -42,6 +42,7 @@ void MivoScreenManager::changeScene(CURRENTSCENE scene) {
         if (auto* makeup = dynamic_cast<MakeUpView*>(MivoMainLayer::getInstance()->getUINode())) makeup->onSaveFace();
     }
     currentScene = scene;
+    switching = true;
     MivoSDKManager::hideBanner();
     MivoEffectLayer* effects = MivoEffectLayer::getInstance();
     effects->setIsScreenStar(false);
@@ -76,14 +77,38 @@ void MivoScreenManager::changeScene(CURRENTSCENE scene) {
     }));
 }
 
+void MivoScreenManager::addView() {
+    MivoMainLayer* main = MivoMainLayer::getInstance();
+    switch (currentScene) {
+        case SCENE_LOGO: main->addUINode(LogoView::create()); break;
+        case SCENE_HOME: main->addUINode(HomeView::create()); break;
+        case SCENE_MAP: main->addUINode(MapView::create()); break;
+        case SCENE_MASK: main->addUINode(MaskView::create()); break;
+        case SCENE_MAKEUP: main->addUINode(MakeUpView::create()); break;
+        case SCENE_DRESS: main->addUINode(DressView::create()); break;
+        case SCENE_SHOW: main->addUINode(ShowView::create()); break;
+        default: break;
+    }
+}
+
+void MivoScreenManager::rebuildView() {
+    if (switching || currentScene == SCENE_NONE) return;
+    MivoMainLayer* main = MivoMainLayer::getInstance();
+    main->removeAllChildren();
+    main->setUINode(nullptr);
+    MivoBgLayer::getInstance()->removeAllChildren();
+    MivoEffectLayer::getInstance()->removeAllChildren();  // a dragged tool copy, particles
+    addView();
+}
+
 void MivoScreenManager::loadingCallBack() {
+    switching = false;
     MivoData::getInstance()->setBannerClose(false);
     MivoButtonLayer::getInstance()->changeScene();
-    MivoMainLayer* main = MivoMainLayer::getInstance();
     switch (currentScene) {
         case SCENE_LOGO:
             MivoSDKManager::onAllInit();
-            main->addUINode(LogoView::create());
+            addView();
             break;
         case SCENE_HOME: {
             MivoSDKManager::hideBanner();
@@ -94,32 +119,32 @@ void MivoScreenManager::loadingCallBack() {
             }
             MivoEffectLayer::getInstance()->setIsScreenStar(true);
             MivoSoundManager::getInstance()->onPlayBgSound("bg.mp3");
-            main->addUINode(HomeView::create());
+            addView();
             break;
         }
         case SCENE_MAP:
             MivoSDKManager::showBanner();
             PingFenManager::getInstance()->check_add_pingfen();
-            main->addUINode(MapView::create());
+            addView();
             break;
         case SCENE_MASK:
             MivoSDKManager::showBanner();
             MivoSDKManager::showInterstial();
-            main->addUINode(MaskView::create());
+            addView();
             break;
         case SCENE_MAKEUP:
             MivoSDKManager::showBanner();
-            main->addUINode(MakeUpView::create());
+            addView();
             break;
         case SCENE_DRESS:
             MivoSDKManager::showBanner();
             MivoEffectLayer::getInstance()->setIsScreenStar(true);
-            main->addUINode(DressView::create());
+            addView();
             break;
         case SCENE_SHOW:
             MivoSDKManager::showBanner();
             MivoEffectLayer::getInstance()->setIsScreenStar(true);
-            main->addUINode(ShowView::create());
+            addView();
             break;
         default: break;
     }

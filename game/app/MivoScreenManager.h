@@ -21,6 +21,10 @@ public:
 
     void changeScene(CURRENTSCENE scene);
     void loadingCallBack();
+    // Builds the current scene's view again from the files as they are now (the art pack
+    // changed), without what entering the scene does (banner, interstitial, rating count, music);
+    // the game state stays. Nothing happens during a switch, which builds from the new files anyway.
+    void rebuildView();
 
     CURRENTSCENE getCurrentScene() const { return currentScene; }
 
@@ -34,5 +38,7 @@ public:
     bool getScreenNodeVisible(petal::Node* node) const { return ScreenFit::getScreenNodeVisible(node); }
 
 private:
+    void addView();  // the current scene's view into the stage layer
     CURRENTSCENE currentScene = SCENE_NONE;
+    bool switching = false;  // between a switch's request and its view being built
 };

@@ -23,10 +23,18 @@ constexpr float kTextWidth = 640.0f;
 constexpr float kTextBottomMargin = 50.0f;
 constexpr float kRetrySeconds = 0.5f;
 constexpr float kSpinnerTurnSeconds = 8.0f;
-// Layout work per frame for the policy text: the first slice fills the screen when the page opens,
-// the rest follows a slice a frame (a long policy takes a few frames, a huge one longer, and the
-// game keeps its frame rate while the scroll range grows).
-constexpr float kLayoutBudgetMs = 5.0f;
+// After this long without a text a line under the spinner says why (a first launch offline would
+// otherwise show nothing but the spinner); it goes with the spinner when the text arrives.
+constexpr float kOfflineHintSeconds = 5.0f;
+constexpr const char* kOfflineHintName = "offline_hint";
+constexpr const char* kOfflineHintText = "No connection: the policy appears once the game is online.";
+constexpr float kOfflineHintFontSize = 24.0f;  // in stage design units
+constexpr float kOfflineHintGap = 24.0f;       // between the spinner's turning corners and the line
+// Layout work per frame for the policy text, in bytes of text: the first slice fills the screen
+// when the page opens, the rest follows a slice a frame (a long policy takes a few frames, a huge
+// one longer, and the game keeps its frame rate while the scroll range grows). 8 KiB is some
+// 120 lines of Chinese, about 3 ms on one core of the development machine.
+constexpr size_t kLayoutBudgetBytes = 8 * 1024;
 
 // Over the consent dialog and the logo there is no banner to hide or bring back.
 bool bannerScene() {
@@ -80,9 +88,28 @@ void YinSiZhengCeKuangView::onRun() {
             spinner->setPosition(win.width * 0.5f, win.height * 0.5f);
             spinner->runAction(RepeatForever::create(RotateBy::create(kSpinnerTurnSeconds, 360.0f)));
             addChild(spinner.get(), 0, kSpinnerName);
+            runAction(Sequence::create({Wait::create(kOfflineHintSeconds), CallFunc::create([this] { addOfflineHint(); })}));
         }
     }
     addNeiRong();
+}
+
+void YinSiZhengCeKuangView::addOfflineHint() {
+    Node* spinner = getChildByName(kSpinnerName);
+    if (!spinner || getChildByName(kOfflineHintName) || !YinSiZhengCeManager::getInstance()->getYinSiNeiRong().empty())
+        return;
+    Size win = Director::getInstance()->getWinSize();
+    float scale = ScreenFit::getScreenSmallScale(kStageDesignSize);
+    auto hint = Label::create(kOfflineHintText, kOfflineHintFontSize * scale, win.width * 0.9f);
+    if (!hint) return;
+    hint->setAlignment(TextAlign::Center);
+    hint->setTextColor(Color4B{90, 90, 90, 255});
+    hint->setAnchorPoint(Vec2(0.5f, 1.0f));
+    // Below the circle the turning spinner's corners sweep.
+    Size pic = spinner->getContentSize();
+    float reach = 0.5f * std::sqrt(pic.width * pic.width + pic.height * pic.height) * spinner->getScaleY();
+    hint->setPosition(spinner->getPositionX(), spinner->getPositionY() - reach - kOfflineHintGap * scale);
+    addChild(hint.get(), 0, kOfflineHintName);
 }
 
 void YinSiZhengCeKuangView::addBuJu() {
@@ -106,13 +133,14 @@ void YinSiZhengCeKuangView::addNeiRong() {
         return;
     }
     if (Node* spinner = getChildByName(kSpinnerName)) spinner->removeFromParent();
+    if (Node* hint = getChildByName(kOfflineHintName)) hint->removeFromParent();
 
     auto text = loadTextLayout();
     if (!text) return;
     Label* info = dynamic_cast<Label*>(text->getChildByName("info"));
     if (info) {
         info->setDimensions(kTextWidth, 0);
-        info->setLayoutBudget(kLayoutBudgetMs);
+        info->setLayoutBudget(kLayoutBudgetBytes);
         info->setString(policy);
     }
 

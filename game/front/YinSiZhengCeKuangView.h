@@ -1,6 +1,8 @@
 // The privacy-policy page: a modal full-screen page over everything, with a close bar at the top,
 // a black band over the unsafe top strip and the policy text in a vertical scroll view. While the
-// text has not arrived it shows a spinner and asks the service again every 0.5 s.
+// text has not arrived it shows a spinner and asks the service again every 0.5 s; after 5 s without
+// it, a line under the spinner ("offline_hint") says there is no connection and that the policy
+// appears once the game is online.
 //
 // The page's listener runs before all others and swallows every touch; the scroll view gets its
 // touches only through the page's handlers.
@@ -21,6 +23,8 @@ public:
     void addBuJu();
     // Fills in the text, or asks for it and tries again in 0.5 s.
     void addNeiRong();
+    // The line under the spinner saying the page waits for a connection (if the spinner still turns).
+    void addOfflineHint();
 
     bool onTouchBegan(petal::Touch* touch, petal::Event* event) override;
     void onTouchMoved(petal::Touch* touch, petal::Event* event) override;

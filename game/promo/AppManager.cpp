@@ -8,6 +8,7 @@
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/Node.h"
+#include "core/Scheduler.h"
 #include "framework/MivoConfig.h"
 #include "framework/MivoSingleton.h"
 #include "json/JsonValue.h"
@@ -42,6 +43,11 @@ bool isIconTag(const std::string& tag, const char* prefix, const std::string& na
     return tag.size() == n + name.size() && tag.compare(0, n, prefix) == 0 && tag.compare(n, name.size(), name) == 0;
 }
 
+// The timer of a list's retry (a global timer: the manager is no node).
+std::string retryKey(const AppListKind& kind) { return std::string("applist.retry.") + kind.tag; }
+
+double gameTime() { return Director::getInstance()->getTotalTime(); }
+
 }  // namespace
 
 AppManager* AppManager::getInstance() { return MivoSingleton<AppManager>::get(); }
@@ -49,6 +55,11 @@ AppManager* AppManager::getInstance() { return MivoSingleton<AppManager>::get();
 void AppManager::resetInstance() { MivoSingleton<AppManager>::reset(); }
 
 AppManager::AppManager() : Top_New_Row(std::rand() % 6) {}
+
+AppManager::~AppManager() {
+    for (int list = 0; list < kListCount; ++list)
+        if (listTimer_[list]) Director::getInstance()->getScheduler()->unschedule(retryKey(kKinds[list]), nullptr);
+}
 
 bool AppManager::ishadValueFromVector(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -92,11 +103,13 @@ void AppManager::onResponseCallback(const HttpResponse& response) {
 
     if (!response.succeeded) {
         removeTag(appHttpTags, response.tag);
-        if (list >= 0) addAppHttp(static_cast<ListIndex>(list));
+        if (list >= 0) listFailed(static_cast<ListIndex>(list));
         logInfo("http", "http fail: %s", response.errorText.c_str());
         return;
     }
     if (list < 0) return;
+    listBackOff_[list].reset();
+    retryWaitingLists();  // the service answers again
     if (lists_[list].loaded) return;
 
     decodeAppList(static_cast<ListIndex>(list), response);
@@ -104,6 +117,36 @@ void AppManager::onResponseCallback(const HttpResponse& response) {
     if (getIsXin() && getIsHuoBao() && getIsTuiChu()) MivoData::getInstance()->setISAPPQUEST(true);
     if (list == kHuoBao) drawBottomNew();
     if (getIsXin() && getIsHuoBao() && getIsTuiChu()) startIconPump();
+}
+
+void AppManager::listFailed(ListIndex list) {
+    double delay = listBackOff_[list].fail(gameTime());
+    if (delay <= 0.0) {
+        addAppHttp(list);
+        return;
+    }
+    listTimer_[list] = true;
+    Director::getInstance()->getScheduler()->schedule(
+        [list](float) {
+            AppManager* apps = AppManager::getInstance();
+            apps->listTimer_[list] = false;
+            apps->addAppHttp(list);
+        },
+        nullptr, retryKey(kKinds[list]), 0.0f, 0, static_cast<float>(delay), false);
+}
+
+void AppManager::retryWaitingLists() {
+    for (int list = 0; list < kListCount; ++list) {
+        if (!listTimer_[list]) continue;
+        Director::getInstance()->getScheduler()->unschedule(retryKey(kKinds[list]), nullptr);
+        listTimer_[list] = false;
+        addAppHttp(static_cast<ListIndex>(list));
+    }
+}
+
+bool AppManager::isIconWaiting(const std::string& tag) const {
+    auto it = iconBackOff_.find(tag);
+    return it != iconBackOff_.end() && it->second.isWaiting(gameTime());
 }
 
 void AppManager::decodeAppList(ListIndex list, const HttpResponse& response) {
@@ -116,7 +159,14 @@ void AppManager::decodeAppList(ListIndex list, const HttpResponse& response) {
     // not objects are no app objects and are passed over; members of another type read as empty.
     JsonValue apps = response.bodyJson()["data"]["apps"];
     if (!apps.isArray()) return;
-    for (size_t i = 0, n = apps.size(); i < n; ++i) {
+    const size_t n = apps.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (state.apps.size() >= kMaxApps) {
+            // The rest are not read (nor logged one by one); a list holds at most kMaxApps.
+            logInfo(kLogTag, "AppList : %s holds %zu more apps; the list keeps its first %zu", kind.tag, n - i,
+                    kMaxApps);
+            break;
+        }
         JsonValue item = apps.at(i);
         if (!item.isObject()) continue;
         APP_TYPE app;
@@ -194,10 +244,31 @@ void AppManager::onIconPump() {
         const std::vector<APP_TYPE>& apps = lists_[list].apps;
         for (size_t i = apps.size(); i-- > 0;) {
             if (apps[i].icon) continue;
+            // An icon that failed and waits for its retry is passed over for the next missing one.
+            if (!iconBackOff_.empty() && isIconWaiting(iconTag(static_cast<ListIndex>(list), static_cast<int>(i))))
+                continue;
             (this->*kRequests[list])(static_cast<int>(i));
             return;
         }
     }
+}
+
+std::string AppManager::iconTag(ListIndex list, int index) const {
+    return kKinds[list].iconPrefix + lists_[list].apps[static_cast<size_t>(index)].app_name;
+}
+
+AppManager::IconPicture AppManager::decodeIcon(const uint8_t* data, size_t len) {
+    IconPicture out;
+    int w = 0, h = 0;
+    if (Image::readSize(data, len, w, h) && (w > kMaxIconSide || h > kMaxIconSide)) {
+        out.refusedWidth = w;
+        out.refusedHeight = h;
+        return out;
+    }
+    out.image = Image::decodeQuietly(data, len);
+    if (out.image && (out.image->getWidth() > kIconSide || out.image->getHeight() > kIconSide))
+        out.image = out.image->scaledToFit(kIconSide);
+    return out;
 }
 
 void AppManager::addPngHttp2(int index) { addPngHttpFor(kTuiChu, index); }
@@ -211,23 +282,47 @@ void AppManager::addPngHttpFor(ListIndex list, int index) {
     if (app.icon) return;
     std::string tag = kKinds[list].iconPrefix + app.app_name;
     if (ishadValueFromVector(pngHttpTags, tag)) return;
+    if (isIconWaiting(tag)) return;  // it failed; its retry delay has not run out
     HttpRequest request;
     request.url = app.app_image;
     request.tag = tag;
-    request.callback = [](const HttpResponse& response) { AppManager::getInstance()->onResponseCallbackApp(response); };
+    // Decoded and scaled where the transfer ends; the callback takes the picture from `decoded`.
+    auto decoded = std::make_shared<IconPicture>();
+    request.prepare = [decoded](HttpResponse& response) {
+        *decoded = decodeIcon(response.body.data(), response.body.size());
+        std::vector<uint8_t>().swap(response.body);  // the picture is made: the bytes are not needed
+    };
+    request.callback = [decoded](const HttpResponse& response) {
+        AppManager::getInstance()->onResponseCallbackApp(response, decoded.get());
+    };
     HttpClient::getInstance()->send(std::move(request));
     pngHttpTags.push_back(std::move(tag));
 }
 
-void AppManager::onResponseCallbackApp(const HttpResponse& response) {
+void AppManager::onResponseCallbackApp(const HttpResponse& response, const IconPicture* decoded) {
     if (!response.succeeded) {
         removeTag(pngHttpTags, response.tag);
+        iconBackOff_[response.tag].fail(gameTime());
         logInfo("http", "http fail: %s", response.errorText.c_str());
         return;
     }
-    // The decoder's limits hold (sides up to Image::kMaxDimension, inputs up to kMaxInputBytes);
-    // a body that does not decode still counts as delivered, as an empty picture.
-    RefPtr<Image> image = Image::createFromMemory(response.body.data(), response.body.size(), "app icon");
+    iconBackOff_.erase(response.tag);
+    retryWaitingLists();  // the service answers again
+    IconPicture here;
+    if (!decoded) {
+        here = decodeIcon(response.body.data(), response.body.size());
+        decoded = &here;
+    }
+    // An icon over the size budget, or a body that does not decode, still counts as delivered, as
+    // an empty picture: it is never asked for again.
+    RefPtr<Image> image = decoded->image;
+    if (decoded->refusedWidth > 0) {
+        logWarn(kLogTag, "AppList : icon %s is %d x %d pixels, over the limit of %d a side; it stays empty",
+                response.url.c_str(), decoded->refusedWidth, decoded->refusedHeight, kMaxIconSide);
+    } else if (!image) {
+        logWarn(kLogTag, "cannot decode picture app icon %s: not a PNG or JPEG picture, or damaged; it stays empty",
+                response.url.c_str());
+    }
     if (!image) image = makeRef<Image>();
     for (int list = 0; list < kListCount; ++list) {
         for (APP_TYPE& app : lists_[list].apps) {

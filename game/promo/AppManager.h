@@ -11,16 +11,28 @@
 //   new apps      "http_xin_app"     /port/api/appList?type=2  "xin_"           IsXin
 //   popular       "http_huobao_app"  /port/api/appList?type=5  "huobao_"        IsHuoBao
 //
-// Failed list requests are sent again at once, without limit: each costs one request and one
-// "http fail" line per frame at most, since a response is delivered at the start of a frame and
-// the request it sends is answered at the earliest in the next one.
+// Outside data is kept within budgets, so a misconfigured or hostile service cannot take the game
+// down on a phone:
+// - a list keeps its first kMaxApps apps (not installed, not repeated, in the service's order);
+//   the rest are left out with one log line giving their number;
+// - an icon is decoded on the HTTP worker: one over kMaxIconSide pixels a side (read from the
+//   picture's header) is refused and stored as an empty picture, like one that does not decode;
+//   the others are scaled there to at most kIconSide a side. Nothing is evicted: 3 lists of
+//   kMaxApps icons of at most 256 KB each bound the total;
+// - a failed request backs off (petal::BackOff): the first retry at once, then after 1 s,
+//   doubling to at most 30 s with +/- 20 % jitter, for as long as it keeps failing. Lists are
+//   retried by a timer; icons per icon when the pump or a wall next asks for them after the
+//   delay (the pump passes over an icon that is waiting and goes on with the next missing one).
+//   Any list or icon that arrives has a waiting list asked for again at once.
 #pragma once
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "net/BackOff.h"
 #include "promo/APP_TYPE.h"
 
 namespace petal { struct HttpResponse; }
@@ -31,13 +43,27 @@ public:
     static void resetInstance();  // tests only
 
     AppManager();  // draws Top_New_Row
-    virtual ~AppManager() = default;
+    virtual ~AppManager();
 
     static constexpr const char* kPumpNodeName = "http_request_node";
     static constexpr float kPumpInterval = 0.02f;
     // Bottom_New before the popular list arrives, and getNotGoodIndex's "no close pair".
     static constexpr std::array<int, 6> kBottomNewStart{1, 6, 10, 20, 30, 40};
     static constexpr int kNoCloseIndex = 666;
+    // The budgets (see the top of this file).
+    static constexpr size_t kMaxApps = 60;
+    static constexpr int kMaxIconSide = 1024;
+    static constexpr int kIconSide = 256;
+
+    // An icon as the HTTP worker made it from a response body: the picture scaled to fit
+    // kIconSide, or null when the body did not decode or its header's size was refused.
+    struct IconPicture {
+        petal::RefPtr<petal::Image> image;
+        int refusedWidth = 0;   // > 0: the header's size, over kMaxIconSide a side
+        int refusedHeight = 0;
+    };
+    // Thread-safe: the HTTP worker runs it on every icon body.
+    static IconPicture decodeIcon(const uint8_t* data, size_t len);
 
     // The lists (read by the walls), in the order the service sent them.
     const std::vector<APP_TYPE>& getTuiChuList() const { return lists_[kTuiChu].apps; }
@@ -77,11 +103,15 @@ public:
     void addPngHttp2(int index);
     void addPngHttp(int index);
     void addPngHttp3(int index);
-    void onResponseCallbackApp(const petal::HttpResponse& response);
+    // `decoded`: what the worker made of the body (null: decoded here, on the main thread).
+    void onResponseCallbackApp(const petal::HttpResponse& response, const IconPicture* decoded = nullptr);
 
     // One tick of the icon pump: asks for the first missing icon, exit list first, each list from
     // its end towards its start.
     void onIconPump();
+
+    // Back-off: whether the icon request with this tag failed and waits for its retry delay.
+    bool isIconWaiting(const std::string& tag) const;
 
     // Sorts Bottom_New and returns the index of an element that lies closer than 2 to a neighbour
     // (kNoCloseIndex when there is none).
@@ -107,6 +137,9 @@ private:
     void decodeAppList(ListIndex list, const petal::HttpResponse& response);
     void drawBottomNew();
     void startIconPump();
+    void listFailed(ListIndex list);
+    void retryWaitingLists();
+    std::string iconTag(ListIndex list, int index) const;
     static void removeTag(std::vector<std::string>& tags, const std::string& tag);
 
     std::array<AppListState, kListCount> lists_;
@@ -115,4 +148,7 @@ private:
     std::vector<std::string> pngHttpTags;
     std::vector<std::string> appHttpTags;
     bool isFirst = true;
+    std::array<petal::BackOff, kListCount> listBackOff_;
+    std::array<bool, kListCount> listTimer_{};   // a retry timer is set for the list
+    std::unordered_map<std::string, petal::BackOff> iconBackOff_;   // by icon tag, while failing
 };

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-
 namespace mivo {
 
-using namespace petal;
 
 GameFrame GameFrame::forWindow(int windowWidth, int windowHeight) {
     GameFrame f;

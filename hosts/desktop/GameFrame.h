@@ -5,7 +5,7 @@
 // (window points mapped into the frame; presses on the bars go nowhere) and its pictures.
 #pragma once
 
-#include "core/Math.h"
+
 
 namespace mivo {
 

@@ -44,7 +44,7 @@ bool isHttpUrl(const std::string& url) {
 const char* usageText() {
     return "usage: mivo [--size WxH] [--safe-top N] [--data-dir DIR] [--assets DIR] [--pictures-dir DIR]\n"
            "            [--service-url URL | --offline] [--ca-file FILE] [--installed PKG,PKG] [--open-links]\n"
-           "            [--headless --script FILE --out DIR]\n"
+           "            [--record FILE] [--watch] [--verbose] [--headless --script FILE --out DIR]\n"
            "  --size WxH          logical window size in pixels (default 720x1280)\n"
            "  --safe-top N        a notch strip of N pixels at the top of the window\n"
            "  --data-dir DIR      folder of the settings store (a fresh folder is a first launch)\n"
@@ -55,8 +55,11 @@ const char* usageText() {
            "  --ca-file FILE      PEM certificate authorities trusted for https (a private server's)\n"
            "  --installed LIST    installed package names, comma-separated, as the host sends them\n"
            "  --open-links        open http and https links in the browser (otherwise only logged)\n"
+           "  --record FILE       write what is played in the window as a scenario script\n"
+           "  --watch             rebuild the current scene when a file of the art pack changes\n"
+           "  --verbose           also show INFO and DEBUG log lines on a terminal\n"
            "  --headless          no window: run --script with a fixed 1/60 s step\n"
-           "  --script FILE       the scenario script of a headless run\n"
+           "  --script FILE       the scenario script of a headless run (with the lines it gives itself)\n"
            "  --out DIR           folder of the headless run's screenshots\n";
 }
 
@@ -141,6 +144,12 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
             }
         } else if (arg == "--open-links") {
             if (noValue()) o.openLinks = true;
+        } else if (arg == "--record") {
+            takeValue(o.recordPath);
+        } else if (arg == "--watch") {
+            if (noValue()) o.watch = true;
+        } else if (arg == "--verbose") {
+            if (noValue()) o.verbose = true;
         } else if (arg == "--headless") {
             if (noValue()) o.headless = true;
         } else if (arg == "--script") {
@@ -165,12 +174,14 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
         if (!o.scriptPath.empty()) fail("--script needs --headless");
         if (!o.outDir.empty()) fail("--out needs --headless");
     }
+    if (o.headless && !o.recordPath.empty()) fail("--record needs a window (it writes what is played there)");
     return result;
 }
 
 bool makePathsAbsolute(Options& o, std::string& error) {
     if (o.scriptName.empty()) o.scriptName = o.scriptPath;
-    for (std::string* path : {&o.dataDir, &o.assetsDir, &o.picturesDir, &o.caFile, &o.scriptPath, &o.outDir}) {
+    for (std::string* path :
+         {&o.dataDir, &o.assetsDir, &o.picturesDir, &o.caFile, &o.scriptPath, &o.outDir, &o.recordPath}) {
         if (path->empty() || (*path)[0] == '/') continue;
         std::error_code ec;
         std::filesystem::path full = std::filesystem::absolute(*path, ec);
@@ -182,6 +193,44 @@ bool makePathsAbsolute(Options& o, std::string& error) {
         while (path->size() > 1 && path->back() == '/') path->pop_back();
     }
     return true;
+}
+
+namespace {
+
+bool takesValue(const std::string& name) {
+    static const char* const kWithValue[] = {"--size",        "--safe-top", "--data-dir", "--assets",
+                                             "--pictures-dir", "--service-url", "--ca-file", "--installed",
+                                             "--script",      "--out",        "--record"};
+    for (const char* n : kWithValue)
+        if (name == n) return true;
+    return false;
+}
+
+}  // namespace
+
+bool isPathOption(const std::string& name) {
+    return name == "--data-dir" || name == "--assets" || name == "--pictures-dir" || name == "--ca-file" ||
+           name == "--script" || name == "--out" || name == "--record";
+}
+
+std::string OptionWords::value() const {
+    if (words.size() >= 2) return words[1];
+    size_t eq = words.empty() ? std::string::npos : words[0].find('=');
+    return eq == std::string::npos ? "" : words[0].substr(eq + 1);
+}
+
+std::vector<OptionWords> groupOptions(const std::vector<std::string>& args) {
+    std::vector<OptionWords> groups;
+    for (size_t i = 0; i < args.size(); ++i) {
+        OptionWords g;
+        const std::string& arg = args[i];
+        size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+        g.name = eq == std::string::npos ? arg : arg.substr(0, eq);
+        g.words.push_back(arg);
+        if (eq == std::string::npos && takesValue(g.name) && i + 1 < args.size()) g.words.push_back(args[++i]);
+        groups.push_back(std::move(g));
+    }
+    return groups;
 }
 
 OptionsResult parseOptions(int argc, const char* const* argv) {

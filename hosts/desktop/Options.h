@@ -19,6 +19,9 @@ struct Options {
     std::string caFile;       // trusted authorities for https service peers; empty: the system's
     std::optional<std::string> installed;  // comma-separated package names, as the host sends them
     bool openLinks = false;
+    std::string recordPath;   // --record: the scenario script a window session is written to
+    bool watch = false;       // --watch: rebuild the current scene when the art pack changes
+    bool verbose = false;     // --verbose: INFO and DEBUG lines on a terminal too
     bool headless = false;
     std::string scriptPath;
     std::string scriptName;   // the script as the command line wrote it, for messages
@@ -35,6 +38,18 @@ struct OptionsResult {
 // Parses argv[1..argc-1]. Accepts "--opt VALUE" and "--opt=VALUE".
 OptionsResult parseOptions(int argc, const char* const* argv);
 OptionsResult parseOptions(const std::vector<std::string>& args);
+
+// One option as written: its name ("--size") and its words ({"--size", "720x1280"} or
+// {"--size=720x1280"}). A word that is no known option is a group of its own.
+struct OptionWords {
+    std::string name;
+    std::vector<std::string> words;
+    // The value ("" for an option without one).
+    std::string value() const;
+};
+std::vector<OptionWords> groupOptions(const std::vector<std::string>& args);
+// True for the options that name a file or a folder (made absolute against some folder).
+bool isPathOption(const std::string& name);
 
 // Makes every folder and file option absolute against the current folder, once at start-up, so
 // that a relative path means the same wherever the engine later joins it. False with a message

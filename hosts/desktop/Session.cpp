@@ -150,10 +150,16 @@ bool Session::prepare(bool window, std::string& error) {
     config.height = frame.height;
     config.picturesDir = pictures;
     DesktopHostEvents events;
-    events.bannerSuccess = [] { MivoSDKManager::onBannerSuccess(); };
-    events.bannerClose = [] { MivoSDKManager::onBannerClose(); };
-    events.interstitialSuccess = [] { MivoSDKManager::onInterstitialSuccess(); };
-    events.interstitialCloseComplete = [] { MivoSDKManager::onInterstitialCloseComplete(); };
+    auto relay = [this](scenario::HostEvent event) {
+        return [this, event] {
+            if (hostObserver_) hostObserver_(event, "");
+            hostEvent(event, "");
+        };
+    };
+    events.bannerSuccess = relay(scenario::HostEvent::BannerSuccess);
+    events.bannerClose = relay(scenario::HostEvent::BannerClose);
+    events.interstitialSuccess = relay(scenario::HostEvent::InterstitialSuccess);
+    events.interstitialCloseComplete = relay(scenario::HostEvent::InterstitialClose);
     auto host = std::make_unique<DesktopHost>(config, events, linkOpener_);
     host_ = host.get();
     HostChannel::install(std::move(host));

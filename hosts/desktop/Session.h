@@ -3,6 +3,7 @@
 // Shared by the window and the headless runs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,10 @@ public:
     petal::GLContextAttrs glContextAttrs() const;
     // How links are opened in a window (before prepare); the default runs the desktop's browser.
     void setLinkOpener(DesktopHost::LinkOpener opener) { linkOpener_ = std::move(opener); }
+    // Told of every callback the desktop host makes to the game (e.g. to record it); may be
+    // set at any time, empty for none.
+    using HostEventObserver = std::function<void(scenario::HostEvent, const std::string&)>;
+    void setHostEventObserver(HostEventObserver observer) { hostObserver_ = std::move(observer); }
     // Reports the installed packages and tells the game it has launched.
     bool launch(std::string& error);
 
@@ -48,6 +53,7 @@ private:
     DesktopHost* host_ = nullptr;  // owned by the installed host channel
     bool started_ = false;
     DesktopHost::LinkOpener linkOpener_;
+    HostEventObserver hostObserver_;
 };
 
 // The first file that the game's first screens need and the art pack in `dir` lacks ("" when it

@@ -37,9 +37,18 @@ bool WindowInput::toLogical(int x, int y, float& lx, float& ly) const {
 }
 
 void WindowInput::endPress() {
-    if (gamePress_) dispatcher()->cancelAllTouches();
+    if (gamePress_) {
+        dispatcher()->cancelAllTouches();
+        if (observer_.touch) observer_.touch(Phase::Up, lastX_, lastY_);
+    }
     gamePress_ = false;
     hostPress_ = false;
+}
+
+void WindowInput::note(Phase phase, float x, float y) {
+    lastX_ = x;
+    lastY_ = y;
+    if (observer_.touch) observer_.touch(phase, x, y);
 }
 
 void WindowInput::handle(const SDL_Event& e) {
@@ -71,6 +80,7 @@ void WindowInput::handle(const SDL_Event& e) {
             } else {
                 gamePress_ = true;
                 dispatcher()->dispatchTouchBegan(kTouchId, world());
+                note(Phase::Down, x, y);
             }
             break;
         case SDL_MOUSEMOTION:
@@ -80,6 +90,7 @@ void WindowInput::handle(const SDL_Event& e) {
                 if (host_) host_->pointerMove(x, y);
             } else if (gamePress_) {
                 dispatcher()->dispatchTouchMoved(kTouchId, world());
+                note(Phase::Move, x, y);
             }
             break;
         case SDL_MOUSEBUTTONUP:
@@ -91,14 +102,22 @@ void WindowInput::handle(const SDL_Event& e) {
             } else if (gamePress_) {
                 gamePress_ = false;
                 dispatcher()->dispatchTouchEnded(kTouchId, world());
+                note(Phase::Up, x, y);
             }
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                e.key.keysym.sym == SDLK_AC_BACK)
-                dispatcher()->dispatchKey(KeyCode::Back, e.type == SDL_KEYDOWN);
+                e.key.keysym.sym == SDLK_AC_BACK) {
+                if (!observer_.back) {
+                    dispatcher()->dispatchKey(KeyCode::Back, e.type == SDL_KEYDOWN);
+                } else if (e.type == SDL_KEYDOWN) {
+                    dispatcher()->dispatchKey(KeyCode::Back, true);
+                    dispatcher()->dispatchKey(KeyCode::Back, false);
+                    observer_.back();
+                }
+            }
             break;
         default: break;
     }

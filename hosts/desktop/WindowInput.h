@@ -30,6 +30,16 @@ public:
     // The game's frame inside the logical window (GameFrame::forWindow of its size).
     void setFrame(GameFrame frame) { frame_ = frame; }
 
+    // What the game got, for a recording: touch phases in frame pixels (top-left origin) and the
+    // back key. While recording, the back key is pressed and released at once (as a script's
+    // "key back"), so what the game got is what the script replays.
+    enum class Phase { Down, Move, Up };
+    struct Observer {
+        std::function<void(Phase, float fx, float fy)> touch;
+        std::function<void()> back;
+    };
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+
     // The window's size in screen pixels (for the scale of mouse positions).
     void setWindowSize(int width, int height);
     void handle(const SDL_Event& e);
@@ -41,12 +51,15 @@ private:
     // lies on the bars.
     bool toLogical(int x, int y, float& lx, float& ly) const;
     void endPress();
+    void note(Phase phase, float x, float y);
 
     int w_, h_;
     GameFrame frame_;
     int windowW_, windowH_;
     DesktopHost* host_;
     Hooks hooks_;
+    Observer observer_;
+    float lastX_ = 0, lastY_ = 0;  // the game's press, in frame pixels
     bool minimized_ = false;
     bool gamePress_ = false;
     bool hostPress_ = false;

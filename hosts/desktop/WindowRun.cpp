@@ -6,21 +6,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
+#include "ArtPackWatch.h"
 #include "FrameRenderer.h"
 #include "GameFrame.h"
 #include "Overlays.h"
 #include "QuietStart.h"
+#include "Recorder.h"
 #include "Runs.h"
 #include "Session.h"
-#include "WindowInput.h"
+#include "WindowLoop.h"
 #include "audio/AudioEngine.h"
 #include "audio/sdl/SdlAudioEngine.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "core/Log.h"
+#include "core/Settings.h"
 #include "render/sdl/SdlRenderer.h"
 
 namespace mivo {
@@ -61,59 +67,14 @@ double fitScale(int w, int h) {
     return std::clamp(s, 0.1, 1.0);
 }
 
-double seconds() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency(); }
-
-class WindowLoop {
-public:
-    WindowLoop(Session& session, SDL_Window* window, int w, int h, GameFrame frame)
-        : session_(session),
-          input_(w, h, session.host(),
-                 WindowInput::Hooks{[&session] { session.enterBackground(); },
-                                    [&session] { session.enterForeground(); }, [this] { running_ = false; }}) {
-        input_.setFrame(frame);
-        int ww = w, wh = h;
-        SDL_GetWindowSize(window, &ww, &wh);
-        input_.setWindowSize(ww, wh);
-    }
-
-    int run() {
-        Director* director = Director::getInstance();
-        double last = seconds();
-        while (running_) {
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) input_.handle(e);
-            double now = seconds();
-            if (DesktopHost* host = session_.host()) host->update(now);
-            if (session_.exitRequested()) {
-                std::printf("mivo: the game asked to exit\n");
-                break;
-            }
-            if (!running_) break;
-            if (!director->isAnimating()) {
-                // The frame loop is stopped (in the background): wait for the window to come back.
-                SDL_WaitEventTimeout(nullptr, 100);
-                last = seconds();
-                continue;
-            }
-            double interval = std::clamp(director->getAnimationInterval(), 1.0 / 240, 0.25);
-            double elapsed = now - last;
-            if (elapsed < interval) {
-                double wait = interval - elapsed;
-                if (wait > 0.002) SDL_Delay(static_cast<Uint32>((wait - 0.001) * 1000));
-                continue;
-            }
-            last = now;
-            // A long stall (a dragged window, a debugger) is not replayed as one huge step.
-            director->stepFrame(static_cast<float>(std::min(elapsed, 4 * interval)));
-        }
-        return 0;
-    }
-
-private:
-    Session& session_;
-    bool running_ = true;
-    WindowInput input_;
-};
+// The screenshot names of a recording: its file's stem, in letters, digits, '-' and '_'.
+std::string shotStem(const std::string& path) {
+    std::string stem = std::filesystem::path(path).stem().string(), out;
+    for (char c : stem)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_') out += c;
+    while (!out.empty() && out[0] == '-') out.erase(0, 1);
+    return out.empty() ? "shot" : out;
+}
 
 }  // namespace
 
@@ -143,6 +104,27 @@ int runWindow(const Options& options) {
             std::fprintf(stderr, "mivo: %s\n", error.c_str());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return 2;
+        }
+        // The recording is opened before the window, so a path that cannot be written is said at once.
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> recordFile(nullptr, std::fclose);
+        std::unique_ptr<ScriptRecorder> recorder;
+        if (!options.recordPath.empty()) {
+            recordFile.reset(std::fopen(options.recordPath.c_str(), "w"));
+            if (!recordFile) {
+                std::fprintf(stderr, "mivo: --record: cannot write %s: %s\n", options.recordPath.c_str(),
+                             std::strerror(errno));
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                return 2;
+            }
+            ScriptRecorder::Start start;
+            start.width = options.width;
+            start.height = options.height;
+            start.safeTop = options.safeTop;
+            start.offline = options.offline;
+            start.installed = options.installed;
+            start.firstLaunch = !Settings::getInstance()->getBool("yinsi_agree");
+            start.stem = shotStem(options.recordPath);
+            recorder = std::make_unique<ScriptRecorder>(recordFile.get(), start);
         }
         applyGlAttributes(session.glContextAttrs());
 
@@ -176,11 +158,34 @@ int runWindow(const Options& options) {
             director->setRenderer(&frame);
             AudioEngine::set(SdlAudioEngine::create());
 
+            int sw = ww, sh = wh;
+            SDL_GetWindowSize(window, &sw, &sh);
+            WindowLoop loop(session, options.width, options.height, game, sw, sh);
+            loop.record(recorder.get());
+            std::unique_ptr<ArtPackWatch> watch;
+            if (options.watch) {
+                watch = std::make_unique<ArtPackWatch>();
+                std::string assets = options.assetsDir.empty() ? defaultAssetsDir() : options.assetsDir;
+                if (watch->start(assets, error)) {
+                    ArtPackWatch* w = watch.get();
+                    loop.setFrameHook([w](double now) { w->update(now); });
+                    std::printf("mivo: watching the art pack %s: a changed file rebuilds the scene\n", assets.c_str());
+                } else {
+                    logWarn("mivo", "%s; --watch is off", error.c_str());
+                }
+            }
             if (!session.launch(error)) {
                 std::fprintf(stderr, "mivo: %s\n", error.c_str());
                 status = 1;
             } else {
-                status = WindowLoop(session, window, options.width, options.height, game).run();
+                if (recorder) std::printf("mivo: recording what is played into %s (F12 adds a screenshot)\n",
+                                          options.recordPath.c_str());
+                status = loop.run();
+            }
+            if (recorder) {
+                recorder->finish();
+                loop.record(nullptr);
+                std::printf("mivo: %d frames recorded in %s\n", recorder->frames(), options.recordPath.c_str());
             }
             AudioEngine::set(nullptr);
             director->setRenderer(nullptr);

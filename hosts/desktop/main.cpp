@@ -1,6 +1,7 @@
 // The mivo program: plays the game in a window, or runs a scenario script headless.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Options.h"
 #include "Runs.h"
@@ -23,5 +24,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mivo: %s\n", error.c_str());
         return 2;
     }
-    return parsed.options.headless ? mivo::runHeadless(parsed.options) : mivo::runWindow(parsed.options);
+    if (parsed.options.headless) return mivo::runHeadless(std::vector<std::string>(argv + 1, argv + argc));
+    mivo::showLogOnTerminal(parsed.options);
+    return mivo::runWindow(parsed.options);
 }

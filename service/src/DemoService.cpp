@@ -12,6 +12,7 @@
 
 #include "Catalogue.h"
 #include "Routes.h"
+#include "ServiceServer.h"
 #include "WebPage.h"
 #include "service/BuildConfig.h"
 
@@ -24,11 +25,38 @@ void notFound(httplib::Response& res) {
     res.set_content("{\"error\":\"not found\"}", "application/json; charset=utf-8");
 }
 
+// Answers a request whose body the service does not take (see judgeBody); false for the others.
+bool refuseBody(const httplib::Request& req, httplib::Response& res) {
+    switch (judgeBody(req, kRequestBodyLimit)) {
+    case BodyVerdict::TooLarge:
+        res.status = 413;
+        res.set_content("{\"error\":\"request body not taken\"}", "application/json; charset=utf-8");
+        break;
+    case BodyVerdict::Malformed:
+        res.status = 400;
+        res.set_content("{\"error\":\"bad Content-Length\"}", "application/json; charset=utf-8");
+        break;
+    default:
+        return false;
+    }
+    res.set_header("Connection", "close");
+    return true;
+}
+
 }  // namespace
 
 void addServiceRoutes(httplib::Server& server, const Catalogue& catalogue, std::function<std::string()> baseUrl,
-                      std::function<bool(httplib::Response&)> prepare) {
-    server.set_payload_max_length(64 * 1024);
+                      std::function<bool(httplib::Response&)> prepare, httplib::Server::HandlerWithResponse ahead) {
+    server.set_payload_max_length(kRequestBodyLimit);
+    // Ahead of everything, before a byte of a body is read (the library reads a POST's body only
+    // after this handler, and a client that asks "Expect: 100-continue" gets the answer instead).
+    server.set_pre_routing_handler([ahead](const httplib::Request& req, httplib::Response& res) {
+        if (refuseBody(req, res)) return httplib::Server::HandlerResponse::Handled;
+        return ahead ? ahead(req, res) : httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
+        return refuseBody(req, res) ? res.status : 100;
+    });
     // Any origin may read the answers (they are public), so a page served elsewhere can use them.
     server.set_default_headers({{"Cache-Control", "no-store"}, {"Access-Control-Allow-Origin", "*"}});
     server.Options(".*", [](const httplib::Request&, httplib::Response& res) {
@@ -60,7 +88,7 @@ void addServiceRoutes(httplib::Server& server, const Catalogue& catalogue, std::
 struct DemoService::Impl {
     DemoServiceOptions options;
     std::unique_ptr<Catalogue> catalogue;
-    httplib::Server server;
+    ServiceServer server;
     std::thread thread;
     int port = 0;
     std::atomic<bool> running{false};
@@ -120,10 +148,11 @@ struct DemoService::Impl {
         server.set_read_timeout(10, 0);
         server.set_write_timeout(10, 0);
 
+        httplib::Server::HandlerWithResponse webPage;
         if (!options.webDir.empty())
-            addWebPageRoutes(server, options.webDir, [this](httplib::Response& res) { return prepare(res); });
+            webPage = webPageHandler(options.webDir, [this](httplib::Response& res) { return prepare(res); });
         addServiceRoutes(server, *catalogue, [this] { return baseUrl(); },
-                         [this](httplib::Response& res) { return prepare(res); });
+                         [this](httplib::Response& res) { return prepare(res); }, std::move(webPage));
     }
 };
 
@@ -162,6 +191,7 @@ bool DemoService::start(const DemoServiceOptions& options, std::string* error) {
             return fail("could not bind 127.0.0.1:" + std::to_string(impl->options.port));
         impl->port = impl->options.port;
     }
+    impl->server.widenListenQueue();
     // The socket listens from here on; connections wait in its backlog until the loop accepts them.
     Impl* raw = impl.get();
     impl->running = true;
@@ -186,7 +216,7 @@ void DemoService::stop() {
         impl_->stopping = true;
     }
     impl_->stopWake.notify_all();
-    impl_->server.stop();
+    impl_->server.shutDown();
     if (impl_->thread.joinable()) impl_->thread.join();
     impl_.reset();
 }

@@ -38,8 +38,8 @@ bool isWebFileName(const std::string& name) {
     return false;
 }
 
-void addWebPageRoutes(httplib::Server& server, const std::string& dir,
-                      std::function<bool(httplib::Response&)> prepare) {
+httplib::Server::HandlerWithResponse webPageHandler(const std::string& dir,
+                                                    std::function<bool(httplib::Response&)> prepare) {
     auto serve = [dir, prepare](const std::string& name, httplib::Response& res) {
         std::error_code ec;
         fs::path path = fs::path(dir) / name;
@@ -58,13 +58,13 @@ void addWebPageRoutes(httplib::Server& server, const std::string& dir,
     };
     // Ahead of every route: "/" and the plain names of the page's files; the rest (the catalogue,
     // its API) goes on to the service's routes.
-    server.set_pre_routing_handler([serve](const httplib::Request& req, httplib::Response& res) {
+    return [serve](const httplib::Request& req, httplib::Response& res) {
         using Answer = httplib::Server::HandlerResponse;
         if (req.method != "GET" && req.method != "HEAD") return Answer::Unhandled;
         std::string name = req.path == "/" ? std::string(kWebPageFile) : req.path.substr(1);
         if (!isWebFileName(name)) return Answer::Unhandled;
         return serve(name, res) ? Answer::Handled : Answer::Unhandled;
-    });
+    };
 }
 
 }  // namespace mivo

@@ -12,10 +12,11 @@ namespace mivo {
 // The page every web folder must have.
 constexpr const char* kWebPageFile = "mivo.html";
 
-// Serves "/" (the page) and "/NAME" for the page's regular files directly in `dir` (no sub-folders,
-// no hidden files, see isWebFileName), ahead of the catalogue's routes. `prepare` as for the service routes.
-void addWebPageRoutes(httplib::Server& server, const std::string& dir,
-                      std::function<bool(httplib::Response&)> prepare);
+// Answers "/" (the page) and "/NAME" for the page's regular files directly in `dir` (no sub-folders,
+// no hidden files, see isWebFileName); handed to addServiceRoutes, which runs it ahead of the
+// catalogue's routes. `prepare` as for the service routes.
+httplib::Server::HandlerWithResponse webPageHandler(const std::string& dir,
+                                                    std::function<bool(httplib::Response&)> prepare);
 
 // The content type of a page file by its extension (application/wasm for the program, which
 // browsers insist on for streaming compilation).

@@ -107,21 +107,6 @@ TEST(OurPack, ItemsOfACategoryAllLookDifferent) {
         checkDistinct(c.field + " swatches", c.count, c.icon);
 }
 
-// Our pack's pictures still cut at their border: the short hair's back is cut at its top until the
-// hair is redrawn.
-const std::set<std::string> kStillCut = {"6/TF_back_8.png"};
-
-std::string withoutStillCut(const std::string& lines) {
-    std::string out;
-    std::istringstream in(lines);
-    for (std::string line; std::getline(in, line);) {
-        bool known = false;
-        for (const std::string& name : kStillCut) known = known || line.find(" " + name + " ") != std::string::npos;
-        if (!known) out += line + "\n";
-    }
-    return out;
-}
-
 // A drawing that runs past its picture looks cut flat: a tool or item shown on its own over other
 // art, a lash or a shadow that stops in a straight line. Every picture of our pack keeps its
 // outermost rows and columns clear, but the backgrounds (opaque through) and the pictures made to
@@ -155,7 +140,7 @@ TEST(OurPack, PicturesHaveClearEdgesButThoseMadeToFill) {
         seen.insert(name);
         bool opaque = true;
         for (size_t i = 3; i < pic->rgba.size() && opaque; i += 4) opaque = pic->rgba[i] == 255;
-        if (opaque || madeToFill.count(name) || kStillCut.count(name)) continue;
+        if (opaque || madeToFill.count(name)) continue;
         ++checked;
         if (!mivo::lint::edgesClear(*pic)) cut.push_back(name);
     }
@@ -215,7 +200,7 @@ TEST(AssetLint, PicturesCutAtTheEdgeAreAWarningThatKeepsTheExitStatus) {
     writeOpaquePng(dir / "home/biyan.png", 120, 40);     // the home girl's closed eyes, likewise
     auto [status, out] = run(std::string(MIVO_TEST_LINT) + " " + dir.string());
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(withoutStillCut(out),
+    EXPECT_EQ(out,
               "warning: 3/_0044_1.png: the drawing reaches the picture's edge and looks cut flat\n"
               "warning: 3/lianshi.png: the drawing reaches the picture's edge and looks cut flat\n"
               "warning: home/biyan.png (shown by Scene1.csb biyan): the drawing reaches the picture's edge and "
@@ -251,11 +236,7 @@ TEST_F(BrokenPack, MissingAndBrokenFilesAreNamedAndTheToolExitsWithOne) {
     EXPECT_THAT(out, HasSubstr("click_btn.mp3: missing sound\n"));
     auto [okStatus, okOut] = run(std::string(MIVO_TEST_LINT) + " " + MIVO_TEST_ASSETS);
     EXPECT_EQ(okStatus, 0);
-    std::string stillCut;  // warnings only, for the pictures our pack has yet to mend
-    for (const std::string& name : kStillCut)
-        stillCut += "warning: " + name + " (shown by Scene5.csb girl/TF2_0008_1_1): the drawing reaches the "
-                    "picture's edge and looks cut flat\n";
-    EXPECT_EQ(okOut, stillCut);
+    EXPECT_EQ(okOut, "");
 }
 
 TEST_F(BrokenPack, StructureTheCodeWalksIsChecked) {
@@ -330,6 +311,55 @@ TEST_F(BrokenPack, PaintingPicturesMustMatchAndStayInsideTheirPart) {
     EXPECT_THAT(problems, Contains("4-1/B_0015_1.png: draw picture is 110x110, its init picture 4-1/B_0013_1.png is "
                                    "460x140"));
     EXPECT_THAT(problems, Contains("4-1/B_0016_1.png: makeup draw picture is not transparent outside its part"));
+}
+
+TEST_F(BrokenPack, NumbersOutOfRangeAndNamesLeavingThePackAreErrors) {
+    editLayout("Scene1.csb", [](ordered_json& r) {
+        (*child(r, "start"))["position"] = {1e6, 0};
+        (*child(r, "title"))["scale"] = 1e4;
+        (*child(r, "girl"))["picture"] = "../../../../etc/hostname";
+        (*child(r, "biyan"))["picture"] = "/etc/passwd";
+        (*child(r, "common"))["opacity"] = 300;
+        r["children"].push_back({{"kind", "particle"}, {"name", "fx"}, {"file", "particle/../../fx.plist"}});
+        r["children"].push_back({{"kind", "text"}, {"name", "t"}, {"width", 4294967296.0}});
+    });
+    {
+        ordered_json j = ordered_json::parse(readFile(dir_ / "apps/add_more_anim_node.csb"));
+        j["timeline"]["duration"] = 4000;
+        j["timeline"]["tracks"][0]["keys"][1]["value"] = {1, 2000};
+        std::ofstream(dir_ / "apps/add_more_anim_node.csb") << j.dump(1);
+    }
+    std::string plist = readFile(dir_ / "particle/daxing.plist");
+    auto replace = [&](const std::string& from, const std::string& to) {
+        size_t at = plist.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        plist.replace(at, from.size(), to);
+    };
+    replace("<string>particle/heart.png</string>", "<string>/etc/hostname</string>");
+    replace("<key>speed</key><real>260</real>", "<key>speed</key><real>1e9</real>");
+    std::ofstream(dir_ / "particle/daxing.plist") << plist;
+
+    const std::vector<std::string> expected = {
+        "Scene1.csb: node Scene1/start: member \"position\" must lie in [-100000, 100000]; the game keeps its default",
+        "Scene1.csb: node Scene1/title: member \"scale\" must lie in [-1000, 1000]; the game keeps its default",
+        "Scene1.csb: node Scene1/common: member \"opacity\" must lie in [0, 255]; the game keeps its default",
+        "Scene1.csb: node Scene1/t: member \"width\" must lie in [0, 100000]; the game keeps its default",
+        "Scene1.csb: node Scene1/girl: picture \"../../../../etc/hostname\" holds a \"..\" part; names must stay "
+        "inside the pack",
+        "Scene1.csb: node Scene1/biyan: picture \"/etc/passwd\" is absolute; names must stay inside the pack",
+        "Scene1.csb: node Scene1/fx: particle file \"particle/../../fx.plist\" holds a \"..\" part; names must stay "
+        "inside the pack",
+        "daxing.plist: textureFileName \"/etc/hostname\" is absolute; names must stay inside the pack",
+        "daxing.plist: key speed must lie in [-100000, 100000]; the game keeps its default",
+        "apps/add_more_anim_node.csb: timeline duration must lie in [0, 3600]; the game takes the last key's time",
+        "apps/add_more_anim_node.csb: timeline track 0 key 1: \"value\" must lie in [-1000, 1000]; the game leaves "
+        "the track out",
+    };
+    std::vector<std::string> problems = lint();
+    for (const std::string& e : expected) EXPECT_THAT(problems, Contains(e)) << testing::PrintToString(problems);
+    EXPECT_EQ(problems.size(), expected.size()) << testing::PrintToString(problems);
+    auto [status, out] = run(std::string(MIVO_TEST_LINT) + " " + dir_.string());
+    EXPECT_EQ(status, 1);
 }
 
 TEST(ArtGenerator, WritesTheSameBytesEveryRun) {

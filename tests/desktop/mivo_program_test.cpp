@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "render/Image.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -49,9 +51,9 @@ protected:
         return p;
     }
 
-    // Runs mivo with args; `unset` names environment variables removed for the child, `cwd` is
-    // its working folder (empty: this one).
-    Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
+    // Starts mivo with args; `unset` names environment variables removed for the child, `cwd` is
+    // its working folder (empty: this one). Its output goes to files that finish() reads.
+    pid_t start(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
                 const std::vector<std::string>& set = {}, const fs::path& cwd = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -79,16 +81,23 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
         pid_t pid = 0;
-        Outcome o;
         int rc = posix_spawn(&pid, MIVO_PROGRAM, &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return o;
+        return rc == 0 ? pid : -1;
+    }
+    Outcome finish(pid_t pid) {
+        Outcome o;
+        if (pid < 0) return o;
         int status = 0;
         waitpid(pid, &status, 0);
         o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        o.out = readFile(outFile);
-        o.err = readFile(errFile);
+        o.out = readFile(dir_ / "stdout.txt");
+        o.err = readFile(dir_ / "stderr.txt");
         return o;
+    }
+    Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
+                const std::vector<std::string>& set = {}, const fs::path& cwd = {}) {
+        return finish(start(args, unset, set, cwd));
     }
 
     Outcome runScript(const fs::path& script, std::vector<std::string> extra = {}) {
@@ -165,6 +174,7 @@ TEST_F(MivoProgram, UsageErrorsExitWithTwo) {
         {{"--headless", "--out", "/tmp"}, "--headless needs --script"},
         {{"--headless", "--out", "/tmp", "--script", "/nonexistent/x.scn"}, "cannot read the script"},
         {{"--safe-top", "641"}, "at most half the window height"},
+        {{"--headless", "--out", "/tmp", "--script", "x.scn", "--record", "r.scn"}, "--record needs a window"},
         {withCaFile(dir_ / "missing.pem"), "--ca-file: cannot read the file"},
         {withCaFile(dir_), "--ca-file: cannot read the file"},
     };
@@ -281,4 +291,97 @@ TEST_F(MivoProgram, AFolderThatIsNotAnArtPackIsRefusedWithOneLine) {
     }
     Outcome ok = runScript(script, {"--assets", builtArtPack().string()});
     EXPECT_EQ(ok.status, 0) << ok.err;
+}
+
+TEST_F(MivoProgram, ThenRunsAFreshLaunchWithTheSameOptionsAndDataFolder) {
+    writeScript("first.scn", "# then: second.scn\nwait 0.7\ntap-node di/agree\nwait 0.3\nexpect-scene SCENE_LOGO\n");
+    // The second launch starts at the logo: the game is new (a fresh process) but the consent is kept.
+    writeScript("second.scn", "# args: --installed a.b\nwait 0.1\nexpect-scene SCENE_LOGO\n");
+    Outcome o = runScript(dir_ / "first.scn", {"--size", "360x640"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("first.scn: 4 commands ran"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("mivo: launch 2: " + (dir_ / "second.scn").string()), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("second.scn: 2 commands ran"), std::string::npos) << o.out;
+
+    // A failing second launch fails the run, and says why the game is not where it expects.
+    fs::remove_all(dir_ / "data");
+    writeScript("second.scn", "wait 0.1\nexpect-scene SCENE_NONE\n");
+    Outcome failed = runScript(dir_ / "first.scn", {"--size", "360x640"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("second.scn:2: expected scene SCENE_NONE, found SCENE_LOGO (the data folder " +
+                              (dir_ / "data").string() +
+                              " holds the consent answer of an earlier run; a fresh --data-dir starts a first launch)"),
+              std::string::npos)
+        << failed.err;
+
+    // Every launch is checked before the first one runs.
+    fs::remove_all(dir_ / "data");
+    writeScript("second.scn", "# then: third.scn\nwait 0.1\n");
+    writeScript("third.scn", "tap-node\n");
+    Outcome bad = runScript(dir_ / "first.scn", {"--size", "360x640"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("third.scn:1: missing argument"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "settings.json")) << "nothing may run before every launch is checked";
+}
+
+TEST_F(MivoProgram, ALaterLaunchsScriptOnAFreshFolderSaysWhy) {
+    Outcome o = runScript(writeScript("later.scn", "wait 0.3\nexpect-scene SCENE_LOGO\n"), {"--size", "360x640"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("later.scn:2: expected scene SCENE_LOGO, found SCENE_NONE (the data folder " +
+                         (dir_ / "data").string() + " holds no consent answer"),
+              std::string::npos)
+        << o.err;
+}
+
+TEST_F(MivoProgram, AScriptWithNoCommandsHasNothingToRun) {
+    for (const char* text : {"", "# only a comment\n\n   # and another\n"}) {
+        fs::path script = writeScript("empty.scn", text);
+        Outcome o = runScript(script);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, script.string() + ": nothing to run: the script has no commands\n");
+    }
+}
+
+TEST_F(MivoProgram, AnExpectedPictureMustBeLeftByTheRun) {
+    fs::path script = writeScript("picture.scn", "# expect-picture: mivo-0001.png\nwait 0.1\n");
+    Outcome o = runScript(script, {"--size", "360x640"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(script.string() + ":1: expected a picture mivo-0001.png of the game's 360x640 pixels in " +
+                         (dir_ / "out").string() + ", found none"),
+              std::string::npos)
+        << o.err;
+
+    // A picture of that name from an earlier run would make the game save under another name.
+    std::ofstream(dir_ / "out" / "mivo-0001.png") << "old";
+    Outcome stale = runScript(script, {"--size", "360x640"});
+    EXPECT_EQ(stale.status, 2);
+    EXPECT_NE(stale.err.find("mivo-0001.png is already there"), std::string::npos) << stale.err;
+    EXPECT_EQ(readFile(dir_ / "out" / "mivo-0001.png"), "old");
+}
+
+TEST_F(MivoProgram, WithWatchAPictureChangedDuringAWaitShowsAfterIt) {
+    fs::copy(builtArtPack(), dir_ / "pack", fs::copy_options::recursive);
+    fs::path script = writeScript("watch.scn",
+                                  "# args: --size 360x640\nwait 0.7\ntap-node di/agree\nwait 3.8\n"
+                                  "expect-scene SCENE_HOME\nscreenshot before.png\nwait 3\nscreenshot after.png\n");
+    pid_t pid = start({"--headless", "--offline", "--watch", "--assets", (dir_ / "pack").string(), "--data-dir",
+                       (dir_ / "data").string(), "--out", (dir_ / "out").string(), "--script", script.string()});
+    ASSERT_GT(pid, 0);
+    // Headless frames run at real time with --watch: the first screenshot comes after about 4.5 s.
+    for (int i = 0; i < 600 && !fs::exists(dir_ / "out" / "before.png"); ++i) usleep(50 * 1000);
+    usleep(200 * 1000);  // the picture written out whole
+    // The title becomes the start button's picture, saved as an editor does (beside it, then renamed).
+    fs::copy_file(dir_ / "pack" / "home" / "start.png", dir_ / "pack" / "home" / "title.png.part");
+    fs::rename(dir_ / "pack" / "home" / "title.png.part", dir_ / "pack" / "home" / "title.png");
+    Outcome o = finish(pid);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("art pack: home/title.png changed"), std::string::npos) << o.err;
+    petal::RefPtr<petal::Image> before = petal::Image::createFromFile((dir_ / "out" / "before.png").string());
+    petal::RefPtr<petal::Image> after = petal::Image::createFromFile((dir_ / "out" / "after.png").string());
+    ASSERT_TRUE(before && after);
+    // Where the title was (the top of home), most pixels changed.
+    int changed = 0;
+    for (int y = 70; y < 140; ++y)
+        for (int x = 110; x < 250; ++x) changed += std::abs(before->pixelAt(x, y)[1] - after->pixelAt(x, y)[1]) > 16;
+    EXPECT_GT(changed, 140 * 70 / 3);
 }

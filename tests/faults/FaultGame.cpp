@@ -23,6 +23,9 @@
 #include "net/fake/FakeTransport.h"
 #include "render/Renderer.h"
 #include "render/null/NullRenderer.h"
+#include "host/MivoSDKManager.h"
+#include "scenario/Runner.h"
+#include "scenario/ScriptFile.h"
 #include "support/GameFixture.h"
 
 using namespace petal;
@@ -36,15 +39,25 @@ long residentKb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-FaultGame::FaultGame(const std::string& serviceUrl, int sleepMs) : sleepMs_(sleepMs) {
+long peakResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+FaultGame::FaultGame(const std::string& serviceUrl, int sleepMs, int width, int height)
+    : sleepMs_(sleepMs), width_(width), height_(height) {
     resetGameModule();
     char pattern[] = "/tmp/mivo-faults-data-XXXXXX";
     if (mkdtemp(pattern)) dataDir_ = pattern;
     setLogSink([](LogLevel, const std::string&, const std::string&) {});
     Director* director = Director::getInstance();
-    director->setWinSize(Size(720, 1280));
-    director->setSafeArea(Rect(0, 0, 720, 1280));
-    renderer_ = createNullRenderer(Size(720, 1280));
+    const Size size(static_cast<float>(width), static_cast<float>(height));
+    director->setWinSize(size);
+    director->setSafeArea(Rect(0, 0, size.width, size.height));
+    renderer_ = createNullRenderer(size);
     director->setRenderer(renderer_.get());
     FileUtils::getInstance()->reset();
     FileUtils::getInstance()->setResourceRoot(MIVO_TEST_ASSETS);
@@ -132,4 +145,85 @@ FaultRun FaultGame::play() {
     return run;
 }
 
+namespace {
+
+// Runs a scenario on the game this process booted: touches and keys straight into the event
+// dispatcher, every frame timed; screenshots are not taken (the null renderer draws nothing).
+class InProcessDriver : public scenario::Driver {
+public:
+    InProcessDriver(std::function<void()> step, int width, int height) : step_(std::move(step)), width_(width), height_(height) {}
+    void stepFrame() override { step_(); }
+    void touchDown(float x, float y) override { events()->dispatchTouchBegan(kTouch, world(x, y)); }
+    void touchMove(float x, float y) override { events()->dispatchTouchMoved(kTouch, world(x, y)); }
+    void touchUp(float x, float y) override { events()->dispatchTouchEnded(kTouch, world(x, y)); }
+    void keyBack() override {
+        events()->dispatchKey(KeyCode::Back, true);
+        events()->dispatchKey(KeyCode::Back, false);
+    }
+    void hostEvent(scenario::HostEvent event, const std::string& text) override {
+        switch (event) {
+            case scenario::HostEvent::BannerSuccess: MivoSDKManager::onBannerSuccess(); break;
+            case scenario::HostEvent::BannerClose: MivoSDKManager::onBannerClose(); break;
+            case scenario::HostEvent::InterstitialSuccess: MivoSDKManager::onInterstitialSuccess(); break;
+            case scenario::HostEvent::InterstitialClose: MivoSDKManager::onInterstitialCloseComplete(); break;
+            case scenario::HostEvent::AppList: MivoSDKManager::setAppList(text); break;
+        }
+    }
+    bool findVisibleNode(const std::string& path, float& x, float& y) override {
+        Node* node = findNodeByPath(Director::getInstance()->getRunningScene(), path);
+        if (!node) return false;
+        Vec2 c = nodeWorldCenter(node);
+        x = c.x;
+        y = static_cast<float>(height_) - c.y;
+        return true;
+    }
+    NodeState nodeState(const std::string& path) override {
+        Node* root = Director::getInstance()->getRunningScene();
+        if (findNodeByPath(root, path)) return NodeState::Visible;
+        return findAnyNodeByPath(root, path) ? NodeState::Hidden : NodeState::Missing;
+    }
+    std::string currentScene() override { return mivoCurrentSceneName(); }
+    int windowWidth() override { return width_; }
+    int windowHeight() override { return height_; }
+    bool screenshot(const std::string&, std::string&) override { return true; }
+    bool exitRequested() override { return Director::getInstance()->isEndRequested(); }
+
+private:
+    static constexpr int kTouch = 1;
+    static EventDispatcher* events() { return Director::getInstance()->getEventDispatcher(); }
+    Vec2 world(float x, float y) const { return Vec2(x, static_cast<float>(height_) - y); }
+    std::function<void()> step_;
+    int width_, height_;
+};
+
+}  // namespace
+
+FaultRun FaultGame::playScript(const std::string& path, double thenSeconds, std::string& error) {
+    FaultRun run;
+    std::string text;
+    if (!scenario::readScriptFile(path, text, error)) return run;
+    scenario::Script script = scenario::parseScript(text);
+    if (!script.ok()) {
+        error = scenario::formatError(path, script.errors.front());
+        return run;
+    }
+    // Refit the 720 x 1280 script to this window, as the program's --size does.
+    const float sx = static_cast<float>(width_) / 720.0f, sy = static_cast<float>(height_) / 1280.0f;
+    for (scenario::Command& c : script.commands) {
+        c.x1 *= sx, c.x2 *= sx;
+        c.y1 *= sy, c.y2 *= sy;
+    }
+    scenario::Command rest;
+    rest.kind = scenario::CommandKind::Wait;
+    rest.frames = scenario::framesForSeconds(thenSeconds);
+    script.commands.push_back(rest);
+    long before = residentKb();
+    InProcessDriver driver([this, &run] { frames(1, run); }, width_, height_);
+    scenario::RunResult result = scenario::runScript(script, path, "", driver);
+    if (result.status != 0) error = result.message;
+    run.residentGrowthKb = residentKb() - before;
+    return run;
+}
+
 }  // namespace mivo::faults
+

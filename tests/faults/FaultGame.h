@@ -26,14 +26,19 @@ struct FaultRun {
 class FaultGame {
 public:
     // An empty URL: offline (a fake transport that fails every request). `sleepMs` of real time
-    // pass after every frame, so a real transport gets its turn as on a phone.
-    FaultGame(const std::string& serviceUrl, int sleepMs = 1);
+    // pass after every frame, so a real transport gets its turn as on a phone. The window is
+    // width x height pixels.
+    FaultGame(const std::string& serviceUrl, int sleepMs = 1, int width = 720, int height = 1280);
     ~FaultGame();
     FaultGame(const FaultGame&) = delete;
     FaultGame& operator=(const FaultGame&) = delete;
 
     // Consent, home, the policy page opened and closed, the app wall opened and closed, the map, face care, back and back again.
     FaultRun play();
+    // Plays a scenario script (written for a 720 x 1280 window; its pixel coordinates are refitted
+    // to this window), then `thenSeconds` more of game time; screenshot lines are skipped. Fills
+    // the frames and scenes of the run; `error` gets the first failed line, if any.
+    FaultRun playScript(const std::string& path, double thenSeconds, std::string& error);
     const std::string& dataDir() const { return dataDir_; }
 
 private:
@@ -44,9 +49,11 @@ private:
     std::unique_ptr<petal::Renderer> renderer_;
     std::string dataDir_;
     int sleepMs_;
+    int width_, height_;
 };
 
-// Resident memory of this process in KB.
+// Resident memory of this process in KB, and its peak so far (VmHWM).
 long residentKb();
+long peakResidentKb();
 
 }  // namespace mivo::faults

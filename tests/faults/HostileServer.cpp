@@ -10,14 +10,13 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include <zlib.h>
+
 namespace mivo::faults {
 
 namespace {
 
-const std::vector<Hostile> kAll = {
-    Hostile::Silent,   Hostile::Drip,        Hostile::Status500,   Hostile::Truncated, Hostile::Huge,
-    Hostile::Garbage,  Hostile::WrongShape,  Hostile::DeepNesting, Hostile::HugeStrings, Hostile::BrokenIcon,
-    Hostile::HugeIcon, Hostile::RedirectFile, Hostile::RedirectFtp};
+
 
 uint32_t crc32(const std::string& bytes) {
     uint32_t c = 0xffffffffu;
@@ -45,6 +44,46 @@ std::string hugeIcon() {
            pngChunk("IEND", "");
 }
 
+// A valid PNG of one colour, w x h RGBA, compressed as tightly as zlib can (a 4096 x 4096 one is
+// about 66 KB), made row by row so the raw picture is never held.
+std::string solidPng(uint32_t w, uint32_t h) {
+    std::string ihdr = be32(w) + be32(h) + std::string("\x08\x06\x00\x00\x00", 5);
+    std::string row(1 + size_t(w) * 4, '\0');  // filter byte 0, then the pixels
+    for (size_t x = 0; x < w; ++x) row.replace(1 + x * 4, 4, "\x3c\x8c\xd2\xff", 4);
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::string idat;
+    char out[65536];
+    for (uint32_t y = 0; y < h; ++y) {
+        z.next_in = reinterpret_cast<Bytef*>(row.data());
+        z.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == h ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            idat.append(out, sizeof out - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return kPngSignature + pngChunk("IHDR", ihdr) + pngChunk("IDAT", idat) + pngChunk("IEND", "");
+}
+
+const std::string& smallIcon() {
+    static const std::string png = solidPng(64, 64);
+    return png;
+}
+
+const std::string& icon4096() {
+    static const std::string png = solidPng(4096, 4096);
+    return png;
+}
+
+const std::string& icon1024() {
+    static const std::string png = solidPng(1024, 1024);
+    return png;
+}
+
 std::string brokenIcon() {
     std::string noise;
     uint32_t x = 12345;
@@ -55,16 +94,24 @@ std::string brokenIcon() {
     return kPngSignature + noise;
 }
 
-std::string listFor(const std::string& base, const std::string& path) {
-    std::string type = path.substr(path.find("type=") == std::string::npos ? path.size() : path.find("type=") + 5);
+std::string listType(const std::string& path) {
+    return path.substr(path.find("type=") == std::string::npos ? path.size() : path.find("type=") + 5);
+}
+
+// A good list of `apps` apps whose icons are "/icon/TYPE_N.png" on this server. Long lists leave
+// out the promotional pictures, so 30 000 apps stay under the 4 MB body limit.
+std::string listFor(const std::string& base, const std::string& path, int apps) {
+    std::string type = listType(path);
     std::string body = R"({"code":200,"msg":"ok","data":{"type":)" + (type.empty() ? std::string("1") : type) + R"(,"apps":[)";
-    for (int i = 0; i < 6; ++i) {
+    const bool compact = apps > 100;
+    for (int i = 0; i < apps; ++i) {
         std::string n = type + "_" + std::to_string(i);
         if (i) body += ",";
         body += R"({"app_id":)" + std::to_string(i + 1) + R"(,"app_name":"Hostile )" + n +
-                R"(","app_link":"https://apps.example.com/details?id=com.hostile.app)" + n + R"(","app_image":")" + base +
-                "/icon/" + n + R"(.png","ac_image1":")" + base + "/icon/a" + n + R"(.png","ac_image2":")" + base +
-                "/icon/b" + n + R"(.png"})";
+                R"(","app_link":"l?id=h)" + n + R"(","app_image":")" + base + "/icon/" + n + ".png\"";
+        if (!compact)
+            body += R"(,"ac_image1":")" + base + "/icon/a" + n + R"(.png","ac_image2":")" + base + "/icon/b" + n + R"(.png")";
+        body += "}";
     }
     return body + "]}}";
 }
@@ -92,13 +139,30 @@ const char* hostileName(Hostile mode) {
         case Hostile::HugeIcon: return "huge_icon";
         case Hostile::RedirectFile: return "redirect_file";
         case Hostile::RedirectFtp: return "redirect_ftp";
+        case Hostile::HugeIcon4096: return "huge_icon_4096";
+        case Hostile::LargeIcon1024: return "large_icon_1024";
+        case Hostile::ManyApps: return "many_apps";
+        case Hostile::StaleIcons: return "stale_icons";
     }
     return "?";
 }
 
-const std::vector<Hostile>& allHostile() { return kAll; }
+const std::vector<Hostile>& allHostile() {
+    // Made on first use: benchmarks register their cases from it before main().
+    static const std::vector<Hostile> all = {
+        Hostile::Silent,   Hostile::Drip,        Hostile::Status500,   Hostile::Truncated, Hostile::Huge,
+        Hostile::Garbage,  Hostile::WrongShape,  Hostile::DeepNesting, Hostile::HugeStrings, Hostile::BrokenIcon,
+        Hostile::HugeIcon, Hostile::RedirectFile, Hostile::RedirectFtp, Hostile::HugeIcon4096, Hostile::ManyApps,
+        Hostile::StaleIcons, Hostile::LargeIcon1024};
+    return all;
+}
 
-HostileServer::HostileServer(Hostile mode) : mode_(mode) {
+std::string staleIconPath(int type, bool notFound) {
+    return "/icon/" + std::to_string(type) + (notFound ? "_0.png" : "_1.png");
+}
+
+HostileServer::HostileServer(Hostile mode, int appsPerList)
+    : mode_(mode), appsPerList_(appsPerList > 0 ? appsPerList : mode == Hostile::ManyApps ? 30000 : 6) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0) throw std::runtime_error("hostile server: no socket");
     int one = 1;
@@ -233,7 +297,7 @@ void HostileServer::serve(int fd) {
             break;
         case Hostile::Truncated:
             sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4000\r\n\r\n" +
-                            listFor(baseUrl(), path).substr(0, 100));
+                            listFor(baseUrl(), path, appsPerList_).substr(0, 100));
             break;
         case Hostile::Huge: {
             if (!sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 104857600\r\n\r\n"))
@@ -264,10 +328,34 @@ void HostileServer::serve(int fd) {
             if (isIcon)
                 sendAll(fd, answer(200, "OK", mode_ == Hostile::HugeIcon ? hugeIcon() : brokenIcon(), "image/png"));
             else if (isList)
-                sendAll(fd, answer(200, "OK", listFor(baseUrl(), path)));
+                sendAll(fd, answer(200, "OK", listFor(baseUrl(), path, appsPerList_)));
             else
                 sendAll(fd, answer(200, "OK", R"({"code":200,"data":{"p_content":"Privacy policy."}})"));
             break;
+        case Hostile::HugeIcon4096:
+        case Hostile::LargeIcon1024:
+        case Hostile::ManyApps:
+        case Hostile::StaleIcons: {
+            const bool notFound = mode_ == Hostile::StaleIcons && path.size() >= 8 &&
+                                  path.compare(path.size() - 6, 6, "_0.png") == 0;
+            const bool fiveMb = mode_ == Hostile::StaleIcons && path.size() >= 8 &&
+                                path.compare(path.size() - 6, 6, "_1.png") == 0;
+            if (isIcon && notFound)
+                sendAll(fd, answer(404, "Not Found", "<html>gone</html>", "text/html"));
+            else if (isIcon && fiveMb)
+                sendAll(fd, answer(200, "OK", smallIcon() + std::string(5 * 1024 * 1024, '\0'), "image/png"));
+            else if (isIcon)
+                sendAll(fd, answer(200, "OK",
+                                   mode_ == Hostile::HugeIcon4096    ? icon4096()
+                                   : mode_ == Hostile::LargeIcon1024 ? icon1024()
+                                                                     : smallIcon(),
+                                   "image/png"));
+            else if (isList)
+                sendAll(fd, answer(200, "OK", listFor(baseUrl(), path, appsPerList_)));
+            else
+                sendAll(fd, answer(200, "OK", R"({"code":200,"data":{"p_content":"Privacy policy."}})"));
+            break;
+        }
         case Hostile::RedirectFile:
         case Hostile::RedirectFtp: {
             std::string to = mode_ == Hostile::RedirectFile ? "file:///etc/passwd" : "ftp://127.0.0.1:" + std::to_string(port_) + "/x";

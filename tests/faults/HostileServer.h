@@ -29,7 +29,16 @@ enum class Hostile {
     HugeIcon,      // good lists; icons are a PNG that claims 60000 x 60000 pixels
     RedirectFile,  // 302 to file:///etc/passwd
     RedirectFtp,   // 302 to ftp://127.0.0.1/...
+    HugeIcon4096,  // good lists; icons are valid 4096 x 4096 PNGs (about 66 KB each on the wire)
+    LargeIcon1024, // good lists; icons are valid 1024 x 1024 PNGs, the largest the game takes
+    ManyApps,      // lists of 30 000 apps each (a body under the 4 MB limit); small valid icons
+    StaleIcons,    // good lists with small valid icons, except that the icon of each list's
+                   // first app answers 404 and that of its second a 5 MB body
 };
+
+// The icon paths of StaleIcons' misbehaving icons, e.g. "/icon/5_0.png" (404) and "/icon/5_1.png"
+// (5 MB) for the popular list (type 5).
+std::string staleIconPath(int type, bool notFound);
 
 const char* hostileName(Hostile mode);
 // Every mode, for tables of cases.
@@ -37,7 +46,8 @@ const std::vector<Hostile>& allHostile();
 
 class HostileServer {
 public:
-    explicit HostileServer(Hostile mode);
+    // `appsPerList`: the length of the good lists the server sends (0: 6, or 30 000 for ManyApps).
+    explicit HostileServer(Hostile mode, int appsPerList = 0);
     ~HostileServer();
     HostileServer(const HostileServer&) = delete;
     HostileServer& operator=(const HostileServer&) = delete;
@@ -61,6 +71,7 @@ private:
     void holdOpen(int fd);
 
     Hostile mode_;
+    int appsPerList_;
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

@@ -43,17 +43,30 @@ struct Verdict {
     bool succeeded;  // the client hands the body over
 };
 
+// The modes whose lists and policy text are good (their icons misbehave, or the lists are long).
+bool servesGoodLists(Hostile mode) {
+    switch (mode) {
+        case Hostile::BrokenIcon:
+        case Hostile::HugeIcon:
+        case Hostile::HugeIcon4096:
+        case Hostile::LargeIcon1024:
+        case Hostile::ManyApps:
+        case Hostile::StaleIcons:
+            return true;
+        default:
+            return false;
+    }
+}
+
 Verdict expected(Hostile mode) {
     switch (mode) {
         case Hostile::Garbage:
         case Hostile::WrongShape:
         case Hostile::DeepNesting:
         case Hostile::HugeStrings:
-        case Hostile::BrokenIcon:
-        case Hostile::HugeIcon:
             return {true};  // well-formed HTTP: the readers above judge the body
         default:
-            return {false};
+            return {servesGoodLists(mode)};
     }
 }
 
@@ -99,8 +112,7 @@ class HostileTransport : public ::testing::TestWithParam<Hostile> {};
 
 TEST_P(HostileTransport, EveryAnswerIsJudgedWithinTheLimits) {
     HostileServer server(GetParam());
-    std::string path = GetParam() == Hostile::BrokenIcon || GetParam() == Hostile::HugeIcon ? "/icon/1.png"
-                                                                                              : "/port/api/appList?type=1";
+    std::string path = servesGoodLists(GetParam()) ? "/icon/1.png" : "/port/api/appList?type=1";
     std::chrono::milliseconds took{};
     HttpResponse r = fetch(server.baseUrl() + path, took);
     EXPECT_EQ(r.succeeded, expected(GetParam()).succeeded) << r.errorText;
@@ -196,16 +208,41 @@ TEST_P(HostileGame, PlaysAsOffline) {
     // The policy page's spinner turns while its text is missing (offline too); only the modes
     // whose policy answer is good show the text instead.
     EXPECT_TRUE(offline.policySpinner);
-    const bool policyArrives = GetParam() == Hostile::BrokenIcon || GetParam() == Hostile::HugeIcon ||
-                               GetParam() == Hostile::HugeStrings;
+    const bool policyArrives = servesGoodLists(GetParam()) || GetParam() == Hostile::HugeStrings;
     EXPECT_EQ(run.policySpinner, !policyArrives);
     // The same for the app wall, whose lists only the icon modes answer well.
     EXPECT_TRUE(offline.appWallSpinner);
-    const bool listsArrive = GetParam() == Hostile::BrokenIcon || GetParam() == Hostile::HugeIcon ||
-                             GetParam() == Hostile::HugeStrings;
-    EXPECT_EQ(run.appWallSpinner, !listsArrive);
-    if (GetParam() == Hostile::BrokenIcon || GetParam() == Hostile::HugeIcon) {
+    const bool listsArrive = servesGoodLists(GetParam()) || GetParam() == Hostile::HugeStrings;
+    // (the wall fills its slots in turn: the new-apps list's first icon, which StaleIcons never
+    // delivers, keeps its spinner turning; 30 000 apps a list take the HTTP worker seconds to parse
+    // in a sanitizer build, so whether ManyApps' first icon is in after 2 s depends on the machine)
+    if (GetParam() != Hostile::ManyApps) {
+        EXPECT_EQ(run.appWallSpinner, !listsArrive || GetParam() == Hostile::StaleIcons);
+    }
+    if (servesGoodLists(GetParam())) {
         EXPECT_GE(server.hitsStartingWith("/icon/"), 3) << "the good lists' icons were not asked for";
+        // A list keeps at most 60 apps, so at most 180 icons are ever fetched; an icon that
+        // arrived (also one refused for its size, or one that does not decode) is never asked
+        // again, and one that fails backs off (0 s, at once, then 1, 2, 4, 8 s ... apart: at most
+        // 7 requests in the run's 22 s of game time).
+        EXPECT_LE(server.hitsStartingWith("/icon/"), 180 + 2 * 3 * 7);
+        for (const auto& [path, count] : server.hits()) {
+            if (path.rfind("/icon/", 0) != 0) continue;
+            const bool failing = GetParam() == Hostile::StaleIcons &&
+                                 (path.size() > 6 && (path.compare(path.size() - 6, 6, "_0.png") == 0 ||
+                                                      path.compare(path.size() - 6, 6, "_1.png") == 0));
+            if (failing) {
+                EXPECT_GE(count, 3) << path << ": a failed icon is asked for again";
+                EXPECT_LE(count, 7) << path << ": a failing icon backs off";
+            } else {
+                EXPECT_EQ(count, 1) << path;
+            }
+        }
+    }
+    if (GetParam() == Hostile::StaleIcons) {
+        // The failing icons did not hold the pump: the other icons of their lists arrived.
+        EXPECT_GE(server.hitsStartingWith("/icon/1_"), 6);
+        EXPECT_GE(server.hitsStartingWith("/icon/5_2"), 1);
     }
     // Three lists, the policy text and one icon at a time, each asked again at most once at a time.
     EXPECT_LE(run.maxPending, 8u);
@@ -220,7 +257,8 @@ TEST_P(HostileGame, PlaysAsOffline) {
     std::printf("resident growth %ld KB, offline %ld KB\n", run.residentGrowthKb, offline.residentGrowthKb);
     EXPECT_EQ(sandbox.written(), std::vector<std::string>{});
     for (const auto& f : data) EXPECT_EQ(f.rfind("settings.json", 0), 0u) << f;
-    // A list whose request failed is asked again at once (many times over the run); one that
+    // A list whose request failed is asked again, backing off: at once, then 1, 2, 4, 8, 16 s
+    // apart (each within 20 %), so 5 to 7 requests in the run's 22 s of game time; one that
     // arrived, whatever its body, is not asked again; one never answered stays one request.
     const bool fails = !expected(GetParam()).succeeded;
     const bool answers = GetParam() != Hostile::Silent && GetParam() != Hostile::Drip;
@@ -228,8 +266,7 @@ TEST_P(HostileGame, PlaysAsOffline) {
         int hits = server.hitsStartingWith(std::string("/port/api/appList?") + type);
         if (fails && answers) {
             EXPECT_GE(hits, 3) << type;
-            // (the first request goes out at start-up, before the first frame)
-            EXPECT_LE(hits, static_cast<int>(run.scenes.size()) + 1) << type << ": more than one request a frame";
+            EXPECT_LE(hits, 7) << type << ": a failing list backs off";
         } else {
             EXPECT_EQ(hits, 1) << type;
         }

@@ -127,7 +127,7 @@ TEST_F(StartupTest, LaunchBuildsTheLayersAndTheBannerBackdrop) {
     EXPECT_FLOAT_EQ(bg->getScaleY(), 10.0f);
     EXPECT_FLOAT_EQ(ads->getPositionY(), 100.0f);
     EXPECT_FLOAT_EQ(ads->getAnchorPoint().y, 1.0f);
-    EXPECT_EQ(countLogs("[main]"), 1u);
+    EXPECT_EQ(countLogs("[main]"), 0u) << "start-up writes no debug line of its own";
 }
 
 TEST_F(StartupTest, DelegateAsksForTheContextAndPacesTheFrameLoop) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "core/Director.h"
 #include "net/HttpClient.h"
@@ -95,6 +97,20 @@ protected:
         http().answerTag(kHuoBao, FakeReply::ok(listBody(huobao)));
         start();
     }
+    // Boots with an exit list of one app per (name, icon body) and one app in each other list,
+    // and plays until every icon has been answered; returns the exit list's apps.
+    std::vector<App> bootWithExitIcons(const std::vector<std::pair<std::string, std::string>>& icons) {
+        std::vector<App> t;
+        for (const auto& [name, body] : icons) t.push_back({name, "l?id=" + name, ""});
+        prepare();
+        for (size_t i = 0; i < t.size(); ++i) http().answerUrl(iconUrl(t[i]), FakeReply::ok(icons[i].second));
+        http().answerTag(kTuiChu, FakeReply::ok(listBody(t)));
+        http().answerTag(kXin, FakeReply::ok(listBody(makeApps("x", 1))));
+        http().answerTag(kHuoBao, FakeReply::ok(listBody(makeApps("h", 1))));
+        start();
+        advance(2.0f);
+        return t;
+    }
     AppManager* apps() { return AppManager::getInstance(); }
     // Icon requests seen so far (their tags), in order.
     std::vector<std::string> iconRequests() {
@@ -128,20 +144,93 @@ TEST_F(AppListTest, StartUpAsksForTheNewPopularAndExitListsInThatOrder) {
     EXPECT_LT(apps()->getTop_New_Row(), 6);
 }
 
-// Offline every list request fails at once: each list is asked for again once a frame, and that is
-// all it costs (the tags, the requests in flight and the log do not pile up).
-TEST_F(AppListTest, AFailedListIsAskedForAgainOnceAFrameWithoutPilingUp) {
+// Offline every list request fails at once. Each list is asked for again at once after its first
+// failure, then after 1 s, 2 s, 4 s ... (each within 20 %), never more than 30 s apart, and never
+// given up; the tags, the requests in flight and the log do not pile up.
+TEST_F(AppListTest, AFailedListBacksOffFromOneSecondToThirtyAndKeepsAsking) {
     prepare();  // no answers: every request fails
     start();
-    const int kFrames = 120;
-    for (int i = 0; i < kFrames; ++i) {
+    const double frame = 1.0 / 60.0;
+    std::map<std::string, std::vector<double>> asked;  // game time of every request, by list
+    size_t seen = 0;
+    auto note = [&] {
+        const auto& requests = http().requests();
+        for (; seen < requests.size(); ++seen) asked[requests[seen].tag].push_back(petal::Director::getInstance()->getTotalTime());
+    };
+    note();
+    size_t inOneMinute = 0;
+    for (int i = 0; i < 60 * 130; ++i) {
         frames(1);
-        EXPECT_LE(inFlight(), 3u);
-        ASSERT_EQ(apps()->getAppHttpTags().size(), 3u);
+        note();
+        ASSERT_LE(inFlight(), 3u);
+        ASSERT_LE(apps()->getAppHttpTags().size(), 3u);
+        if (i == 60 * 63) inOneMinute = seen;
     }
-    for (const char* tag : {kXin, kHuoBao, kTuiChu}) EXPECT_EQ(http().countTag(tag), kFrames + 1u) << tag;
-    EXPECT_EQ(countLogs("http fail: "), 3u * kFrames);
+    EXPECT_LE(inOneMinute, 60u) << "list requests in the first 63 s";
+    for (const char* tag : {kXin, kHuoBao, kTuiChu}) {
+        SCOPED_TRACE(tag);
+        const std::vector<double>& at = asked[tag];
+        // 0, at once, then gaps of about 1, 2, 4, 8, 16, 30, 30 ... s: 10 or 11 requests in 130 s
+        // with the jitter drawn (the eleventh 120.8 to 127.2 s after the first, or not yet).
+        ASSERT_GE(at.size(), 10u);
+        ASSERT_LE(at.size(), 11u);
+        EXPECT_LE(at[1] - at[0], 2 * frame + 1e-9);  // the first failure is retried at once
+        for (size_t k = 2; k < at.size(); ++k) {
+            const double nominal = std::min(30.0, std::ldexp(1.0, static_cast<int>(k) - 2));
+            const double gap = at[k] - at[k - 1];
+            EXPECT_GE(gap, 0.8 * nominal - 1e-9) << "gap " << k;
+            EXPECT_LE(gap, std::min(30.0, 1.2 * nominal) + 2 * frame + 1e-9) << "gap " << k;
+        }
+    }
+    // One line a failure, no more (the last requests may still be on their way).
+    EXPECT_LE(countLogs("http fail: "), seen);
+    EXPECT_GE(countLogs("http fail: ") + 3, seen);
     EXPECT_FALSE(MivoData::getInstance()->getISAPPQUEST());
+}
+
+// However long the service was down, a list arrives within 31 s of game time after it answers
+// again (the delay never exceeds 30 s, jitter included).
+TEST_F(AppListTest, AListArrivesWithin31SecondsOfTheServiceAnsweringAgain) {
+    prepare();
+    http().setFallback(FakeReply::failure("connection refused"));
+    start();
+    advance(600.0f);
+    EXPECT_FALSE(apps()->getIsXin());
+    http().setFallback(FakeReply::ok(listBody(makeApps("x", 2))));
+    const double back = petal::Director::getInstance()->getTotalTime();
+    while (!(apps()->getIsXin() && apps()->getIsHuoBao() && apps()->getIsTuiChu()) &&
+           petal::Director::getInstance()->getTotalTime() - back < 40.0)
+        frames(1);
+    EXPECT_LE(petal::Director::getInstance()->getTotalTime() - back, 31.0);
+    EXPECT_TRUE(MivoData::getInstance()->getISAPPQUEST());
+}
+
+// A list or icon that arrives means the service answers again: a list waiting for its retry is
+// asked for at once, not at the end of its delay.
+TEST_F(AppListTest, AnAnswerHasAWaitingListAskedForAtOnce) {
+    prepare();
+    http().answerTag(kXin, FakeReply::failure("down"));
+    // Popular fails once; its second request (sent at once) is answered 5 s later. By then the
+    // other two have failed at 0 s, at once, after about 1 s and about 3 s, and wait for a retry
+    // due about 7 s in (never before 5.6 s).
+    http().answerTag(kHuoBao, FakeReply::failure("down"));
+    http().answerTag(kHuoBao, FakeReply::ok(listBody(makeApps("h", 2)), 5.0));
+    http().answerTag(kTuiChu, FakeReply::failure("down"));
+    start();
+    size_t xin = 0, tuichu = 0;
+    while (!apps()->getIsHuoBao() && petal::Director::getInstance()->getTotalTime() < 20.0) {
+        xin = http().countTag(kXin), tuichu = http().countTag(kTuiChu);
+        frames(1);
+    }
+    ASSERT_TRUE(apps()->getIsHuoBao());
+    EXPECT_EQ(xin, 4u);
+    // Asked for in the frame the popular list arrived.
+    EXPECT_EQ(http().countTag(kXin), xin + 1);
+    EXPECT_EQ(http().countTag(kTuiChu), tuichu + 1);
+    // Then they go on backing off: nothing more in the next half second.
+    advance(0.5f);
+    EXPECT_EQ(http().countTag(kXin), xin + 1);
+    EXPECT_EQ(http().countTag(kTuiChu), tuichu + 1);
 }
 
 TEST_F(AppListTest, AListThatFailsTwiceLoadsWithTheThirdAnswer) {
@@ -150,7 +239,7 @@ TEST_F(AppListTest, AListThatFailsTwiceLoadsWithTheThirdAnswer) {
     http().answerTag(kXin, FakeReply::withStatus(500));
     http().answerTag(kXin, FakeReply::ok(listBody(makeApps("x", 2))));
     start();
-    advance(0.5f);
+    advance(1.5f);  // the second failure waits about 1 s
     EXPECT_EQ(http().countTag(kXin), 3u);
     EXPECT_TRUE(apps()->getIsXin());
     EXPECT_EQ(names(apps()->getXinList()), (std::vector<std::string>{"x0", "x1"}));
@@ -459,15 +548,9 @@ TEST_F(AppListTest, AnIconThatDoesNotDecodeBecomesAnEmptyPictureAndIsNotAskedFor
         {"cut short", png.substr(0, png.size() / 2)},
         {"larger than the decoder takes", huge},
     };
-    std::vector<App> t;
-    for (const Case& c : cases) t.push_back({c.what, std::string("l?id=") + c.what, ""});
-    prepare();
-    for (size_t i = 0; i < t.size(); ++i) http().answerUrl(iconUrl(t[i]), FakeReply::ok(cases[i].body));
-    http().answerTag(kTuiChu, FakeReply::ok(listBody(t)));
-    http().answerTag(kXin, FakeReply::ok(listBody(makeApps("x", 1))));
-    http().answerTag(kHuoBao, FakeReply::ok(listBody(makeApps("h", 1))));
-    start();
-    advance(1.0f);
+    std::vector<std::pair<std::string, std::string>> icons;
+    for (const Case& c : cases) icons.emplace_back(c.what, c.body);
+    const std::vector<App> t = bootWithExitIcons(icons);
     for (size_t i = 0; i < t.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         const APP_TYPE& a = apps()->getTuiChuList()[i];
@@ -487,6 +570,113 @@ TEST_F(AppListTest, IconRequestsOutsideTheListsDoNothing) {
         apps()->addPngHttp3(index);
     }
     EXPECT_EQ(http().requests().size(), before);
+}
+
+// An icon that keeps failing backs off like a list, whoever asks for it: the pump passes over it
+// while it waits and fetches the next missing icons, and a wall asking every frame does not get
+// it asked any sooner. Over 63 s that is 7 or 8 requests (0, at once, then 1, 2, 4, 8, 16 and 30 s
+// apart, each within 20 %).
+TEST_F(AppListTest, AFailingIconBacksOffAndThePumpGoesOnWithTheOthers) {
+    auto t = makeApps("t", 3);
+    prepare();
+    http().answerUrl(iconUrl(t[2]), FakeReply::withStatus(404, "gone"));
+    for (const App& a : {t[0], t[1]}) http().answerUrl(iconUrl(a), FakeReply::ok(pngBytes(8, 8), 0.1));
+    http().answerUrl("http://icons.test/x0.png", FakeReply::ok(pngBytes(8, 8), 0.1));
+    http().answerUrl("http://icons.test/h0.png", FakeReply::ok(pngBytes(8, 8), 0.1));
+    http().answerTag(kTuiChu, FakeReply::ok(listBody(t)));
+    http().answerTag(kXin, FakeReply::ok(listBody(makeApps("x", 1))));
+    http().answerTag(kHuoBao, FakeReply::ok(listBody(makeApps("h", 1))));
+    start();
+    advance(2.0f);
+    // The failing icon (the exit list's last, asked first) did not hold the pump.
+    EXPECT_NE(apps()->getTuiChuList()[0].icon, nullptr);
+    EXPECT_NE(apps()->getTuiChuList()[1].icon, nullptr);
+    EXPECT_NE(apps()->getXinList()[0].icon, nullptr);
+    EXPECT_NE(apps()->getHuoBaoList()[0].icon, nullptr);
+    EXPECT_EQ(apps()->getTuiChuList()[2].icon, nullptr);
+    for (int i = 0; i < 61 * 60; ++i) {
+        apps()->addPngHttp2(2);  // an open wall's own retry
+        frames(1);
+        ASSERT_LE(inFlight(), 1u);
+    }
+    // (the eighth request falls 48.8 to 67.2 s after the first, with the jitter drawn)
+    const size_t asked = http().countUrl(iconUrl(t[2]));
+    EXPECT_GE(asked, 7u);
+    EXPECT_LE(asked, 8u);
+    EXPECT_EQ(countLogs("http fail: HTTP status 404"), asked);
+    EXPECT_EQ(http().countUrl(iconUrl(t[0])), 1u);
+}
+
+// Each list keeps its first 60 apps that are not installed and not repeated, in the service's
+// order; the rest are left out with one line giving their number, and are not logged one by one.
+TEST_F(AppListTest, AListKeepsItsFirstSixtyAppsAndCountsTheRestInOneLine) {
+    std::vector<App> x;
+    for (const App& a : makeApps("x", 64)) {
+        x.push_back(a);
+        if (x.size() == 3) x.push_back(makeApps("x", 2)[1]);  // a repeat among the first ones
+    }
+    std::vector<App> h = makeApps("h", 15000);  // the body is about 3 MB
+    prepare();
+    http().answerTag(kXin, FakeReply::ok(listBody(x)));
+    http().answerTag(kHuoBao, FakeReply::ok(listBody(h)));
+    http().answerTag(kTuiChu, FakeReply::ok(listBody(makeApps("t", 60))));
+    start();
+    MivoData::getInstance()->setAppList({"com.test.x5", "com.test.h0"});  // before the answers land
+    frames(2);
+    std::vector<std::string> want;
+    for (int i = 0; i < 62 && want.size() < AppManager::kMaxApps; ++i)
+        if (i != 5) want.push_back("x" + std::to_string(i));
+    EXPECT_EQ(names(apps()->getXinList()), want);
+    ASSERT_EQ(apps()->getHuoBaoList().size(), 60u);
+    EXPECT_EQ(apps()->getHuoBaoList().front().app_name, "h1");
+    EXPECT_EQ(apps()->getHuoBaoList().back().app_name, "h60");
+    EXPECT_EQ(apps()->getTuiChuList().size(), 60u);
+    EXPECT_EQ(countLogs("AppList : http_xin_app holds 3 more apps; the list keeps its first 60"), 1u);
+    EXPECT_EQ(countLogs("AppList : http_huobao_app holds 14939 more apps; the list keeps its first 60"), 1u);
+    EXPECT_EQ(countLogs("http_tuichu_app holds"), 0u);  // exactly 60: nothing left out
+    EXPECT_EQ(countLogs("AppList : package_name = com.test.h"), 61u);  // h0 (installed) to h60
+    // The walls see the capped lists: the badge positions lie within them.
+    for (int b : apps()->getBottom_New()) EXPECT_LT(b, 60);
+}
+
+// Icons are decoded on the HTTP worker within a budget: a picture over 1024 px a side (read from
+// its header) is refused, logged once and kept as an empty picture that is never fetched again;
+// the others are scaled to at most 256 px a side, keeping their shape.
+TEST_F(AppListTest, IconsAreKeptWithinTheirSizeBudget) {
+    auto claim = [](std::string png, uint32_t w, uint32_t h) {  // the header says w x h
+        for (int k = 0; k < 4; ++k) {
+            png[16 + k] = static_cast<char>(w >> (24 - 8 * k));
+            png[20 + k] = static_cast<char>(h >> (24 - 8 * k));
+        }
+        return png;
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        int width, height;  // what the app keeps; 0 x 0: an empty picture
+        bool refused;
+    };
+    const Case cases[] = {
+        {"small", pngBytes(16, 16), 16, 16, false},
+        {"exactly the icon size", pngBytes(256, 40), 256, 40, false},
+        {"wide", pngBytes(600, 300), 256, 128, false},
+        {"tall, at the limit", pngBytes(512, 1024), 128, 256, false},
+        {"one over the limit", claim(pngBytes(16, 16), 1025, 8), 0, 0, true},
+        {"4096 square", claim(pngBytes(16, 16), 4096, 4096), 0, 0, true},
+        {"60000 square", claim(pngBytes(16, 16), 60000, 60000), 0, 0, true},
+    };
+    std::vector<std::pair<std::string, std::string>> icons;
+    for (const Case& c : cases) icons.emplace_back(c.name, c.body);
+    const std::vector<App> t = bootWithExitIcons(icons);
+    for (size_t i = 0; i < t.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const APP_TYPE& a = apps()->getTuiChuList()[i];
+        ASSERT_NE(a.icon, nullptr);
+        EXPECT_EQ(a.icon->getWidth(), cases[i].width);
+        EXPECT_EQ(a.icon->getHeight(), cases[i].height);
+        EXPECT_EQ(http().countUrl(iconUrl(t[i])), 1u);
+        EXPECT_EQ(countLogs("AppList : icon " + iconUrl(t[i]) + " is "), cases[i].refused ? 1u : 0u);
+    }
 }
 
 }  // namespace

@@ -185,7 +185,10 @@ TEST(ServiceLifeCycle, RefusesBadOptions) {
     };
     for (const auto& c : cases) {
         mivo::DemoService service;
-        mivo::DemoServiceOptions options{c.dir, c.port, 0, c.failRate};
+        mivo::DemoServiceOptions options;
+        options.catalogueDir = c.dir;
+        options.port = c.port;
+        options.failRate = c.failRate;
         std::string error;
         EXPECT_FALSE(service.start(options, &error));
         EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;

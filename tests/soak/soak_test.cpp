@@ -3,8 +3,9 @@
 // the tools), relaunching when the game asks to exit. The app lists and icons are answered from the
 // demo catalogue. It must not crash, trip a sanitizer or leak (the sanitizer build checks those); it
 // prints its figures per round of game time, and with MIVO_SOAK_FLAT=1 (set by scripts/soak on a
-// Release build, where memory figures mean something) checks that the peak resident memory of every
-// round stays within 30 % of the first round's.
+// Release build, where memory figures mean something) checks that memory stays flat: the median of
+// the peak resident memory of the last third of the rounds stays within 30 % of the median of the
+// first third's (one round or one spike cannot fail it; growth over the run does).
 //
 // Environment: MIVO_SOAK_SECONDS (game time, default 180), MIVO_SOAK_ROUND (seconds of a round,
 // default 60), MIVO_SOAK_SEED (default 1), MIVO_SOAK_FLAT, MIVO_SOAK_REPORT (a file the figures are
@@ -59,6 +60,57 @@ struct Target {
     Node* node;
     Rect box;
 };
+
+// The flatness verdict on the rounds' peak resident sizes: the median of the first third of the
+// rounds (at least one) against the median of the last third.
+struct Flatness {
+    long firstKb = 0, lastKb = 0;
+    size_t rounds = 0;  // in each third
+    bool flat = true;
+};
+
+long median(std::vector<long> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+Flatness judgeFlatness(const std::vector<long>& peaks) {
+    Flatness f;
+    if (peaks.size() < 2) return f;
+    f.rounds = std::max<size_t>(1, peaks.size() / 3);
+    f.firstKb = median(std::vector<long>(peaks.begin(), peaks.begin() + static_cast<long>(f.rounds)));
+    f.lastKb = median(std::vector<long>(peaks.end() - static_cast<long>(f.rounds), peaks.end()));
+    f.flat = f.lastKb <= f.firstKb * 13 / 10;
+    return f;
+}
+
+TEST(SoakFlatness, SpikesAndALowFirstRoundPassGrowthFails) {
+    auto series = [](size_t n, auto kbOfRound) {
+        std::vector<long> v;
+        for (size_t i = 0; i < n; ++i) v.push_back(kbOfRound(i));
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::vector<long> peaks;
+        bool flat;
+    } cases[] = {
+        {"one round", {40000}, true},
+        {"flat at 48-49 MB after a first round of 37 MB, two spikes",
+         series(1388, [](size_t i) { return i == 0 ? 37000L : (i == 400 || i == 900) ? 64000L : 48000L + long(i % 3) * 500; }),
+         true},
+        {"two rounds, the second 50 % up", {40000, 60000}, false},
+        {"growing by 20 KB a round", series(1388, [](size_t i) { return 48000L + long(i) * 20; }), false},
+        {"ten rounds of three minutes, growing by 8 % a round", series(10, [](size_t i) { return long(40000 * (1 + 0.08 * double(i))); }), false},
+        {"ten rounds, flat with a slow start", {36000, 45000, 46000, 46500, 46000, 47000, 46000, 46800, 46500, 46900}, true},
+    };
+    for (const auto& c : cases) {
+        Flatness f = judgeFlatness(c.peaks);
+        EXPECT_EQ(f.flat, c.flat) << c.what << ": first " << f.firstKb << " KB, last " << f.lastKb << " KB over " << f.rounds
+                                  << " rounds";
+    }
+}
 
 class SoakTest : public GameFixture {
 protected:
@@ -235,7 +287,7 @@ TEST_F(SoakTest, RandomTouchesAcrossTheGame) {
             rss.push_back(roundPeak);
             roundPeak = 0;
             report << "round " << rss.size() << ": " << frameCount() / 60 << " s, peak resident " << rss.back() / 1024
-                   << " MB, scenes";
+                   << " MB (" << rss.back() << " KB), scenes";
             for (const auto& [name, n] : sceneFrames) report << " " << name << "=" << n / 60 << "s";
             report << "\n";
             nextRound += roundFrames;
@@ -252,8 +304,11 @@ TEST_F(SoakTest, RandomTouchesAcrossTheGame) {
     report << "\nrelaunches " << relaunches_ << ", log lines " << logLines_ << " (errors " << errorLines_ << ")\n";
     if (!rss.empty()) {
         long peak = *std::max_element(rss.begin(), rss.end());
+        Flatness f = judgeFlatness(rss);
         report << "peak resident in the first round " << rss.front() / 1024 << " MB, in the later rounds "
-               << (rss.size() > 1 ? *std::max_element(rss.begin() + 1, rss.end()) : peak) / 1024 << " MB\n";
+               << (rss.size() > 1 ? *std::max_element(rss.begin() + 1, rss.end()) : peak) / 1024
+               << " MB; median of the first " << f.rounds << " rounds " << f.firstKb / 1024 << " MB, of the last "
+               << f.rounds << " " << f.lastKb / 1024 << " MB\n";
     }
     std::printf("%s", report.str().c_str());
     if (const char* path = std::getenv("MIVO_SOAK_REPORT")) std::ofstream(path) << report.str();
@@ -261,9 +316,9 @@ TEST_F(SoakTest, RandomTouchesAcrossTheGame) {
     // The driver reached past the front screens (else it tested little).
     EXPECT_GT(sceneFrames["SCENE_MAP"], 0);
     if (checkFlat && rss.size() > 1) {
-        for (size_t i = 1; i < rss.size(); ++i)
-            EXPECT_LE(rss[i], rss.front() * 13 / 10) << "round " << i + 1 << " resident " << rss[i] / 1024
-                                                     << " MB, after the first round " << rss.front() / 1024 << " MB";
+        Flatness f = judgeFlatness(rss);
+        EXPECT_TRUE(f.flat) << "the last " << f.rounds << " rounds' median peak " << f.lastKb / 1024
+                            << " MB is over 130 % of the first " << f.rounds << " rounds' " << f.firstKb / 1024 << " MB";
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "core/Log.h"
 #include "render/Image.h"
@@ -122,6 +123,38 @@ TEST(LabelTest, DrawsThroughTheRendererAndMissingFontLogs) {
 }
 
 
+// Sizes no int holds (a wrap width of 2^32 once overflowed the conversion to pixels; the sanitizer
+// build stops there): a label takes any float, lays its text out and draws it.
+TEST(LabelTest, SizesBeyondAnyPictureStillLayOutAndDraw) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    auto l = Label::create("a few words", 24, 4294967296.0f);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->getLineCount(), 1u);
+    l->setAnchorPoint(Vec2(0, 0));
+    l->setPosition(0, 200);
+    NullRenderer r(Size(400, 400));
+    auto draw = [&] {
+        r.beginFrame();
+        l->visit(r, AffineTransform::identity(), 0);
+    };
+    draw();
+    EXPECT_EQ(r.getQuadCount(), 1u);
+    for (float width : {inf, nan, -inf, 1e30f}) {
+        l->setWidth(width);
+        EXPECT_EQ(l->getLineCount(), 1u) << width;
+        draw();
+        l->setDimensions(width, width);
+        draw();
+    }
+    for (float size : {1e30f, inf, nan, -5.0f}) {
+        l->setFontSize(size);
+        draw();
+    }
+    l->setFontSize(24);
+    l->setWidth(0);
+    EXPECT_EQ(l->getLineCount(), 1u);
+}
+
 // Wrapping is greedy: every line fits, and the first character of the next line would not have.
 TEST(LabelTest, WrappingFillsEveryLineAsFarAsItFits) {
     std::string text;
@@ -227,12 +260,66 @@ TEST(TextLayouterTest, LayingOutInTinyStepsGivesTheLinesOfOneGo) {
     }
 }
 
+// The budget is counted in bytes of text: a step reads at least its bytes and adds at least one
+// line, and stops within a line of that; the steps give the lines of one go.
+TEST(TextLayouterTest, AStepReadsItsBudgetOfBytesAndAtLeastOneLine) {
+    for (const std::string& text : kMixedTexts) {
+        // The longest line, in bytes read, from steps of one line each.
+        size_t longest = 0, lines = 0;
+        {
+            TextLayout one;
+            TextLayouter byLine(text, kDefaultFontPath, 24, 120, one);
+            for (size_t at = 0; !byLine.done(); ++lines) {
+                byLine.step(one, 0);
+                size_t now = byLine.done() ? text.size() : byLine.bytesRead();
+                longest = std::max(longest, now - at);
+                at = now;
+            }
+        }
+        for (size_t budget : {size_t(1), size_t(40), size_t(100), size_t(1000)}) {
+            TextLayout stepped;
+            TextLayouter layouter(text, kDefaultFontPath, 24, 120, stepped);
+            size_t start = 0, before = 0;
+            while (!layouter.done()) {
+                layouter.step(stepped, budget);
+                EXPECT_GT(stepped.lines.size(), before) << budget << " " << text;
+                if (!layouter.done()) {
+                    size_t read = layouter.bytesRead() - start;
+                    EXPECT_GE(read, budget) << text;
+                    EXPECT_LT(read, budget + longest) << budget << " " << text;
+                    start = layouter.bytesRead();
+                }
+                before = stepped.lines.size();
+            }
+            EXPECT_EQ(stepped.lines.size(), lines) << budget << " " << text;
+        }
+    }
+}
+
+// Characters that take no room (a hostile text of zero-width spaces) once made one line of the
+// whole text, measured in one step: a wrapped line holds at most four bytes a pixel of its width.
+TEST(TextLayouterTest, CharactersThatTakeNoRoomStillBreakIntoLines) {
+    std::string zeroWidth;
+    for (int i = 0; i < 20000; ++i) zeroWidth += "\xe2\x80\x8b";  // U+200B
+    for (const std::string& text : {zeroWidth, "ab" + zeroWidth + " cd", zeroWidth + "\n" + zeroWidth}) {
+        TextLayout whole = layoutText(text, kDefaultFontPath, 24, 120);
+        ASSERT_GT(whole.lines.size(), 50u);
+        for (const TextLine& line : whole.lines) EXPECT_LE(line.text.size(), 4u * 120 + 64);
+        TextLayout stepped;
+        TextLayouter layouter(text, kDefaultFontPath, 24, 120, stepped);
+        int steps = 0;
+        while (!layouter.step(stepped, 8192)) ++steps;
+        EXPECT_GE(steps, 6);
+        EXPECT_EQ(stepped.lines.size(), whole.lines.size());
+    }
+}
+
 TEST(LabelTest, WithABudgetALongTextGrowsFrameByFrameAndDrawsTheSamePixels) {
     std::string text;
     for (int i = 0; i < 400; ++i) text += "第" + std::to_string(i) + "行 " + kLatin + "\n";
     auto whole = Label::create(text, 24, 300);
     auto sliced = Label::create("", 24, 300);
-    sliced->setLayoutBudget(0.0001f);
+    sliced->setLayoutBudget(1);  // a line a frame
     int heard = 0;
     sliced->setLayoutListener([&](Label* l) {
         ++heard;

@@ -1,5 +1,8 @@
 #include "ui/LayoutReader.h"
 
+#include <fstream>
+#include <functional>
+
 #include "UiTestSupport.h"
 #include "particles/ParticleSystem.h"
 #include "render/Sprite.h"
@@ -228,6 +231,159 @@ TEST_F(LayoutReaderTest, ParsingAloneReportsTheTreeWithoutNodes) {
     EXPECT_EQ(doc->root.children[0].kind, LayoutNodeKind::Sprite);
     EXPECT_EQ(doc->root.children[0].picture, "a.png");
     EXPECT_EQ(doc->root.children[0].path, "r/s");
+}
+
+// Each case: one child of the root with one member out of its range (or a name leaving the pack).
+// The child is still built, with the member's default, and one line names the file, the node and
+// the member.
+TEST_F(LayoutReaderTest, NumbersOutsideTheirRangeAreRefusedForTheirNodeOnly) {
+    struct Case {
+        std::string node;    // the child, without "name"
+        const char* member;  // named in the log line
+        std::function<void(Node&)> check;
+    };
+    const std::vector<Case> cases = {
+        {R"("kind": "node", "position": [100001, 0])", "position",
+         [](Node& n) { EXPECT_EQ(n.getPosition(), Vec2(0, 0)); }},
+        {R"("kind": "node", "position": [0, -1e30])", "position", [](Node& n) { EXPECT_EQ(n.getPosition(), Vec2(0, 0)); }},
+        {R"("kind": "node", "anchor": [0.5, 101])", "anchor", [](Node& n) { EXPECT_EQ(n.getAnchorPoint(), Vec2(0, 0)); }},
+        {R"("kind": "node", "size": [100001, 5])", "size", [](Node& n) { EXPECT_EQ(n.getContentSize(), Size(0, 0)); }},
+        {R"("kind": "node", "size": [-1, 5])", "size", [](Node& n) { EXPECT_EQ(n.getContentSize(), Size(0, 0)); }},
+        {R"("kind": "node", "scale": 1001)", "scale", [](Node& n) { EXPECT_EQ(n.getScaleX(), 1); }},
+        {R"("kind": "node", "scale": [2, -1e20])", "scale",
+         [](Node& n) { EXPECT_EQ(n.getScaleX(), 1) << "both numbers refused together"; }},
+        {R"("kind": "node", "rotation": 36001)", "rotation", [](Node& n) { EXPECT_EQ(n.getRotation(), 0); }},
+        {R"("kind": "sprite", "size": [40, 1e9])", "size",
+         [](Node& n) { EXPECT_EQ(n.getContentSize(), Size(0, 0)) << "no picture, no size"; }},
+        // A wrap width beyond an int once overflowed the label's conversion to pixels.
+        {R"("kind": "text", "text": "a few words", "width": 4294967296)", "width",
+         [](Node& n) {
+             auto& l = dynamic_cast<Label&>(n);
+             EXPECT_EQ(l.getWidth(), 0);
+             EXPECT_EQ(l.getLineCount(), 1u);
+         }},
+        {R"("kind": "text", "text": "x", "size": [1e10, 20])", "size",
+         [](Node& n) { EXPECT_LT(n.getContentSize().width, 100) << "the text's own width"; }},
+        {R"("kind": "text", "text": "x", "font_size": 1025)", "font_size",
+         [](Node& n) { EXPECT_EQ(dynamic_cast<Label&>(n).getFontSize(), 24); }},
+        {R"("kind": "text", "text": "x", "font_size": 0)", "font_size",
+         [](Node& n) { EXPECT_EQ(dynamic_cast<Label&>(n).getFontSize(), 24); }},
+        {R"("kind": "node", "tag": 4294967296)", "tag", [](Node& n) { EXPECT_EQ(n.getTag(), -1); }},
+        {R"("kind": "node", "z": -2147483649)", "z", [](Node& n) { EXPECT_EQ(n.getLocalZOrder(), 0); }},
+        {R"("kind": "node", "opacity": 256)", "opacity", [](Node& n) { EXPECT_EQ(n.getOpacity(), 255); }},
+    };
+    for (const Case& c : cases) {
+        logs.clear();
+        RefPtr<Node> root = read(layout(R"({"kind": "node", "name": "root", "children": [
+            {"kind": "node", "name": "before"}, {"name": "odd", )" + c.node + R"(}, {"kind": "node", "name": "after"}]})"),
+                                 "Range.csb");
+        ASSERT_TRUE(root) << c.node;
+        Node* odd = root->getChildByName("odd");
+        ASSERT_NE(odd, nullptr) << c.node << "\n" << allLogs();
+        EXPECT_NE(root->getChildByName("after"), nullptr) << c.node;
+        EXPECT_EQ(logs.size(), 1u) << c.node << "\n" << allLogs();
+        EXPECT_TRUE(logged({"Range.csb", "root/odd", std::string("\"") + c.member + "\"", "default kept"}))
+            << c.node << "\n" << allLogs();
+        c.check(*odd);
+    }
+}
+
+TEST_F(LayoutReaderTest, NumbersAtTheEndsOfTheirRangesAreKept) {
+    RefPtr<Node> root = read(layout(R"({"kind": "node", "name": "root", "position": [100000, -100000],
+        "anchor": [-100, 100], "size": [100000, 0], "scale": [-1000, 1000], "rotation": -36000, "children": [
+        {"kind": "text", "name": "t", "text": "x", "width": 100000, "font_size": 1024}]},
+        "timeline": {"duration": 3600, "tracks": [{"target": "root", "property": "rotation",
+            "keys": [{"t": 0, "value": 36000}, {"t": 3600, "value": -36000}]}]})"));
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(logs.empty()) << allLogs();
+    EXPECT_EQ(root->getPosition(), Vec2(100000, -100000));
+    EXPECT_EQ(root->getAnchorPoint(), Vec2(-100, 100));
+    EXPECT_EQ(root->getContentSize(), Size(100000, 0));
+    EXPECT_EQ(root->getScaleX(), -1000);
+    EXPECT_EQ(root->getScaleY(), 1000);
+    EXPECT_EQ(root->getRotation(), -36000);
+    auto* t = dynamic_cast<Label*>(root->getChildByName("t"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getWidth(), 100000);
+    ASSERT_NE(LayoutReader::getTimeline(root.get()), nullptr);
+    EXPECT_EQ(LayoutReader::getTimeline(root.get())->getDuration(), 3600);
+}
+
+TEST_F(LayoutReaderTest, TimelineNumbersOutsideTheirRangeLeaveTheirTrackOut) {
+    struct Case {
+        const char* track;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {R"({"target": "root", "property": "position", "keys": [{"t": 3601, "value": [0, 0]}]})", "\"t\""},
+        {R"({"target": "root", "property": "position", "keys": [{"t": 0, "value": [0, 200000]}]})", "[x, y]"},
+        {R"({"target": "root", "property": "scale", "keys": [{"t": 0, "value": 1e4}]})", "[sx, sy]"},
+        {R"({"target": "root", "property": "rotation", "keys": [{"t": 0, "value": -1e6}]})", "\"value\""},
+        {R"({"target": "root", "property": "opacity", "keys": [{"t": 0, "value": 256}]})", "\"value\""},
+    };
+    for (const Case& c : cases) {
+        logs.clear();
+        RefPtr<Node> root = read(layout(R"({"kind": "node", "name": "root"})",
+                                        std::string(R"(, "timeline": {"tracks": [)") + c.track + "]}"),
+                                 "Anim.csb");
+        ASSERT_TRUE(root);
+        Timeline* tl = LayoutReader::getTimeline(root.get());
+        ASSERT_NE(tl, nullptr);
+        EXPECT_EQ(tl->getDesc().tracks.size(), 0u) << c.track;
+        EXPECT_EQ(logs.size(), 1u) << allLogs();
+        EXPECT_TRUE(logged({"Anim.csb", "track 0", c.reason, "left out"})) << c.track << "\n" << allLogs();
+    }
+    logs.clear();
+    RefPtr<Node> root = read(layout(R"({"kind": "node", "name": "root"})", R"(, "timeline": {"duration": 3601,
+        "tracks": [{"target": "root", "property": "opacity", "keys": [{"t": 0, "value": 0}, {"t": 2, "value": 255}]}]})"),
+                             "Anim.csb");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(LayoutReader::getTimeline(root.get())->getDuration(), 2) << "the last key's time";
+    EXPECT_TRUE(logged({"Anim.csb", "\"duration\"", "[0, 3600]"})) << allLogs();
+}
+
+// Names of other pack files that would leave the pack are refused before anything is opened: a
+// picture that exists outside the resource root stays unloaded.
+TEST_F(LayoutReaderTest, NamesThatLeaveThePackAreRefused) {
+    const std::string outside = dir + "-outside.png";
+    writePicture("../" + std::filesystem::path(outside).filename().string(), 8, 8);
+    const std::vector<std::string> refused = {
+        outside,                                              // absolute, and the file exists
+        "../" + std::filesystem::path(outside).filename().string(),  // climbs out, and the file exists
+        "pics/../pics/face.png", "./pics/face.png", "pics/./face.png", "pics//face.png", "pics\\\\face.png",
+        "pics/face.png/",
+    };
+    for (const std::string& name : refused) {
+        logs.clear();
+        const std::string& quoted = name;  // none of them holds a quote
+        RefPtr<Node> root = read(layout(R"({"kind": "node", "name": "root", "children": [
+            {"kind": "sprite", "name": "pic", "picture": ")" + quoted + R"(", "size": [40, 50]},
+            {"kind": "particle", "name": "fx", "file": ")" + quoted + R"("}]})"),
+                                 "Names.csb");
+        ASSERT_TRUE(root) << name;
+        auto* pic = dynamic_cast<Sprite*>(root->getChildByName("pic"));
+        ASSERT_NE(pic, nullptr) << name;
+        EXPECT_EQ(pic->getTexture(), nullptr) << name;
+        EXPECT_EQ(pic->getContentSize(), Size(40, 50)) << name;
+        ASSERT_NE(root->getChildByName("fx"), nullptr) << name;
+        EXPECT_EQ(dynamic_cast<ParticleSystem*>(root->getChildByName("fx")), nullptr) << name;
+        EXPECT_EQ(logs.size(), 2u) << name << "\n" << allLogs();
+        EXPECT_TRUE(logged({"Names.csb", "root/pic", "picture", "refused"})) << name << "\n" << allLogs();
+        EXPECT_TRUE(logged({"Names.csb", "root/fx", "particle file", "refused"})) << name << "\n" << allLogs();
+    }
+    // Paths the engine or a host gives are not pack names: a layout file and a picture named by
+    // absolute paths still load.
+    logs.clear();
+    EXPECT_TRUE(LayoutReader::load(dir + "/Names.csb")) << allLogs();
+    EXPECT_TRUE(Sprite::create(outside)) << allLogs();
+    std::filesystem::remove(outside);
+    // Dots inside a part are a plain name.
+    writePicture("pics/face..v2.png", 4, 4);
+    logs.clear();
+    RefPtr<Node> root = read(layout(R"({"kind": "sprite", "name": "pic", "picture": "pics/face..v2.png"})"));
+    ASSERT_TRUE(root);
+    EXPECT_NE(dynamic_cast<Sprite*>(root.get())->getTexture(), nullptr) << allLogs();
+    EXPECT_TRUE(logs.empty()) << allLogs();
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include <sstream>
 
 #include "ArtContract.h"
+#include "core/PackName.h"
+#include "particles/ParticleKeys.h"
+#include "ui/LayoutRanges.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -23,8 +26,8 @@ using nlohmann::json;
 namespace mivo::lint {
 
 std::string Pack::resolve(const std::string& name) const {
-    // Names come from the pack's own files: they stay inside the pack.
-    if (name.empty() || name.find("..") != std::string::npos || name[0] == '/' || name[0] == '\\') return {};
+    // Names come from the pack's own files: they stay inside the pack (as the game's readers hold).
+    if (name.empty() || petal::packNameProblem(name)) return {};
     fs::path root(dir_);
     if (fs::is_regular_file(root / name)) return (root / name).string();
     for (const std::string& s : art::searchPaths())
@@ -98,6 +101,12 @@ void parseNode(const json& j, LNode& n, const std::string& file, const std::stri
         return;
     }
     auto bad = [&](const char* member) { pr.push_back(file + ": node " + path + ": member \"" + member + "\" has the wrong type"); };
+    // The game refuses a number outside its range and keeps the member's default: so does the check.
+    auto outside = [&](const char* member, const petal::NumberRange& r) {
+        pr.push_back(file + ": node " + path + ": member \"" + member + "\" must lie in " + r.describe() +
+                     "; the game keeps its default");
+    };
+    namespace range = petal::layout_range;
     if (!j.is_object()) {
         pr.push_back(file + ": node " + path + " is not an object");
         return;
@@ -114,48 +123,78 @@ void parseNode(const json& j, LNode& n, const std::string& file, const std::stri
             if (j[k].is_string()) out = j[k].get<std::string>(); else bad(k);
         }
     };
-    auto integer = [&](const char* k, int& out) {
-        if (j.contains(k)) {
-            if (j[k].is_number_integer()) out = j[k].get<int>(); else bad(k);
-        }
+    // Integers: whole numbers, also when written as 3.0.
+    auto integer = [&](const char* k, const petal::NumberRange& r, int& out) {
+        if (!j.contains(k)) return;
+        const json& v = j[k];
+        if (!v.is_number() || v.get<double>() != std::floor(v.get<double>())) return bad(k);
+        double d = v.is_number_unsigned() ? double(v.get<uint64_t>()) : v.is_number_integer() ? double(v.get<int64_t>())
+                                                                                               : v.get<double>();
+        if (!r.contains(d)) return outside(k, r);
+        out = int(d);
     };
-    auto real = [&](const char* k, double& out) {
-        if (j.contains(k)) {
-            if (j[k].is_number()) out = j[k].get<double>(); else bad(k);
-        }
+    auto real = [&](const char* k, const petal::NumberRange& r, double& out) {
+        if (!j.contains(k)) return;
+        if (!j[k].is_number()) return bad(k);
+        // The game reads floats: a value is judged as the float it becomes.
+        double d = j[k].get<double>();
+        if (!r.contains(std::fabs(d) <= 3.4e38 ? double(float(d)) : d)) return outside(k, r);
+        out = d;
     };
-    auto pair = [&](const char* k, std::optional<std::pair<double, double>>& out) {
+    auto inRange = [](const petal::NumberRange& r, const double v[2]) {
+        auto f = [](double d) { return std::fabs(d) <= 3.4e38 ? double(float(d)) : d; };
+        return r.contains(f(v[0])) && r.contains(f(v[1]));
+    };
+    // Two numbers ([a, b]; a single number for both where `numberToo`): true when read into `out`.
+    auto two = [&](const char* k, const petal::NumberRange& r, bool numberToo, double out[2]) {
         double v[2];
-        if (j.contains(k)) {
-            if (j[k].is_array() && num2(j[k], v)) out = std::make_pair(v[0], v[1]); else bad(k);
-        }
+        if (!j.contains(k)) return false;
+        if (!(numberToo || j[k].is_array()) || !num2(j[k], v)) return bad(k), false;
+        if (!inRange(r, v)) return outside(k, r), false;
+        out[0] = v[0], out[1] = v[1];
+        return true;
+    };
+    auto pair = [&](const char* k, const petal::NumberRange& r, std::optional<std::pair<double, double>>& out) {
+        double v[2];
+        if (two(k, r, false, v)) out = std::make_pair(v[0], v[1]);
     };
     str("name", n.name);
-    integer("tag", n.tag);
-    if (j.contains("position") && !(j["position"].is_array() && num2(j["position"], n.pos))) bad("position");
-    pair("anchor", n.anchor);
-    pair("size", n.size);
-    if (j.contains("scale") && !num2(j["scale"], n.scale)) bad("scale");
-    real("rotation", n.rotation);
-    integer("opacity", n.opacity);
-    integer("z", n.z);
+    integer("tag", range::kInteger, n.tag);
+    two("position", range::kPosition, false, n.pos);
+    pair("anchor", range::kAnchor, n.anchor);
+    pair("size", range::kSize, n.size);
+    two("scale", range::kScale, true, n.scale);
+    real("rotation", range::kRotation, n.rotation);
+    integer("opacity", range::kByte, n.opacity);
+    integer("z", range::kInteger, n.z);
     if (j.contains("visible")) {
         if (j["visible"].is_boolean()) n.visible = j["visible"].get<bool>(); else bad("visible");
     }
-    str("picture", n.picture);
+    // Names of other pack files: the game refuses one that could leave the pack. The node keeps the
+    // name as written; the pack never resolves it.
+    auto packName = [&](const char* k, const char* what, std::string& out) {
+        str(k, out);
+        if (const char* problem = petal::packNameProblem(out))
+            pr.push_back(file + ": node " + path + ": " + what + " \"" + out + "\" " + problem +
+                         "; names must stay inside the pack");
+    };
+    packName("picture", "picture", n.picture);
     str("text", n.text);
-    str("file", n.file);
+    packName("file", "particle file", n.file);
     str("align", n.align);
-    real("font_size", n.fontSize);
-    real("width", n.width);
+    real("font_size", range::kFontSize, n.fontSize);
+    real("width", range::kSize, n.width);
     auto rgb = [&](const char* k, unsigned char* out) {
         if (!j.contains(k)) return;
         const json& c = j[k];
         if (!c.is_array() || c.size() != 3) return bad(k);
+        unsigned char v[3];
         for (int i = 0; i < 3; ++i) {
-            if (!c[i].is_number_integer()) return bad(k);
-            out[i] = (unsigned char)std::clamp(c[i].get<int>(), 0, 255);
+            if (!c[i].is_number() || c[i].get<double>() != std::floor(c[i].get<double>())) return bad(k);
+            if (!range::kByte.contains(c[i].get<double>())) return outside(k, range::kByte);
+            v[i] = (unsigned char)c[i].get<double>();
         }
+        std::copy(v, v + 3, out);
     };
     rgb("color", n.color);
     rgb("text_color", n.textColor);
@@ -228,14 +267,16 @@ std::string nodePath(const LNode& n) {
 }
 
 void checkReferences(Ctx& cx, const std::string& file, const LNode& n) {
-    if (n.kind == "sprite" && !n.picture.empty()) {
+    // A name that leaves the pack was reported where it was read.
+    if (petal::packNameProblem(n.picture) || petal::packNameProblem(n.file)) {
+    } else if (n.kind == "sprite" && !n.picture.empty()) {
         if (cx.pack.resolve(n.picture).empty())
             cx.pr.push_back(file + ": node " + nodePath(n) + ": picture " + n.picture + " is missing");
         else if (!cx.picture(n.picture))
             cx.pr.push_back(file + ": node " + nodePath(n) + ": picture " + n.picture + " cannot be decoded");
-    }
-    if (n.kind == "particle" && cx.pack.resolve(n.file).empty())
+    } else if (n.kind == "particle" && cx.pack.resolve(n.file).empty()) {
         cx.pr.push_back(file + ": node " + nodePath(n) + ": particle file " + n.file + " is missing");
+    }
     for (const LNode& c : n.children) checkReferences(cx, file, c);
 }
 
@@ -352,6 +393,96 @@ bool transparentOutside(const Picture& p) {
     return clear * 4 >= (size_t)p.w * p.h;
 }
 
+// The numbers of a timeline against their ranges: the game leaves a track with a key outside them
+// out, and takes the last key's time for a duration outside its range.
+void checkTimelineNumbers(const std::string& file, const json& tl, std::vector<std::string>& pr) {
+    namespace range = petal::layout_range;
+    auto inside = [](const petal::NumberRange& r, const json& v) {
+        if (v.is_number()) return r.contains(double(float(std::clamp(v.get<double>(), -3.4e38, 3.4e38))));
+        if (!v.is_array() || v.size() != 2) return true;  // a wrong shape is not a range problem
+        for (const json& x : v)
+            if (x.is_number() && !r.contains(double(float(std::clamp(x.get<double>(), -3.4e38, 3.4e38))))) return false;
+        return true;
+    };
+    if (tl.contains("duration") && tl["duration"].is_number() && !inside(range::kTime, tl["duration"]))
+        pr.push_back(file + ": timeline duration must lie in " + range::kTime.describe() +
+                     "; the game takes the last key's time");
+    if (!tl.contains("tracks") || !tl["tracks"].is_array()) return;
+    static const std::pair<const char*, petal::NumberRange> kValues[] = {
+        {"position", range::kPosition}, {"scale", range::kScale}, {"rotation", range::kRotation},
+        {"opacity", range::kOpacity}};
+    for (size_t i = 0; i < tl["tracks"].size(); ++i) {
+        const json& t = tl["tracks"][i];
+        if (!t.is_object() || !t.contains("keys") || !t["keys"].is_array()) continue;
+        const petal::NumberRange* values = nullptr;
+        for (const auto& [property, r] : kValues)
+            if (t.value("property", std::string()) == property) values = &r;
+        for (size_t k = 0; k < t["keys"].size(); ++k) {
+            const json& key = t["keys"][k];
+            if (!key.is_object()) continue;
+            std::string where = file + ": timeline track " + std::to_string(i) + " key " + std::to_string(k) + ": ";
+            if (key.contains("t") && !inside(range::kTime, key["t"]))
+                pr.push_back(where + "\"t\" must lie in " + range::kTime.describe() + "; the game leaves the track out");
+            if (values && key.contains("value") && !inside(*values, key["value"]))
+                pr.push_back(where + "\"value\" must lie in " + values->describe() + "; the game leaves the track out");
+        }
+    }
+}
+
+// The number a particle file's value holds, as the game reads it (an integer in decimal for
+// <integer>, any real for <real>, blanks around it); nothing when it holds none.
+std::optional<double> particleNumber(const pugi::xml_node& v, bool integer) {
+    const char* text = v.child_value();
+    while (std::isspace((unsigned char)*text)) ++text;
+    if (!*text) return std::nullopt;
+    char* end = nullptr;
+    double d = integer ? double(std::strtoll(text, &end, 10)) : std::strtod(text, &end);
+    while (std::isspace((unsigned char)*end)) ++end;
+    if (*end || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+// Checks every key of a particle file the game knows against its type and range; returns the
+// picture it names: empty when it names none, nothing when the game refuses the name.
+std::optional<std::string> checkParticleKeys(const std::string& file, const pugi::xml_node& dict,
+                                             std::vector<std::string>& pr) {
+    std::optional<std::string> tex = "";
+    for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) {
+        const petal::ParticleKey* key = petal::findParticleKey(k.child_value());
+        pugi::xml_node v = k.next_sibling();
+        if (!key || !v) continue;
+        const std::string name = key->name, type = v.name();
+        bool ok = true;
+        switch (key->type) {
+            case petal::ParticleValue::Real:
+            case petal::ParticleValue::Integer: {
+                bool integer = key->type == petal::ParticleValue::Integer;
+                std::optional<double> d = type == (integer ? "integer" : "real") ? particleNumber(v, integer) : std::nullopt;
+                ok = d && (integer || std::fabs(*d) <= 3.4e38);
+                if (ok && !key->range.contains(integer ? *d : double(float(*d))))
+                    pr.push_back(file + ": key " + name + " must lie in " + key->range.describe() +
+                                 "; the game keeps its default");
+                break;
+            }
+            case petal::ParticleValue::String:
+                ok = type == "string";
+                if (!ok) break;
+                if (const char* problem = petal::packNameProblem(v.child_value())) {
+                    pr.push_back(file + ": " + name + " \"" + v.child_value() + "\" " + problem +
+                                 "; names must stay inside the pack");
+                    tex.reset();
+                } else
+                    tex = v.child_value();
+                break;
+            case petal::ParticleValue::Bool:
+                ok = type == "true" || type == "false";
+                break;
+        }
+        if (!ok) pr.push_back(file + ": key " + name + " has a value of the wrong type; the game shows no particles");
+    }
+    return tex;
+}
+
 }  // namespace
 
 std::optional<Layout> Pack::layout(const std::string& name, std::vector<std::string>& pr) const {
@@ -382,6 +513,7 @@ std::optional<Layout> Pack::layout(const std::string& name, std::vector<std::str
     linkParents(l.root);
     if (doc.contains("timeline") && doc["timeline"].is_object()) {
         l.hasTimeline = true;
+        checkTimelineNumbers(name, doc["timeline"], pr);
         if (doc["timeline"].contains("tracks") && doc["timeline"]["tracks"].is_array())
             for (const json& t : doc["timeline"]["tracks"])
                 if (t.is_object() && t.contains("target") && t["target"].is_string())
@@ -457,13 +589,11 @@ std::vector<std::string> lintPack(const std::string& dir) {
                     pr.push_back(f.name + ": particle file is not a property list with a dict");
                     break;
                 }
-                std::string tex;
-                for (pugi::xml_node k = d.child("key"); k; k = k.next_sibling("key"))
-                    if (std::string(k.text().get()) == "textureFileName") tex = k.next_sibling().text().get();
-                if (tex.empty())
+                std::optional<std::string> tex = checkParticleKeys(f.name, d, pr);
+                if (tex && tex->empty())
                     pr.push_back(f.name + ": particle file names no textureFileName");
-                else if (!cx.picture(tex))
-                    pr.push_back(f.name + ": particle picture " + tex + " is missing or cannot be decoded");
+                else if (tex && !cx.picture(*tex))
+                    pr.push_back(f.name + ": particle picture " + *tex + " is missing or cannot be decoded");
                 break;
             }
             case art::FileKind::Sound:

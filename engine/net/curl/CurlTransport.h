@@ -1,3 +1,5 @@
+// The HTTP client's transport on native builds: libcurl on a worker thread of its own, with the
+// trust settings a host can give it (a private certificate authority).
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The HTTP client's transport in the browser (WebAssembly builds): the page's own fetch.
 #pragma once
 
 #include <memory>

@@ -123,7 +123,10 @@ private:
             }
             case CommandKind::ExpectScene: {
                 std::string scene = driver_.currentScene();
-                if (scene != c.text) return fail("scene " + c.text, scene);
+                if (scene != c.text) {
+                    std::string hint = driver_.sceneHint(c.text, scene);
+                    return fail("scene " + c.text, scene + (hint.empty() ? "" : " (" + hint + ")"));
+                }
                 return true;
             }
             case CommandKind::ExpectVisible:

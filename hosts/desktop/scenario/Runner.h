@@ -41,6 +41,14 @@ public:
 
     // True once the game has asked the host to end the program.
     virtual bool exitRequested() = 0;
+
+    // A note on why the game shows `found` where the script expects `expected` (e.g. the data
+    // folder holds an earlier launch's answers); "" when there is nothing to say.
+    virtual std::string sceneHint(const std::string& expected, const std::string& found) {
+        (void)expected;
+        (void)found;
+        return "";
+    }
 };
 
 struct RunResult {

@@ -286,26 +286,29 @@ const std::vector<std::string>& knownSceneNames() {
 
 int framesForSeconds(double seconds) { return static_cast<int>(std::llround(seconds * kFramesPerSecond)); }
 
-Script parseScript(std::string_view text, const ParseOptions& options) {
-    Script script;
-    // A byte-order mark at the very start is not part of the first command.
+void forEachLine(std::string_view text, const std::function<void(int, std::string_view)>& visit) {
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     int line = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t nl = text.find('\n', pos);
         size_t end = nl == std::string_view::npos ? text.size() : nl;
-        ++line;
-        std::string_view content = text.substr(pos, end - pos);
+        visit(++line, text.substr(pos, end - pos));
+        if (nl == std::string_view::npos) break;
+        pos = nl + 1;
+    }
+}
+
+Script parseScript(std::string_view text, const ParseOptions& options) {
+    Script script;
+    forEachLine(text, [&](int line, std::string_view content) {
         if (content.find('\0') != std::string_view::npos) {
             script.errors.push_back({line, "line holds a NUL byte"});
         } else {
             Words words = splitWords(content);
             LineParser(line, words, options, script).run();
         }
-        if (nl == std::string_view::npos) break;
-        pos = nl + 1;
-    }
+    });
     return script;
 }
 

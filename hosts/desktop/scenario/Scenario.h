@@ -7,6 +7,7 @@
 // seconds of game time, rounded to the nearest whole number of 1/60 s frames.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,10 @@ struct Script {
     std::vector<ParseError> errors;  // in line order; empty when the script is good
     bool ok() const { return errors.empty(); }
 };
+
+// Calls `visit(line, content)` for every line of a script (1-based, without its '\n'; a byte-order
+// mark at the very start is not part of the first line).
+void forEachLine(std::string_view text, const std::function<void(int, std::string_view)>& visit);
 
 // Parses a whole script. Never throws; every bad line gives one error.
 Script parseScript(std::string_view text, const ParseOptions& options = {});

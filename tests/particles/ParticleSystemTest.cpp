@@ -6,6 +6,7 @@
 
 #include "core/Director.h"
 #include "core/Log.h"
+#include "particles/ParticleKeys.h"
 #include "particles/ParticleSystem.h"
 #include "render/Image.h"
 #include "render/null/NullRenderer.h"
@@ -65,8 +66,6 @@ TEST(ParticleFileTest, MalformedFilesGiveNoEmitterAndOneLine) {
         {plist("<key>duration</key><string>long</string>"), "duration"},
         {plist("<key>angle</key><real>abc</real>"), "angle"},
         {plist("<key>blendAdditive</key><integer>1</integer>"), "blendAdditive"},
-        {plist("<key>maxParticles</key><integer>-4</integer>"), "maxParticles"},
-        {plist("<key>emitterType</key><integer>7</integer>"), "emitterType"},
         {plist("<key>speed</key>"), "speed"},
     };
     for (auto& [text, mention] : cases) {
@@ -75,6 +74,79 @@ TEST(ParticleFileTest, MalformedFilesGiveNoEmitterAndOneLine) {
         ASSERT_EQ(log.lines.size(), 1u) << text;
         EXPECT_NE(log.lines[0].find("bad.plist"), std::string::npos) << log.lines[0];
         EXPECT_NE(log.lines[0].find(mention), std::string::npos) << log.lines[0];
+    }
+}
+
+// Every number of the config, in one list, to compare a config with the defaults.
+std::vector<float> numbers(const ParticleConfig& c) {
+    return {float(c.mode), float(c.maxParticles), c.duration, c.emissionRate, c.life, c.lifeVar, c.angle, c.angleVar,
+            c.speed, c.speedVar, c.gravity.x, c.gravity.y, c.radialAccel, c.radialAccelVar, c.tangentialAccel,
+            c.tangentialAccelVar, c.maxRadius, c.maxRadiusVar, c.minRadius, c.rotatePerSecond, c.rotatePerSecondVar,
+            c.posVar.x, c.posVar.y, c.startSize, c.startSizeVar, c.endSize, c.endSizeVar, c.startSpin, c.startSpinVar,
+            c.endSpin, c.endSpinVar, c.startColor.r, c.startColor.g, c.startColor.b, c.startColor.a,
+            c.startColorVar.r, c.startColorVar.g, c.startColorVar.b, c.startColorVar.a, c.endColor.r, c.endColor.g,
+            c.endColor.b, c.endColor.a, c.endColorVar.r, c.endColorVar.g, c.endColorVar.b, c.endColorVar.a};
+}
+
+std::string numberValue(const ParticleKey& k, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    const char* type = k.type == ParticleValue::Integer ? "integer" : "real";
+    return std::string("<key>") + k.name + "</key><" + type + ">" + buf + "</" + type + ">";
+}
+
+// For every number a particle file holds: a value beyond either end of its range is refused with
+// one line naming the file and the key, and the emitter keeps that key's default; the ends are kept.
+TEST(ParticleFileTest, NumbersOutsideTheirRangeKeepTheirDefault) {
+    const std::vector<float> defaults = numbers(*parseParticleConfig(plist(""), "empty.plist"));
+    size_t keys = 0;
+    for (const ParticleKey& k : kParticleKeys) {
+        if (k.type != ParticleValue::Real && k.type != ParticleValue::Integer) continue;
+        ++keys;
+        const NumberRange& r = k.range;
+        for (double v : {r.max + (r.max - r.min) + 1, r.min - (r.max - r.min) - 2 - std::fabs(r.min)}) {
+            LogLines log;
+            auto c = parseParticleConfig(plist(numberValue(k, v)), "range.plist");
+            ASSERT_TRUE(c) << k.name << " " << v;
+            EXPECT_EQ(numbers(*c), defaults) << k.name << " " << v;
+            ASSERT_EQ(log.lines.size(), 1u) << k.name << " " << v;
+            EXPECT_NE(log.lines[0].find("range.plist"), std::string::npos) << log.lines[0];
+            EXPECT_NE(log.lines[0].find(std::string("key ") + k.name + " "), std::string::npos) << log.lines[0];
+            EXPECT_NE(log.lines[0].find("default kept"), std::string::npos) << log.lines[0];
+        }
+        bool taken = false;  // one of the ends differs from the default
+        for (double v : {r.min + (r.openMin ? 0.5 : 0), r.max}) {
+            LogLines log;
+            auto c = parseParticleConfig(plist(numberValue(k, v)), "range.plist");
+            ASSERT_TRUE(c) << k.name << " " << v;
+            EXPECT_TRUE(log.lines.empty()) << k.name << " " << v << ": " << log.lines[0];
+            taken = taken || numbers(*c) != defaults;
+        }
+        EXPECT_TRUE(taken) << k.name;
+    }
+    EXPECT_EQ(keys, 47u) << "every number of the format has a range";
+}
+
+TEST(ParticleFileTest, PictureNamesThatLeaveThePackAreLeftOut) {
+    for (const char* name : {"/etc/hostname", "../../../../etc/hostname", "particle/../../x.png", "./star.png",
+                             "particle//star.png", "particle\\star.png", "particle/"}) {
+        LogLines log;
+        auto c = parseParticleConfig(plist(std::string("<key>textureFileName</key><string>") + name + "</string>"),
+                                     "fx.plist");
+        ASSERT_TRUE(c) << name;
+        EXPECT_EQ(c->textureFile, "") << name;
+        ASSERT_EQ(log.lines.size(), 1u) << name;
+        EXPECT_NE(log.lines[0].find("fx.plist"), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find("textureFileName"), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find(name), std::string::npos) << log.lines[0];
+    }
+    for (const char* name : {"particle/star.png", "star..png", "..star.png"}) {
+        LogLines log;
+        auto c = parseParticleConfig(plist(std::string("<key>textureFileName</key><string>") + name + "</string>"),
+                                     "fx.plist");
+        ASSERT_TRUE(c) << name;
+        EXPECT_EQ(c->textureFile, name);
+        EXPECT_TRUE(log.lines.empty()) << name;
     }
 }
 

@@ -1,6 +1,9 @@
+// The settings store: values kept across reloads, corrupt and half-written files, writers killed
+// mid-write, folders that cannot be written.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,112 +11,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "core/FileUtils.h"
-#include "core/Log.h"
+#include "CoreTestUtil.h"
 #include "core/Settings.h"
 
 using namespace petal;
+using petal::test::LogCapture;
+using petal::test::makeTempDir;
+using petal::test::writeFile;
 
 namespace {
-
-std::string makeTempDir() {
-    char tmpl[] = "/tmp/petal-core-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "";
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    FileUtils::createDirectories(path.substr(0, path.find_last_of('/')));
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-
-// Captures log lines for the lifetime of the object.
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        setLogSink([this](LogLevel l, const std::string& tag, const std::string& line) {
-            lines.push_back(std::string(logLevelName(l)) + " " + tag + ": " + line);
-        });
-    }
-    ~LogCapture() { setLogSink(nullptr); }
-    size_t countContaining(const std::string& s) const {
-        size_t n = 0;
-        for (auto& l : lines)
-            if (l.find(s) != std::string::npos) ++n;
-        return n;
-    }
-};
-
-class FilesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root = makeTempDir();
-        ASSERT_FALSE(root.empty());
-        fu->reset();
-        fu->setResourceRoot(root);
-    }
-    void TearDown() override {
-        fu->reset();
-        std::system(("rm -rf '" + root + "'").c_str());
-    }
-    FileUtils* fu = FileUtils::getInstance();
-    std::string root;
-};
-
-TEST_F(FilesTest, SearchPathsInOrderThenTheRoot) {
-    writeFile(root + "/common/a.png", "common");
-    writeFile(root + "/sound/a.png", "sound");
-    writeFile(root + "/a.png", "root");
-    writeFile(root + "/b.txt", "only root");
-    fu->addSearchPath("common");
-    fu->addSearchPath("sound");
-    EXPECT_EQ(fu->fullPathFor("a.png"), root + "/common/a.png");
-    EXPECT_EQ(fu->readText("b.txt").value_or(""), "only root");
-    fu->clearSearchPaths();
-    fu->addSearchPath("sound");
-    fu->addSearchPath("common");
-    EXPECT_EQ(fu->readText("a.png").value_or(""), "sound");
-    EXPECT_EQ(fu->readText(root + "/common/a.png").value_or(""), "common");  // absolute as is
-}
-
-TEST_F(FilesTest, RelativeRootGivesPathsThatResolveAgain) {
-    writeFile(root + "/common/a.png", "x");
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir("/tmp"), 0);
-    fu->setResourceRoot(root.substr(5));  // "petal-core-XXXXXX", relative to /tmp
-    fu->addSearchPath("common");
-    std::string full = fu->fullPathFor("a.png");
-    EXPECT_EQ(full, root + "/common/a.png");
-    EXPECT_EQ(fu->fullPathFor(full), full);  // a resolved path is not joined onto the root again
-    ASSERT_EQ(chdir(cwd), 0);
-}
-
-TEST_F(FilesTest, MissingFileGivesNothingAndOneLogLineNamingIt) {
-    LogCapture cap;
-    EXPECT_EQ(fu->fullPathFor("nope/missing.png"), "");
-    EXPECT_FALSE(fu->readFile("nope/missing.png").has_value());
-    EXPECT_FALSE(fu->isFileExist("nope/missing.png"));
-    EXPECT_FALSE(fu->readText("nope/missing.png").has_value());
-    EXPECT_EQ(cap.countContaining("nope/missing.png"), 1u);
-    EXPECT_FALSE(fu->readFile("").has_value());
-    // A folder is not a file.
-    FileUtils::createDirectories(root + "/dir");
-    EXPECT_FALSE(fu->readFile("dir").has_value());
-}
-
-TEST(Log, DefaultFormatHasLevelTagAndText) {
-    LogCapture cap;
-    logWarn("files", "cannot open %s (%d)", "x.png", 3);
-    logPrint(LogLevel::Error, "net", "two\nlines");
-    ASSERT_EQ(cap.lines.size(), 2u);
-    EXPECT_EQ(cap.lines[0], "WARN files: cannot open x.png (3)");
-    EXPECT_EQ(cap.lines[1], "ERROR net: two lines");
-}
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -144,27 +54,120 @@ TEST_F(SettingsTest, ValuesPersistAcrossReloads) {
     EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 1").c_str()), 0);
 }
 
-TEST_F(SettingsTest, CorruptFileReadsAsDefaultsIsReportedOnceAndReplaced) {
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SettingsTest, CorruptFileReadsAsDefaultsIsReportedOnceAndKeptAsideWhenReplaced) {
     struct Case {
         std::string text;
-        size_t reports;  // an unknown entry in a valid file is dropped quietly
+        size_t reports;  // an unknown entry in a valid file is dropped quietly, and not kept
     };
     const Case cases[] = {{"{\"level\": 7, \"a\": tru", 1}, {"", 1}, {"[1,2]", 1}, {std::string("\0\xff\xfe", 3), 1},
                           {std::string(5 * 1024 * 1024, ' '), 1}, {"{\"level\": {\"x\": 1}}", 0}};
+    const std::string kept = s->getFilePath() + ".corrupt";
     for (const auto& c : cases) {
+        std::remove(kept.c_str());
         writeFile(s->getFilePath(), c.text);
         s->reload();
         LogCapture cap;
         EXPECT_EQ(s->getInt("level", 5), 5);
         EXPECT_FALSE(s->getBool("a", false));
         EXPECT_EQ(s->getInt("level", 5), 5);
-        EXPECT_EQ(cap.countContaining("corrupt"), c.reports) << c.text.size();
+        EXPECT_EQ(cap.countContaining("is corrupt"), c.reports) << c.text.size();
+        EXPECT_NE(access(kept.c_str(), F_OK), 0) << "kept before it was replaced";
         s->setInt("other", 1);
         s->reload();
         EXPECT_EQ(s->getInt("other", 0), 1);
         EXPECT_EQ(s->getInt("level", 5), 5);
-        EXPECT_EQ(cap.countContaining("corrupt"), c.reports) << "the file was not replaced";
+        EXPECT_EQ(cap.countContaining("is corrupt"), c.reports) << "the file was not replaced";
+        if (c.reports) {
+            EXPECT_TRUE(readFile(kept) == c.text) << "the corrupt file was not kept (" << c.text.size() << " bytes)";
+        } else {
+            EXPECT_NE(access(kept.c_str(), F_OK), 0);
+        }
     }
+    // A later corrupt file replaces the copy of an earlier one.
+    writeFile(kept, "an earlier corrupt file");
+    writeFile(s->getFilePath(), "{\"later\"");
+    s->reload();
+    s->setInt("other", 2);
+    EXPECT_EQ(readFile(kept), "{\"later\"");
+    s->reload();
+    EXPECT_EQ(s->getInt("other", 0), 2);
+}
+
+// Ways a settings file exists but cannot be read, also when running as root (who may open any
+// file whatever its mode: that case drops root's rights in the child that runs the store).
+enum class Unreadable { SymlinkLoop, Folder, NoPermission };
+
+TEST_F(SettingsTest, UnreadableFileIsReportedOncePlaysWithDefaultsAndIsNeverWrittenOver) {
+    const std::string path = s->getFilePath();
+    for (Unreadable way : {Unreadable::SymlinkLoop, Unreadable::Folder, Unreadable::NoPermission}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        std::system(("rm -rf '" + path + "'").c_str());
+        std::string stored = "{\"yinsi_agree\": true}\n";
+        switch (way) {
+            case Unreadable::SymlinkLoop:
+                ASSERT_EQ(symlink("settings.json", path.c_str()), 0);
+                break;
+            case Unreadable::Folder:
+                ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+                writeFile(path + "/inside", stored);
+                break;
+            case Unreadable::NoPermission:
+                writeFile(path, stored);
+                ASSERT_EQ(chmod(path.c_str(), 0), 0);
+                ASSERT_EQ(chmod(dir.c_str(), 0777), 0);  // a write would succeed
+                break;
+        }
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (way == Unreadable::NoPermission && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+            int bits = 0;
+            {
+                LogCapture cap;
+                Settings* cs = Settings::getInstance();
+                cs->reload();
+                if (!cs->getBool("yinsi_agree", false)) bits |= 1;  // defaults
+                cs->setBool("has_pingfen", true);
+                cs->setBool("yinsi_agree", true);
+                if (!cs->lastWriteSucceeded()) bits |= 2;              // not written
+                if (cs->getBool("has_pingfen", false)) bits |= 4;      // kept in memory
+                if (cap.countContaining("cannot be read") == 1 && cap.countContaining("consent") == 1) bits |= 8;
+                if (cap.lines.size() == 1) bits |= 16;                 // one line, and no other
+            }
+            _exit(bits);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 31) << "1 defaults, 2 not written, 4 in memory, 8 the line, 16 one line";
+        // The file is as it was, and nothing was left beside it.
+        switch (way) {
+            case Unreadable::SymlinkLoop: {
+                char target[64] = {};
+                EXPECT_EQ(readlink(path.c_str(), target, sizeof target - 1), 13);
+                EXPECT_STREQ(target, "settings.json");
+                break;
+            }
+            case Unreadable::Folder:
+                EXPECT_EQ(readFile(path + "/inside"), stored);
+                break;
+            case Unreadable::NoPermission: {
+                struct stat st {};
+                ASSERT_EQ(stat(path.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0u);
+                EXPECT_EQ(readFile(path), stored);
+                break;
+            }
+        }
+        EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 1").c_str()), 0);
+    }
+    std::system(("rm -rf '" + path + "'").c_str());
+    s->reload();
 }
 
 TEST_F(SettingsTest, KeepsTheLastGoodStateWhenTheWriterIsKilled) {
@@ -263,6 +266,7 @@ TEST_F(SettingsTest, OpeningRemovesOnlyTheTemporaryFilesOfDeadWriters) {
         {".tmp", true},
         {".tmp0", true},
         {".tmp12345678901", true},
+        {".corrupt", true},  // a corrupt file kept aside
         {"", true},  // the store itself
     };
     for (const auto& c : cases)

@@ -1,0 +1,52 @@
+// Where a frame's display list differs from the last frame's: the damage, the pixels a retained
+// frame draws again (docs/rendering.md, "Retained frames").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "render/DisplayList.h"
+#include "render/PixelRect.h"
+
+namespace petal {
+
+class FrameDamage {
+public:
+    // The rectangles (few, merged) of a w x h window where `now` differs from `shown`: false when
+    // that is the whole window, or most of it (over 60 %) and the damage is not to be kept to its
+    // bounds. `boundsPass`: such damage becomes one rectangle round all of it (a window that keeps
+    // its pixels), false only when that is the whole window.
+    bool find(const DisplayList& shown, const DisplayList& now, int w, int h, bool boundsPass,
+              std::vector<PixelRect>& rects);
+
+private:
+    // Aligns the draws in order; fills matched_ (pairs of kept draws) and changed_ (the matched
+    // whose texture changed).
+    void matchDraws();
+    // Pairs, between two matched draws, unmatched draws that differ only in their quads, and adds
+    // the quads not in both.
+    void pairMovedDraws();
+    // Adds the damage of two draws that differ only in their quads: the quads not in both. False
+    // when that is not worth finding out (the caller takes the draws' whole bounds).
+    bool addMovedQuads(const ListedDraw& was, const ListedDraw& now);
+    // Adds the damage of a matched draw whose texture changed between the two frames.
+    void addChanged(const ListedDraw& was, const ListedDraw& now);
+    // Adds a rectangle, cut to the window.
+    void add(const PixelRect& r);
+
+    const DisplayList* shown_ = nullptr;
+    const DisplayList* now_ = nullptr;
+    PixelRect whole_{0, 0, 0, 0};
+    std::vector<PixelRect>* rects_ = nullptr;
+    std::vector<uint16_t> table_;
+    std::vector<bool> keptA_, keptB_, quadsA_, quadsB_;
+    std::vector<std::pair<size_t, size_t>> matched_, changed_;
+};
+
+// Joins overlapping or touching rectangles where their union wastes little, then the pair whose
+// union wastes the least until at most `maxRects` are left.
+void mergeDamage(std::vector<PixelRect>& rects, size_t maxRects);
+
+}  // namespace petal

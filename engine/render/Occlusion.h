@@ -1,0 +1,83 @@
+// Hidden draws left out: where drawn pictures paint over whatever lies below them (occluders), and
+// what of a display list is left to draw within a rectangle (docs/rendering.md, "Hidden draws
+// left out"). Plain data in, plain steps out; a backend carries the steps out.
+#pragma once
+
+#include <cstddef>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "render/DisplayList.h"
+#include "render/PixelRect.h"
+#include "render/Renderer.h"
+
+namespace petal {
+
+class Texture;
+
+// Per texture, the texel rectangles where drawing it at full opacity paints over what lies below.
+class OpaqueAreas {
+public:
+    // A picture's rectangles from its straight RGBA texels (see findOpaqueTexels).
+    void notePicture(const Texture* picture, const uint8_t* px, int w, int h, bool allOpaque);
+    // A render target cleared (opaque: every pixel of it is opaque now).
+    void noteTargetCleared(const Texture* target, bool opaque);
+    // A render target drawn into: blending over an opaque pixel (normal or additive) leaves it
+    // opaque; only a draw without blending can make it less than opaque, and one of an opaque
+    // picture over the whole target (unclipped) makes every pixel opaque.
+    void noteTargetDrawn(const Texture* target, bool opaquePicture, const Quad* quads, size_t count, BlendMode blend,
+                         bool clipped);
+    void forget(const Texture* texture) { rects_.erase(texture); }
+    // Null when the texture paints over nothing.
+    const std::vector<PixelRect>* find(const Texture* texture) const;
+
+    // Appends to `list` the occluders of its draw `d` in a w x h window, from the quads as they
+    // came (before trimming): a clear's whole window; for a picture at full opacity with the Opaque
+    // or normal blend, its rectangles through each upright quad, whole pixels strictly inside, cut
+    // to the draw's bounds, those under some 4,000 pixels (at 1080 x 1920) left out.
+    void addOccluders(const ListedDraw& d, const Texture* texture, const Quad* quads, size_t count, int w, int h,
+                      DisplayList& list) const;
+
+private:
+    std::unordered_map<const Texture*, std::vector<PixelRect>> rects_;
+};
+
+// One thing a backend does to draw part of a display list, under a clip (window pixels).
+struct ReplayStep {
+    enum class Kind {
+        Fill,   // `area` filled with opaque black (the frame's start)
+        Flush,  // what was handed over so far goes to the GPU before the clears that follow
+        Clear,  // `area` filled with the colour of draw `draw` (a clear), no blending
+        Draw,   // draw `draw`'s quads
+    };
+    Kind kind;
+    PixelRect clip;
+    PixelRect area;
+    size_t draw;  // Flush, Clear, Draw: the draw's index in the list
+};
+
+// Plans the drawing of a list within a rectangle, leaving out the parts of draws that later
+// occluders paint over.
+class ReplayPlanner {
+public:
+    // The steps that draw `list` within `rect` of a w x h window, over black (`fill`) unless the
+    // list starts with a draw that covers the window; `occlude` false draws every draw whole.
+    const std::vector<ReplayStep>& plan(const DisplayList& list, const PixelRect& rect, bool fill, bool occlude, int w,
+                                        int h);
+
+private:
+    // The occluders of `list` reaching `rect`, with the index of their draw.
+    void collectOccluders(const DisplayList& list, const PixelRect& rect);
+    // What of `area` the occluders of draws from `index` on leave to be drawn, as a few rectangles.
+    const std::vector<PixelRect>& visible(size_t index, const PixelRect& area);
+    // Draw `index` (bounds `b`) under the clip `c`, cut round what later draws hide.
+    void planDraw(size_t index, const PixelRect& c, const PixelRect& b);
+
+    std::vector<ReplayStep> steps_;
+    std::vector<std::pair<size_t, PixelRect>> occluders_;
+    std::vector<PixelRect> pieces_, piecesNext_, above_;
+    long perPiece_ = 0;
+};
+
+}  // namespace petal
