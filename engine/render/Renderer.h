@@ -71,6 +71,9 @@ public:
 
     // The pixels of the current target: straight RGBA, rows from the top. Null on failure.
     virtual RefPtr<Image> readPixels() = 0;
+    // The same pixels into rows `pitch` bytes apart from `dst` (at least 4 x the target's width, for
+    // as many rows as it has), with nothing allocated for them. False on failure.
+    virtual bool readPixelsTo(uint8_t* dst, size_t pitch);
     // The pixels of a render target without making it current.
     RefPtr<Image> readTarget(Texture* target);
 

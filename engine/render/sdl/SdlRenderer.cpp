@@ -661,6 +661,13 @@ void SdlRenderer::finish() {
 }
 
 RefPtr<Image> SdlRenderer::readPixels() {
+    Size s = getTargetSize();
+    auto img = Image::create(int(s.width), int(s.height));
+    if (!img || !readPixelsTo(img->getData(), size_t(img->getWidth()) * 4)) return nullptr;
+    return img;
+}
+
+bool SdlRenderer::readPixelsTo(uint8_t* dst, size_t pitch) {
     // The window in a frame: brought up to the draws so far.
     if (targets_.empty() && mode_ == WindowMode::Record) {
         if (composed_ != now_.draws.size()) compose(false);
@@ -673,8 +680,7 @@ RefPtr<Image> SdlRenderer::readPixels() {
     flushBatch();
     Size s = getTargetSize();
     int w = int(s.width), h = int(s.height);
-    auto img = Image::create(w, h);
-    if (!img) return nullptr;
+    if (!dst || w <= 0 || h <= 0 || pitch < size_t(w) * 4) return false;
     // In bands of rows: SDL reads each into a buffer of its own before flipping it into ours. A
     // band stays under the size from which the allocator maps fresh pages for a block (and gives
     // them back on free): a buffer taken and freed thirty times a read would fault its pages in
@@ -682,19 +688,29 @@ RefPtr<Image> SdlRenderer::readPixels() {
     const int rows = std::max(1, int(kLargeBlockBytes * 15 / 16 / (size_t(std::max(w, 1)) * 4)));
     for (int y = 0; y < h; y += rows) {
         SDL_Rect band{0, y, w, std::min(rows, h - y)};
-        if (SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, img->getData() + size_t(y) * w * 4, w * 4) != 0) {
+        if (SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, dst + size_t(y) * pitch, int(pitch)) != 0) {
             logError(kTag, "cannot read back pixels: %s", SDL_GetError());
-            return nullptr;
+            return false;
         }
     }
-    size_t n = size_t(w) * size_t(h);
     // The window is opaque (its alpha channel carries nothing); targets hold premultiplied colour
     // with either blending convention (see docs/rendering.md).
-    if (targets_.empty())
-        makeOpaque(img->getData(), n);
-    else
-        unpremultiply(img->getData(), n);
-    return img;
+    const bool window = targets_.empty();
+    if (pitch == size_t(w) * 4) {
+        if (window)
+            makeOpaque(dst, size_t(w) * size_t(h));
+        else
+            unpremultiply(dst, size_t(w) * size_t(h));
+    } else {
+        for (int y = 0; y < h; ++y) {
+            uint8_t* row = dst + size_t(y) * pitch;
+            if (window)
+                makeOpaque(row, size_t(w));
+            else
+                unpremultiply(row, size_t(w));
+        }
+    }
+    return true;
 }
 
 }  // namespace petal

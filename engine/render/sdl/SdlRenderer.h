@@ -52,6 +52,7 @@ public:
     void pushClip(const Rect& rect) override;
     void popClip() override;
     RefPtr<Image> readPixels() override;
+    bool readPixelsTo(uint8_t* dst, size_t pitch) override;
     void finish() override;
 
     // True when textures hold premultiplied alpha on the GPU (every OpenGL renderer).
