@@ -1,6 +1,5 @@
 #include "render/Renderer.h"
 
-#include <cstring>
 #include <deque>
 
 #include "render/Image.h"
@@ -28,14 +27,6 @@ void Renderer::runRenderSteps() {
     auto pending = std::move(steps());
     steps().clear();
     for (auto& s : pending) s(*this);
-}
-
-bool Renderer::readPixelsTo(uint8_t* dst, size_t pitch) {
-    RefPtr<Image> img = readPixels();
-    if (!img || !dst || pitch < size_t(img->getWidth()) * 4) return false;
-    const size_t line = size_t(img->getWidth()) * 4;
-    for (int y = 0; y < img->getHeight(); ++y) std::memcpy(dst + size_t(y) * pitch, img->getData() + size_t(y) * line, line);
-    return true;
 }
 
 RefPtr<Image> Renderer::readTarget(Texture* target) {

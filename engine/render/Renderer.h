@@ -9,12 +9,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/Math.h"
 #include "core/Ref.h"
+#include "render/Image.h"
 
 namespace petal {
 
@@ -72,8 +74,15 @@ public:
     // The pixels of the current target: straight RGBA, rows from the top. Null on failure.
     virtual RefPtr<Image> readPixels() = 0;
     // The same pixels into rows `pitch` bytes apart from `dst` (at least 4 x the target's width, for
-    // as many rows as it has), with nothing allocated for them. False on failure.
-    virtual bool readPixelsTo(uint8_t* dst, size_t pitch);
+    // as many rows as it has), with nothing allocated for them. False on failure. (Defined here, so
+    // that the class keeps no function of its own in Renderer.cpp that its table would need.)
+    virtual bool readPixelsTo(uint8_t* dst, size_t pitch) {
+        RefPtr<Image> img = readPixels();
+        if (!img || !dst || pitch < size_t(img->getWidth()) * 4) return false;
+        const size_t line = size_t(img->getWidth()) * 4;
+        for (int y = 0; y < img->getHeight(); ++y) std::memcpy(dst + size_t(y) * pitch, img->getData() + size_t(y) * line, line);
+        return true;
+    }
     // The pixels of a render target without making it current.
     RefPtr<Image> readTarget(Texture* target);
 
