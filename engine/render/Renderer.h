@@ -109,9 +109,14 @@ public:
 
     // Number of frames ended so far.
     uint64_t getFrameCount() const { return frames_; }
+    // Pixels filled so far by draws, clears and copies on any target, a pixel counted once for
+    // every draw that covers it (the area of each quad within the target and its clip): what the
+    // frames cost the rasteriser, for benchmarks. Zero for renderers that draw nothing.
+    uint64_t getFilledPixels() const { return static_cast<uint64_t>(filled_ + 0.5); }
 
 protected:
     uint64_t frames_ = 0;
+    double filled_ = 0;
 };
 
 }  // namespace petal

@@ -223,6 +223,7 @@ void SdlRenderer::flushClear() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    countClear();
     if (current) SDL_SetRenderTarget(renderer_, current);
 }
 
@@ -289,6 +290,7 @@ SDL_Texture* SdlRenderer::createGpuCopy(Texture* texture) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
         SDL_RenderClear(renderer_);
+        countClear();
         SDL_SetRenderTarget(renderer_, prev);
         slot.uploadedVersion = texture->getVersion();
         opaque_.forget(texture);
@@ -531,6 +533,7 @@ void SdlRenderer::blitCanvas() {
         if (scissor) gl_.disable(kGlScissorTest);
         gl_.bindFramebuffer(kGlReadFramebuffer, unsigned(canvasFbo_));
         gl_.blit(0, 0, w, h, 0, 0, w, h, kGlColorBufferBit, kGlNearest);
+        filled_ += double(w) * double(h);
         gl_.bindFramebuffer(kGlReadFramebuffer, 0);
         if (scissor) gl_.enable(kGlScissorTest);
         return;
@@ -559,6 +562,43 @@ void SdlRenderer::flushBatch() {
     batch_.clear();
 }
 
+namespace {
+
+// The area of the convex quadrilateral (x, y pairs in order) inside the rectangle [x0, x1] x
+// [y0, y1], clipped edge by edge (Sutherland and Hodgman) and measured by the shoelace formula.
+double clippedQuadArea(const float* xy, double x0, double y0, double x1, double y1) {
+    double a[16][2], b[16][2];
+    int n = 4;
+    for (int i = 0; i < 4; ++i) a[i][0] = xy[2 * i], a[i][1] = xy[2 * i + 1];
+    auto clip = [&](int axis, double bound, bool keepBelow) {
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const double* p = a[i];
+            const double* q = a[(i + 1) % n];
+            const bool pin = keepBelow ? p[axis] <= bound : p[axis] >= bound;
+            const bool qin = keepBelow ? q[axis] <= bound : q[axis] >= bound;
+            if (pin) b[m][0] = p[0], b[m][1] = p[1], ++m;
+            if (pin != qin) {
+                const double t = (bound - p[axis]) / (q[axis] - p[axis]);
+                b[m][0] = p[0] + t * (q[0] - p[0]);
+                b[m][1] = p[1] + t * (q[1] - p[1]);
+                ++m;
+            }
+        }
+        n = m;
+        for (int i = 0; i < n; ++i) a[i][0] = b[i][0], a[i][1] = b[i][1];
+    };
+    clip(0, x0, false);
+    clip(0, x1, true);
+    clip(1, y0, false);
+    clip(1, y1, true);
+    double twice = 0;
+    for (int i = 0; i < n; ++i) twice += a[i][0] * a[(i + 1) % n][1] - a[(i + 1) % n][0] * a[i][1];
+    return twice < 0 ? -twice / 2 : twice / 2;
+}
+
+}  // namespace
+
 void SdlRenderer::drawNow(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend) {
     setBlend(tex, blend);
     // Flipped to SDL's rows by the height of the target the draw goes to (replays draw on the
@@ -570,9 +610,34 @@ void SdlRenderer::drawNow(SDL_Texture* tex, const Quad* quads, size_t count, Ble
                        : getOutputSize().height;
     vertices_.fill(quads, count, height, flipY_, premultiplied_);
     const QuadVertices& v = vertices_;
+    // The pixels these quads fill: each within the target and the clip in force.
+    const PixelRect box = fillBox();
+    if (box.x1 > box.x0 && box.y1 > box.y0)
+        for (size_t q = 0; q < count; ++q) filled_ += clippedQuadArea(v.xy.data() + 8 * q, box.x0, box.y0, box.x1, box.y1);
     SDL_RenderGeometryRaw(renderer_, tex, v.xy.data(), 2 * sizeof(float), reinterpret_cast<const SDL_Color*>(v.colors.data()),
                           4, tex ? v.uv.data() : nullptr, 2 * sizeof(float), int(count * 4), v.indices.data(),
                           int(count * 6), sizeof(int));
+}
+
+PixelRect SdlRenderer::fillBox() const {
+    int w = 0, h = 0;
+    SDL_Texture* current = SDL_GetRenderTarget(renderer_);
+    if (!current || SDL_QueryTexture(current, nullptr, nullptr, &w, &h) != 0) {
+        Size out = getOutputSize();
+        w = int(out.width), h = int(out.height);
+    }
+    SDL_Rect box{0, 0, w, h};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect clip, both;
+        SDL_RenderGetClipRect(renderer_, &clip);
+        box = SDL_IntersectRect(&box, &clip, &both) ? both : SDL_Rect{0, 0, 0, 0};
+    }
+    return PixelRect{box.x, box.y, box.x + box.w, box.y + box.h};
+}
+
+void SdlRenderer::countClear() {
+    const PixelRect box = fillBox();
+    filled_ += double(std::max(box.x1 - box.x0, 0)) * double(std::max(box.y1 - box.y0, 0));
 }
 
 void SdlRenderer::applyTarget() {
@@ -651,6 +716,7 @@ void SdlRenderer::clearTarget(const Color4F& c) {
     else
         SDL_SetRenderDrawColor(renderer_, colorByte(c.r), colorByte(c.g), colorByte(c.b), colorByte(a));
     SDL_RenderClear(renderer_);
+    countClear();
 }
 
 void SdlRenderer::finish() {

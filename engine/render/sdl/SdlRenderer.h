@@ -88,6 +88,10 @@ private:
     // logic learns from them noted; false when it has no pixels to give.
     bool upload(Texture* texture, SDL_Texture* sdlTex);
     void applyTarget();
+    // The current target's rectangle within the clip in force, in SDL's coordinates.
+    PixelRect fillBox() const;
+    // Counts a clear of the current target (within the clip) as filled pixels.
+    void countClear();
     void applyClip();
     // The window's clear of beginFrame, done before the first thing drawn that does not cover it.
     void flushClear();
