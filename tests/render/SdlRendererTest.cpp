@@ -689,9 +689,7 @@ namespace {
 // clear the target's pixels inside the clip; drawn as they come, the window's own clear is one
 // window of pixels at the frame's first draw.
 TEST(FilledPixelsGlTest, CountsTheAreaEachDrawAndClearFills) {
-    SdlRendererOptions direct;
-    direct.recordDraws = false;
-    auto r = createHeadlessRenderer(kW, kH, direct);
+    auto r = test::makeHeadless(kW, kH, false, false);  // drawn as they come
     ASSERT_TRUE(r);
     auto tex = Texture::create(*solidImage(8, 8, {255, 255, 255, 255}));
     auto target = Texture::createTarget(16, 8);
