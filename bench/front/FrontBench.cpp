@@ -444,12 +444,15 @@ void BM_Photo(benchmark::State& state, PhotoCase which) {
             if (dynamic_cast<PrintScreenView*>(child.get())) popups.push_back(child.get());
         for (Node* popup : popups) popup->removeFromParent();
     };
+    bench_frames::FrameCounters counters(game->renderer(), kW, kH);
     for (auto _ : state) {
         if (which == PhotoCase::Save) {
             state.PauseTiming();
-            effects->addPrintScreen();
-            d->stepFrame(kFrame);
-            game->finish();
+            counters.untimed([&] {
+                effects->addPrintScreen();
+                d->stepFrame(kFrame);
+                game->finish();
+            });
             state.ResumeTiming();
             MivoPrintScreenManager::getInstance()->savePrintScreen();  // the write runs after this frame's drawing
         } else {
@@ -458,9 +461,10 @@ void BM_Photo(benchmark::State& state, PhotoCase which) {
         d->stepFrame(kFrame);
         game->finish();
         state.PauseTiming();
-        closePopups();
+        counters.untimed(closePopups);
         state.ResumeTiming();
     }
+    counters.report(state);
     game->run(0.3f);  // the host calls
     std::remove(picture.c_str());
     rmdir(dir);
