@@ -59,6 +59,7 @@
 
 #include <unistd.h>
 
+#include "FrameCounters.h"
 #include "app/MivoMain.h"
 #include "app/MivoScreenManager.h"
 #include "core/Director.h"
@@ -162,6 +163,7 @@ private:
         options.keepDraws = !(keep && std::string(keep) == "0");
         if (std::getenv("FRONT_BENCH_NO_TRIM")) options.trimTransparent = false;
         if (std::getenv("FRONT_BENCH_NO_OCCLUDE")) options.occlude = false;
+        bench_frames::windowPassSeconds(kW, kH);  // before the game's renderer, on a renderer of its own
         renderer_ = createHeadlessRenderer(kW, kH, options);
         if (!renderer_) return;
         Director* d = Director::getInstance();
@@ -223,11 +225,13 @@ void BM_Frame(benchmark::State& state, CURRENTSCENE scene, bool background) {
     }
     size_t effects = 0;
     const double cpu0 = processCpuSeconds();
+    bench_frames::FrameCounters counters(game->renderer(), kW, kH);
     for (auto _ : state) {
         Director::getInstance()->stepFrame(kFrame);
         game->finish();
         effects += MivoEffectLayer::getInstance()->getChildrenCount();
     }
+    counters.report(state);
     // The rendering threads' work too: steadier than wall time on a machine shared with others.
     state.counters["process_cpu_ms"] = (processCpuSeconds() - cpu0) * 1e3 / static_cast<double>(state.iterations());
     MivoBgLayer::getInstance()->setVisible(true);
@@ -379,6 +383,7 @@ void BM_DressTray(benchmark::State& state) {
     }
     Director* d = Director::getInstance();
     int frame = 0;
+    bench_frames::FrameCounters counters(game->renderer(), kW, kH);
     for (auto _ : state) {
         // The taps as the tray receives them: the shoe button, then half a second later the up button.
         if (frame % 60 == 0 || frame % 60 == 30) {
@@ -389,6 +394,7 @@ void BM_DressTray(benchmark::State& state) {
         game->finish();
         ++frame;
     }
+    counters.report(state);
     game->run(1.6f);
 }
 
@@ -401,6 +407,7 @@ void BM_ShowBursts(benchmark::State& state) {
     Size win = d->getWinSize();
     int frame = 0;
     size_t effects = 0;
+    bench_frames::FrameCounters counters(game->renderer(), kW, kH);
     for (auto _ : state) {
         if (frame % 60 == 0)
             MivoEffectLayer::getInstance()->addParticle(kDressBurst, Vec2(win.width * 0.3f + static_cast<float>(frame % 7) * 60.0f,
@@ -410,6 +417,7 @@ void BM_ShowBursts(benchmark::State& state) {
         effects += MivoEffectLayer::getInstance()->getChildrenCount();
         ++frame;
     }
+    counters.report(state);
     state.counters["effect_nodes"] = static_cast<double>(effects) / static_cast<double>(state.iterations());
 }
 
@@ -436,12 +444,15 @@ void BM_Photo(benchmark::State& state, PhotoCase which) {
             if (dynamic_cast<PrintScreenView*>(child.get())) popups.push_back(child.get());
         for (Node* popup : popups) popup->removeFromParent();
     };
+    bench_frames::FrameCounters counters(game->renderer(), kW, kH);
     for (auto _ : state) {
         if (which == PhotoCase::Save) {
             state.PauseTiming();
-            effects->addPrintScreen();
-            d->stepFrame(kFrame);
-            game->finish();
+            counters.untimed([&] {
+                effects->addPrintScreen();
+                d->stepFrame(kFrame);
+                game->finish();
+            });
             state.ResumeTiming();
             MivoPrintScreenManager::getInstance()->savePrintScreen();  // the write runs after this frame's drawing
         } else {
@@ -450,9 +461,10 @@ void BM_Photo(benchmark::State& state, PhotoCase which) {
         d->stepFrame(kFrame);
         game->finish();
         state.PauseTiming();
-        closePopups();
+        counters.untimed(closePopups);
         state.ResumeTiming();
     }
+    counters.report(state);
     game->run(0.3f);  // the host calls
     std::remove(picture.c_str());
     rmdir(dir);
@@ -492,11 +504,13 @@ void BM_PolicyPageScroll(benchmark::State& state) {
     game->finish();
     float low = scroll->minContainerOffset().y, high = scroll->maxContainerOffset().y;
     float y = low, step = 3000.0f * kFrame;
+    bench_frames::FrameCounters counters(game->renderer(), kW, kH);
     for (auto _ : state) {
         scrollOneFrame(scroll, y, step, low, high);
         Director::getInstance()->stepFrame(kFrame);
         game->finish();
     }
+    counters.report(state);
     state.counters["content_px"] = high - low;
     if (Node* parent = scroll->getParent()) parent->removeFromParent();
 }
@@ -615,6 +629,7 @@ void BM_Wall(benchmark::State& state, WallCase which) {
     float low = scroll ? scroll->minContainerOffset().y : 0, high = scroll ? scroll->maxContainerOffset().y : 0;
     float y = low, step = 3000.0f * kFrame;
     int frame = 0;
+    bench_frames::FrameCounters counters(game->renderer(), kW, kH);
     for (auto _ : state) {
         if (which == WallCase::AppFilling && ++frame % 150 == 0) {
             state.PauseTiming();
@@ -629,6 +644,7 @@ void BM_Wall(benchmark::State& state, WallCase which) {
         Director::getInstance()->stepFrame(kFrame);
         game->finish();
     }
+    counters.report(state);
     if (scroll) state.counters["content_px"] = high - low;
     closeWall(wall, which);
 }

@@ -31,6 +31,7 @@
 #include <sstream>
 #include <string>
 
+#include "FrameCounters.h"
 #include "app/LoadingView.h"
 #include "app/LogoView.h"
 #include "app/MivoMain.h"
@@ -109,11 +110,21 @@ public:
         MivoUiLayer::getInstance()->removeAllChildren();  // the rating prompt of a third map entry
     }
     const char* rendererName() const { return gl_->getName(); }
+    const SdlRenderer& renderer() const { return *gl_; }
 
 private:
     Rig() {
         setLogLevel(LogLevel::Warn);
-        gl_ = createHeadlessRenderer(1080, 1920);
+        // The comparisons front_bench offers: FRONT_BENCH_KEEP_DRAWS=0 draws every frame whole,
+        // FRONT_BENCH_NO_TRIM=1 draws pictures over their transparent margins too and
+        // FRONT_BENCH_NO_OCCLUDE=1 draws what later opaque draws hide.
+        SdlRendererOptions options;
+        const char* keep = std::getenv("FRONT_BENCH_KEEP_DRAWS");
+        options.keepDraws = !(keep && std::string(keep) == "0");
+        if (std::getenv("FRONT_BENCH_NO_TRIM")) options.trimTransparent = false;
+        if (std::getenv("FRONT_BENCH_NO_OCCLUDE")) options.occlude = false;
+        bench_frames::windowPassSeconds(1080, 1920);  // before the game's renderer, on a renderer of its own
+        gl_ = createHeadlessRenderer(1080, 1920, options);
         if (!gl_) return;
         Director* d = Director::getInstance();
         d->setWinSize(Size(1080, 1920));
@@ -301,7 +312,9 @@ void BM_ScreenFrame(benchmark::State& state, const Screen& s) {
     rig->idle(2.0f);  // popped in, filled
     for (int i = 0; i < kSettleFrames; ++i) rig->frame();
     const double cpu0 = cpuSeconds();
+    bench_frames::FrameCounters counters(rig->renderer(), 1080, 1920);
     for (auto _ : state) rig->frame();
+    counters.report(state);
     state.counters["process_cpu_ms"] = (cpuSeconds() - cpu0) * 1e3 / static_cast<double>(state.iterations());
     shut(s, view);
 }
@@ -316,19 +329,23 @@ void BM_CoverFading(benchmark::State& state) {
     constexpr int kFadeFrames = 90;
     RefPtr<Node> cover;
     int frame = kFadeFrames;
+    bench_frames::FrameCounters counters(rig->renderer(), 1080, 1920);
     for (auto _ : state) {
         if (frame == kFadeFrames) {
             state.PauseTiming();
-            if (cover) cover->removeFromParent();
-            cover = openCover();
-            rig->idle(0.5f);
-            if (cover) static_cast<LoadingView*>(cover.get())->onClear();
+            counters.untimed([&] {
+                if (cover) cover->removeFromParent();
+                cover = openCover();
+                rig->idle(0.5f);
+                if (cover) static_cast<LoadingView*>(cover.get())->onClear();
+            });
             frame = 0;
             state.ResumeTiming();
         }
         rig->frame();
         ++frame;
     }
+    counters.report(state);
     if (cover) cover->removeFromParent();
 }
 

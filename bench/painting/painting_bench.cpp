@@ -6,7 +6,9 @@
 // (100 + 9.5 i, 200 + 11 i), no bands).
 // Counters: speedup_vs_reference (per-pixel loop time / our time), gbps (bytes of the painted pixels
 // read and written per second), memcpy_share (our bandwidth over memcpy's for as many bytes, half
-// read and half written: memcpy time / our time).
+// read and half written: memcpy time / our time), pixel_memcpy_share (memcpy of the painted pixels,
+// 4 bytes each read and 4 written, over our time: the bar for an operation whose every pixel of
+// every stamp is one read and one write).
 //
 // The counters compare like with like: our tick and memcpy are timed in turns, round after round
 // in the same case (80 rounds of 2 ms each), and each is given the mean time of one call in its best
@@ -75,12 +77,17 @@ size_t paintedPixels(const DrawRect& r, int32_t radius) {
     return n;
 }
 
+// Pixels of every stamp of a tick (a pixel under two stamps counts twice).
+size_t queuePixels(const std::vector<DrawRect>& q, int32_t radius) {
+    size_t pixels = 0;
+    for (const DrawRect& r : q) pixels += paintedPixels(r, radius);
+    return pixels;
+}
+
 // Bytes a tick reads and writes: copy reads the draw picture and writes the init picture; the
 // blends also read the init picture.
 size_t touchedBytes(const std::vector<DrawRect>& q, DRAWTYPE type, int32_t radius) {
-    size_t pixels = 0;
-    for (const DrawRect& r : q) pixels += paintedPixels(r, radius);
-    return pixels * 4 * (type == DRAW_COPY ? 2 : 3);
+    return queuePixels(q, radius) * 4 * (type == DRAW_COPY ? 2 : 3);
 }
 
 // 60 round stamps of radius 50 along a diagonal, no joining bands.
@@ -142,7 +149,9 @@ void runTick(benchmark::State& state, DRAWTYPE type, const std::vector<DrawRect>
     for (auto _ : state) tick();
     const size_t bytes = touchedBytes(q, type, radius);
     MemcpyOf memcpyOf(bytes);
-    const auto [ours, copy] = bestRounds<2>({{tick, std::ref(memcpyOf)}}, kRounds, 1);
+    MemcpyOf memcpyOfPixels(queuePixels(q, radius) * 8);  // 4 bytes read and 4 written a pixel
+    const auto [ours, copy, copyPixels] =
+        bestRounds<3>({{tick, std::ref(memcpyOf), std::ref(memcpyOfPixels)}}, kRounds, 1);
     const double ref = bestRounds<1>({{[&] {
                                          benchmark::DoNotOptimize(reference_painting::drawData(p.surface(), type, q, radius));
                                          benchmark::ClobberMemory();
@@ -151,6 +160,7 @@ void runTick(benchmark::State& state, DRAWTYPE type, const std::vector<DrawRect>
     state.counters["speedup_vs_reference"] = ref / ours;
     state.counters["reference_ms"] = ref * 1e3;
     state.counters["memcpy_share"] = copy / ours;
+    state.counters["pixel_memcpy_share"] = copyPixels / ours;
     state.counters["stamps"] = double(q.size());
     state.counters["gbps"] = benchmark::Counter(double(bytes) * double(state.iterations()) / 1e9,
                                                 benchmark::Counter::kIsRate);

@@ -148,6 +148,7 @@ void BM_WindowPass(benchmark::State& state, Pass pass) {
     q.v[3] = TexVertex{Vec2{0, float(kH)}, Vec2{0, 0}};
     const int layers = pass == Pass::Clear ? 0 : pass == Pass::TwoBlended ? 2 : 1;
     double ns = 0;
+    const uint64_t filled0 = r->getFilledPixels();
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         r->beginFrame();
@@ -157,6 +158,9 @@ void BM_WindowPass(benchmark::State& state, Pass pass) {
         ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["ns_per_pixel"] = ns / (double(kW) * kH * double(std::max<benchmark::IterationCount>(1, state.iterations())));
+    // Pixels filled a pass over the window's pixels (copy: the floor of any frame, one window).
+    state.counters["windows"] = double(r->getFilledPixels() - filled0) /
+                                (double(kW) * kH * double(std::max<benchmark::IterationCount>(1, state.iterations())));
 }
 
 void BM_WindowMemcpy(benchmark::State& state) {

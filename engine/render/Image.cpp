@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "render/PngEncoder.h"
 
 namespace petal {
 
@@ -256,73 +256,22 @@ RefPtr<Image> Image::clone() const {
     return img;
 }
 
-namespace {
-
-// PNG writing through libpng: SDL_image's writer uses zlib's default level, which makes a
-// window-sized screenshot cost several frames. The fastest level without row filters is about three
-// times quicker on screen pictures, for files a tenth larger.
-constexpr int kPngCompressionLevel = 1;
-
-void pngWrite(png_structp png, png_bytep data, png_size_t n) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + n);
-}
-void pngFlush(png_structp) {}
-[[noreturn]] void pngError(png_structp png, png_const_charp message) {
-    logError(kTag, "cannot encode picture: %s", message);
-    png_longjmp(png, 1);
-}
-void pngWarning(png_structp, png_const_charp) {}
-
-// libpng reports errors by a long jump back here; `out` belongs to the caller, so no object of
-// this frame is skipped.
-bool encodeRows(const uint8_t* pixels, int width, int height, std::vector<uint8_t>& out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &out, pngWrite, pngFlush);
-    png_set_compression_level(png, kPngCompressionLevel);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * size_t(width) * 4));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-}  // namespace
-
 std::vector<uint8_t> Image::encodePNG() const {
+    // libpng deflates the rows as they come, so a picture is written with no copy of its pixels;
+    // the headless run's screenshots, one after another, use PngEncoder's faster deflate instead.
     std::vector<uint8_t> out;
     if (pixels_.empty()) return out;
-    if (!encodeRows(pixels_.data(), width_, height_, out)) out.clear();
+    auto append = [](void* o, const uint8_t* bytes, size_t n) {
+        auto* v = static_cast<std::vector<uint8_t>*>(o);
+        v->insert(v->end(), bytes, bytes + n);
+    };
+    if (!writePngRows(pixels_.data(), width_, height_, size_t(width_) * 4, append, &out)) out.clear();
     return out;
 }
 
 bool Image::saveToPNG(const std::string& path) const {
     std::vector<uint8_t> png = encodePNG();
-    if (png.empty()) return false;
-    // Written to a temporary name first so that a failed write never leaves a half picture behind.
-    std::string tmp = path + ".part";
-    SDL_RWops* rw = SDL_RWFromFile(tmp.c_str(), "wb");
-    if (!rw) {
-        logError(kTag, "cannot write picture %s: %s", path.c_str(), SDL_GetError());
-        return false;
-    }
-    bool ok = SDL_RWwrite(rw, png.data(), 1, png.size()) == png.size();
-    ok = SDL_RWclose(rw) == 0 && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(tmp.c_str());
-        logError(kTag, "cannot write picture %s", path.c_str());
-    }
-    return ok;
+    return !png.empty() && writePngFile(path, png.data(), png.size());
 }
 
 }  // namespace petal

@@ -9,12 +9,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/Math.h"
 #include "core/Ref.h"
+#include "render/Image.h"
 
 namespace petal {
 
@@ -71,6 +73,16 @@ public:
 
     // The pixels of the current target: straight RGBA, rows from the top. Null on failure.
     virtual RefPtr<Image> readPixels() = 0;
+    // The same pixels into rows `pitch` bytes apart from `dst` (at least 4 x the target's width, for
+    // as many rows as it has), with nothing allocated for them. False on failure. (Defined here, so
+    // that the class keeps no function of its own in Renderer.cpp that its table would need.)
+    virtual bool readPixelsTo(uint8_t* dst, size_t pitch) {
+        RefPtr<Image> img = readPixels();
+        if (!img || !dst || pitch < size_t(img->getWidth()) * 4) return false;
+        const size_t line = size_t(img->getWidth()) * 4;
+        for (int y = 0; y < img->getHeight(); ++y) std::memcpy(dst + size_t(y) * pitch, img->getData() + size_t(y) * line, line);
+        return true;
+    }
     // The pixels of a render target without making it current.
     RefPtr<Image> readTarget(Texture* target);
 
@@ -97,9 +109,14 @@ public:
 
     // Number of frames ended so far.
     uint64_t getFrameCount() const { return frames_; }
+    // Pixels filled so far by draws, clears and copies on any target, a pixel counted once for
+    // every draw that covers it (the area of each quad within the target and its clip): what the
+    // frames cost the rasteriser, for benchmarks. Zero for renderers that draw nothing.
+    uint64_t getFilledPixels() const { return static_cast<uint64_t>(filled_ + 0.5); }
 
 protected:
     uint64_t frames_ = 0;
+    double filled_ = 0;
 };
 
 }  // namespace petal

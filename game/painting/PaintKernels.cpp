@@ -40,7 +40,7 @@ constexpr int32_t kCoverTableMax = 1 << 16;
 // Up to this radius the cover operation keeps t for every point of the circle's square.
 constexpr int32_t kCircleTableMax = 128;
 // Rows per band of the banded stamp loop.
-constexpr int64_t kBandRows = 8;
+constexpr int64_t kBandRows = 16;
 
 uint64_t isqrt(uint64_t n) {
     auto r = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
@@ -112,11 +112,19 @@ bool cpuHasNeon() { return gWideAllowed && cpuHasNeonUnits(); }
 
 #if MIVO_PAINT_AVX2
 bool gWideAllowed = true;
+bool gWidestAllowed = true;
 
 bool cpuHasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has && gWideAllowed;
 }
+
+// AVX-512 with byte and word lanes (the clear runs).
+bool cpuHasAvx512Units() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+bool cpuHasAvx512() { return cpuHasAvx512Units() && gWideAllowed && gWidestAllowed; }
 
 // The AVX2 loops compute the same step a + (((b - a) * 64 + 16) * 410 >> 16) (the form above with
 // both factors scaled by two): bytes of a and b interleaved, one multiply-add of bytes gives
@@ -179,6 +187,31 @@ MIVO_AVX2_FN void clearRunAvx2(uint8_t* a, const uint8_t* b, size_t bytes) {
     for (size_t i = 0; i + 32 < bytes; i += 32)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + i), clearBlock32(a + i, b + i));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + bytes - 32), last);
+}
+
+// The same step in 64-byte blocks: every lane operation of clearBlock32 works within 128-bit lanes,
+// so the wider registers give the same bytes in the same places. The blocks of a run follow each
+// other from the run's start.
+#define MIVO_AVX512_FN __attribute__((target("avx2,avx512f,avx512bw")))
+
+MIVO_AVX512_FN inline __m512i clearBlock64(__m512i va, __m512i vb) {
+    const __m512i w = _mm512_set1_epi16(kPairWeights), bias = _mm512_set1_epi16(kPairBias);
+    const __m512i mul = _mm512_set1_epi16(kPairMul);
+    const __m512i lo = _mm512_mulhi_epi16(_mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(va, vb), w), bias), mul);
+    const __m512i hi = _mm512_mulhi_epi16(_mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(va, vb), w), bias), mul);
+    return _mm512_add_epi8(va, _mm512_packs_epi16(lo, hi));
+}
+
+// The last, shorter block of a run is read and written under a byte mask (masked-off bytes are
+// neither read nor written), so a run of any length is one pass with nothing overlapped.
+MIVO_AVX512_FN void clearRunAvx512(uint8_t* a, const uint8_t* b, size_t bytes) {
+    size_t i = 0;
+    for (; i + 64 <= bytes; i += 64)
+        _mm512_storeu_si512(a + i, clearBlock64(_mm512_loadu_si512(a + i), _mm512_loadu_si512(b + i)));
+    if (i == bytes) return;
+    const __mmask64 m = ~0ULL >> (64 - (bytes - i));
+    const __m512i va = _mm512_maskz_loadu_epi8(m, a + i), vb = _mm512_maskz_loadu_epi8(m, b + i);
+    _mm512_mask_storeu_epi8(a + i, m, clearBlock64(va, vb));
 }
 
 // A copy run between pictures that do not overlap, with the same overlapping last block.
@@ -504,6 +537,16 @@ size_t clippedPixels(const Surface& s, const DrawRect& r) {
 
 bool Painter::usesSimd() { return MIVO_PAINT_SSE2 != 0; }
 
+bool Painter::setWidestSimdAllowed(bool allowed) {
+#if MIVO_PAINT_AVX2
+    gWidestAllowed = allowed;
+    return cpuHasAvx512Units();
+#else
+    (void)allowed;
+    return false;
+#endif
+}
+
 bool Painter::setWideSimdAllowed(bool allowed) {
 #if MIVO_PAINT_AVX2
     gWideAllowed = allowed;
@@ -584,6 +627,11 @@ const int32_t* Painter::halfWidths(int32_t radius) {
 // The AVX2 ticks: the whole stamp walk is compiled for AVX2 with the run inlined into it.
 struct PainterLoops {
 #if MIVO_PAINT_AVX2
+    MIVO_AVX512_FN __attribute__((flatten)) static bool clear512(Painter& p, const Surface& s, const DrawRect* rects,
+                                                                 size_t count, int32_t radius) {
+        auto run = [](uint8_t* a, const uint8_t* b, size_t bytes) MIVO_AVX512_FN { clearRunAvx512(a, b, bytes); };
+        return p.paintRuns(s, rects, count, radius, run, true);
+    }
     MIVO_AVX2_FN __attribute__((flatten)) static bool clear(Painter& p, const Surface& s, const DrawRect* rects,
                                                             size_t count, int32_t radius) {
         auto run = [](uint8_t* a, const uint8_t* b, size_t bytes) MIVO_AVX2_FN { clearRunAvx2(a, b, bytes); };
@@ -614,6 +662,7 @@ bool Painter::applyCopy(const Surface& s, const DrawRect* rects, size_t count, i
 
 bool Painter::applyClear(const Surface& s, const DrawRect* rects, size_t count, int32_t radius) {
 #if MIVO_PAINT_AVX2
+    if (cpuHasAvx512()) return PainterLoops::clear512(*this, s, rects, count, radius);
     if (cpuHasAvx2()) return PainterLoops::clear(*this, s, rects, count, radius);
 #endif
 #if MIVO_PAINT_NEON

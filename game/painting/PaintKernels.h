@@ -102,6 +102,10 @@ public:
     // Allows or forbids the widest loops the processor has, AVX2 on x86-64 and NEON on ARM (allowed
     // by default; tests run both paths). Returns whether the processor has them at all.
     static bool setWideSimdAllowed(bool allowed);
+    // Allows or forbids loops wider still where the processor has them (AVX-512 on x86-64, for the
+    // clear runs; allowed by default), leaving the wide ones above to run in their place. Returns
+    // whether the processor has them.
+    static bool setWidestSimdAllowed(bool allowed);
 
 private:
     template <class Band>

@@ -86,5 +86,6 @@ void FrameRenderer::clearTarget(const Color4F& color) {
 }
 
 RefPtr<Image> FrameRenderer::readPixels() { return real_.readPixels(); }
+bool FrameRenderer::readPixelsTo(uint8_t* dst, size_t pitch) { return real_.readPixelsTo(dst, pitch); }
 
 }  // namespace mivo

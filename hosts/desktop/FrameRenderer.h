@@ -44,6 +44,7 @@ public:
     void pushClip(const petal::Rect& rect) override { real_.pushClip(rect); }
     void popClip() override { real_.popClip(); }
     petal::RefPtr<petal::Image> readPixels() override;
+    bool readPixelsTo(uint8_t* dst, size_t pitch) override;
     void finish() override { real_.finish(); }
 
     petal::Renderer& real() { return real_; }

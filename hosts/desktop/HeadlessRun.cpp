@@ -20,6 +20,7 @@
 #include "FrameRenderer.h"
 #include "GameFrame.h"
 #include "Runs.h"
+#include "ScreenshotWriter.h"
 #include "ScriptLaunch.h"
 #include "Session.h"
 #include "core/Director.h"
@@ -110,26 +111,35 @@ public:
     int windowWidth() override { return width_; }
     int windowHeight() override { return height_; }
 
+    // The frame is drawn and read back now; a worker thread encodes and writes it.
     bool screenshot(const std::string& file, std::string& error) override {
-        RefPtr<Image> picture;
-        Renderer::queueRenderStep([&picture](Renderer& r) { picture = r.readPixels(); });
-        drawFrame();
-        if (!picture) {
-            Renderer::clearRenderSteps();
+        ScreenshotWriter::Buffer* buffer = shots_.take(width_, height_);
+        if (!buffer) {
             error = "no picture from the renderer";
             return false;
         }
-        if (picture->getWidth() != width_ || picture->getHeight() != height_) {
-            error = "a picture of " + std::to_string(picture->getWidth()) + "x" + std::to_string(picture->getHeight()) +
-                    " pixels instead of the window's";
+        bool read = false;
+        Size got;
+        Renderer::queueRenderStep([&](Renderer& r) {
+            got = r.getTargetSize();
+            read = int(got.width) == width_ && int(got.height) == height_ && r.readPixelsTo(buffer->pixels(), buffer->pitch());
+        });
+        drawFrame();
+        if (!read) {
+            Renderer::clearRenderSteps();
+            shots_.release(buffer);
+            if (got.width > 0 && (int(got.width) != width_ || int(got.height) != height_))
+                error = "a picture of " + std::to_string(int(got.width)) + "x" + std::to_string(int(got.height)) +
+                        " pixels instead of the window's";
+            else
+                error = "no picture from the renderer";
             return false;
         }
-        if (!picture->saveToPNG(file)) {
-            error = "the file could not be written";
-            return false;
-        }
-        return true;
+        return shots_.submit(buffer, file, error);
     }
+
+    // Waits for the screenshots still being written; their failures, one line each ("" when none).
+    std::string finishScreenshots() { return shots_.finish(); }
 
     bool exitRequested() override { return session_.exitRequested(); }
 
@@ -184,6 +194,7 @@ private:
     GameFrame game_;
     bool live_;
     bool pressed_ = false;
+    ScreenshotWriter shots_;
     bool consent_ = false;
     std::string dataDir_;
     ArtPackWatch* watch_ = nullptr;
@@ -399,6 +410,11 @@ int runHeadless(const std::vector<std::string>& commandLine) {
                     if (result.status != 0 || result.exited) break;
                 }
                 status = result.status;
+                const std::string unwritten = driver.finishScreenshots();
+                if (status == 0 && !unwritten.empty()) {
+                    result.message = unwritten.substr(0, unwritten.size() - 1);
+                    status = 1;
+                }
                 if (status == 0) {
                     std::string missing = checkPictures(launch, game);
                     if (!missing.empty()) {

@@ -55,11 +55,20 @@ struct Shape {
     int32_t w, h;
 };
 
-// Each operation, with the widest vector loops the processor has and with the narrower ones.
-class EqualityTest : public ::testing::TestWithParam<std::tuple<DRAWTYPE, bool>> {
+// How wide the vector loops may be: the narrow ones only, the wide ones, or the widest the
+// processor has (on a processor without loops wider than the wide ones, the last two are the same).
+enum Width { Narrow, Wide, Widest };
+
+void allowWidth(int width) {
+    painting::Painter::setWideSimdAllowed(width >= Wide);
+    painting::Painter::setWidestSimdAllowed(width >= Widest);
+}
+
+// Each operation at each width of the vector loops.
+class EqualityTest : public ::testing::TestWithParam<std::tuple<DRAWTYPE, int>> {
 protected:
-    void SetUp() override { painting::Painter::setWideSimdAllowed(std::get<1>(GetParam())); }
-    void TearDown() override { painting::Painter::setWideSimdAllowed(true); }
+    void SetUp() override { allowWidth(std::get<1>(GetParam())); }
+    void TearDown() override { allowWidth(Widest); }
     DRAWTYPE type() const { return std::get<0>(GetParam()); }
 };
 
@@ -156,11 +165,13 @@ TEST_P(EqualityTest, APictureDrawnFromItselfMatches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOperations, EqualityTest,
-                         ::testing::Combine(::testing::Values(DRAW_COPY, DRAW_COVER, DRAW_CLEAR), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(DRAW_COPY, DRAW_COVER, DRAW_CLEAR),
+                                            ::testing::Values(int(Narrow), int(Wide), int(Widest))),
                          [](const auto& info) {
                              const DRAWTYPE type = std::get<0>(info.param);
                              std::string name = type == DRAW_COPY ? "Copy" : type == DRAW_COVER ? "Cover" : "Clear";
-                             return name + (std::get<1>(info.param) ? "Wide" : "Narrow");
+                             const int width = std::get<1>(info.param);
+                             return name + (width == Widest ? "Widest" : width == Wide ? "Wide" : "Narrow");
                          });
 
 // Every pair of bytes through the clear blend, in the vector loops and their tails.
@@ -177,23 +188,28 @@ TEST(ClearBlend, EveryPairOfBytesMatchesTheFormula) {
         }
     }
     const std::vector<uint8_t> start = p.init;
-    const DrawRect all{0, 255, 2, 257, 0, 0, false};
-    for (bool wide : {true, false}) {
-        painting::Painter::setWideSimdAllowed(wide);
-        p.init = start;
-        painting::Painter painter;
-        ASSERT_TRUE(painter.applyClear(p.surface(), &all, 1, 1));
-        for (int row = 0; row < 256; ++row) {
-            for (int col = 0; col < 256; ++col) {
-                for (int c = 0; c < 4; ++c) {
-                    float a = float(row), b = float((col + 64 * c) & 255);
-                    ASSERT_EQ(p.init[offset(row, col, c)], uint8_t(a * 0.6f + b * 0.4f))
-                        << row << "," << col << " wide " << wide;
+    // The whole rows, and rows one pixel short of a block of every width at both ends (the loops'
+    // first and last blocks; the pixels outside stay as they were).
+    const DrawRect rects[] = {{0, 255, 2, 257, 0, 0, false}, {1, 254, 2, 257, 0, 0, false}};
+    for (int width : {Widest, Wide, Narrow}) {
+        allowWidth(width);
+        for (const DrawRect& rect : rects) {
+            p.init = start;
+            painting::Painter painter;
+            ASSERT_TRUE(painter.applyClear(p.surface(), &rect, 1, 1));
+            for (int row = 0; row < 256; ++row) {
+                for (int col = 0; col < 256; ++col) {
+                    for (int c = 0; c < 4; ++c) {
+                        float a = float(row), b = float((col + 64 * c) & 255);
+                        const bool inside = col >= rect.minX && col <= rect.maxX;
+                        ASSERT_EQ(p.init[offset(row, col, c)], inside ? uint8_t(a * 0.6f + b * 0.4f) : uint8_t(row))
+                            << row << "," << col << " width " << width << " from column " << rect.minX;
+                    }
                 }
             }
         }
     }
-    painting::Painter::setWideSimdAllowed(true);
+    allowWidth(Widest);
 }
 
 }  // namespace

@@ -681,3 +681,63 @@ TEST(RetainedFramesGlTest, FramesWithHiddenDrawsLeftOutEqualFramesDrawnWhole) {
 
 }  // namespace
 }  // namespace petal
+
+namespace petal {
+namespace {
+
+// The pixel counter: each draw counts the area of its quads inside the target and the clip, each
+// clear the target's pixels inside the clip; drawn as they come, the window's own clear is one
+// window of pixels at the frame's first draw.
+TEST(FilledPixelsGlTest, CountsTheAreaEachDrawAndClearFills) {
+    auto r = test::makeHeadless(kW, kH, false, false);  // drawn as they come
+    ASSERT_TRUE(r);
+    auto tex = Texture::create(*solidImage(8, 8, {255, 255, 255, 255}));
+    auto target = Texture::createTarget(16, 8);
+    ASSERT_TRUE(target);
+    r->beginFrame();  // the target's copy made (and cleared) before the cases
+    ASSERT_TRUE(r->pushTarget(target.get()));
+    r->popTarget();
+    r->endFrame();
+    Quad diamond = rectQuad(0, 0, 1, 1);
+    diamond.v[0].pos = Vec2{50, 40};
+    diamond.v[1].pos = Vec2{60, 50};
+    diamond.v[2].pos = Vec2{50, 60};
+    diamond.v[3].pos = Vec2{40, 50};
+    struct Case {
+        const char* what;
+        std::function<void(Renderer&)> draw;
+        double pixels;
+    } cases[] = {
+        {"inside", [&](Renderer& g) { Quad q = rectQuad(10, 10, 20, 20); g.drawQuads(tex.get(), &q, 1, BlendMode::Normal); }, 400},
+        {"past a corner", [&](Renderer& g) { Quad q = rectQuad(-10, -10, 20, 20); g.drawQuads(tex.get(), &q, 1, BlendMode::Normal); }, 100},
+        {"two quads", [&](Renderer& g) {
+             Quad q[2] = {rectQuad(0, 0, 10, 10), rectQuad(95, 95, 10, 10)};
+             g.drawQuads(tex.get(), q, 2, BlendMode::Opaque);
+         }, 125},
+        {"clipped", [&](Renderer& g) {
+             g.pushClip(Rect(30, 10, 30, 50));
+             Quad q = rectQuad(0, 0, 100, 100);
+             g.drawQuads(tex.get(), &q, 1, BlendMode::Normal);
+             g.popClip();
+         }, 1500},
+        {"turned", [&](Renderer& g) { g.drawQuads(tex.get(), &diamond, 1, BlendMode::Normal); }, 200},
+        {"target cleared", [&](Renderer& g) {
+             ASSERT_TRUE(g.pushTarget(target.get()));
+             g.clearTarget(Color4F{0, 0, 0, 0});
+             g.popTarget();
+         }, 128},
+    };
+    for (const Case& c : cases) {
+        r->beginFrame();
+        Quad first = rectQuad(0, 0, 0, 0);  // an empty draw: the window's clear, nothing of its own
+        r->drawQuads(tex.get(), &first, 1, BlendMode::Normal);
+        const uint64_t before = r->getFilledPixels();
+        c.draw(*r);
+        r->finish();
+        EXPECT_NEAR(double(r->getFilledPixels() - before), c.pixels, 0.5) << c.what;
+        r->endFrame();
+    }
+}
+
+}  // namespace
+}  // namespace petal

@@ -223,6 +223,7 @@ void SdlRenderer::flushClear() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    countClear();
     if (current) SDL_SetRenderTarget(renderer_, current);
 }
 
@@ -289,6 +290,7 @@ SDL_Texture* SdlRenderer::createGpuCopy(Texture* texture) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
         SDL_RenderClear(renderer_);
+        countClear();
         SDL_SetRenderTarget(renderer_, prev);
         slot.uploadedVersion = texture->getVersion();
         opaque_.forget(texture);
@@ -531,6 +533,7 @@ void SdlRenderer::blitCanvas() {
         if (scissor) gl_.disable(kGlScissorTest);
         gl_.bindFramebuffer(kGlReadFramebuffer, unsigned(canvasFbo_));
         gl_.blit(0, 0, w, h, 0, 0, w, h, kGlColorBufferBit, kGlNearest);
+        filled_ += double(w) * double(h);
         gl_.bindFramebuffer(kGlReadFramebuffer, 0);
         if (scissor) gl_.enable(kGlScissorTest);
         return;
@@ -559,6 +562,43 @@ void SdlRenderer::flushBatch() {
     batch_.clear();
 }
 
+namespace {
+
+// The area of the convex quadrilateral (x, y pairs in order) inside the rectangle [x0, x1] x
+// [y0, y1], clipped edge by edge (Sutherland and Hodgman) and measured by the shoelace formula.
+double clippedQuadArea(const float* xy, double x0, double y0, double x1, double y1) {
+    double a[16][2], b[16][2];
+    int n = 4;
+    for (int i = 0; i < 4; ++i) a[i][0] = xy[2 * i], a[i][1] = xy[2 * i + 1];
+    auto clip = [&](int axis, double bound, bool keepBelow) {
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const double* p = a[i];
+            const double* q = a[(i + 1) % n];
+            const bool pin = keepBelow ? p[axis] <= bound : p[axis] >= bound;
+            const bool qin = keepBelow ? q[axis] <= bound : q[axis] >= bound;
+            if (pin) b[m][0] = p[0], b[m][1] = p[1], ++m;
+            if (pin != qin) {
+                const double t = (bound - p[axis]) / (q[axis] - p[axis]);
+                b[m][0] = p[0] + t * (q[0] - p[0]);
+                b[m][1] = p[1] + t * (q[1] - p[1]);
+                ++m;
+            }
+        }
+        n = m;
+        for (int i = 0; i < n; ++i) a[i][0] = b[i][0], a[i][1] = b[i][1];
+    };
+    clip(0, x0, false);
+    clip(0, x1, true);
+    clip(1, y0, false);
+    clip(1, y1, true);
+    double twice = 0;
+    for (int i = 0; i < n; ++i) twice += a[i][0] * a[(i + 1) % n][1] - a[(i + 1) % n][0] * a[i][1];
+    return twice < 0 ? -twice / 2 : twice / 2;
+}
+
+}  // namespace
+
 void SdlRenderer::drawNow(SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend) {
     setBlend(tex, blend);
     // Flipped to SDL's rows by the height of the target the draw goes to (replays draw on the
@@ -570,9 +610,34 @@ void SdlRenderer::drawNow(SDL_Texture* tex, const Quad* quads, size_t count, Ble
                        : getOutputSize().height;
     vertices_.fill(quads, count, height, flipY_, premultiplied_);
     const QuadVertices& v = vertices_;
+    // The pixels these quads fill: each within the target and the clip in force.
+    const PixelRect box = fillBox();
+    if (box.x1 > box.x0 && box.y1 > box.y0)
+        for (size_t q = 0; q < count; ++q) filled_ += clippedQuadArea(v.xy.data() + 8 * q, box.x0, box.y0, box.x1, box.y1);
     SDL_RenderGeometryRaw(renderer_, tex, v.xy.data(), 2 * sizeof(float), reinterpret_cast<const SDL_Color*>(v.colors.data()),
                           4, tex ? v.uv.data() : nullptr, 2 * sizeof(float), int(count * 4), v.indices.data(),
                           int(count * 6), sizeof(int));
+}
+
+PixelRect SdlRenderer::fillBox() const {
+    int w = 0, h = 0;
+    SDL_Texture* current = SDL_GetRenderTarget(renderer_);
+    if (!current || SDL_QueryTexture(current, nullptr, nullptr, &w, &h) != 0) {
+        Size out = getOutputSize();
+        w = int(out.width), h = int(out.height);
+    }
+    SDL_Rect box{0, 0, w, h};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect clip, both;
+        SDL_RenderGetClipRect(renderer_, &clip);
+        box = SDL_IntersectRect(&box, &clip, &both) ? both : SDL_Rect{0, 0, 0, 0};
+    }
+    return PixelRect{box.x, box.y, box.x + box.w, box.y + box.h};
+}
+
+void SdlRenderer::countClear() {
+    const PixelRect box = fillBox();
+    filled_ += double(std::max(box.x1 - box.x0, 0)) * double(std::max(box.y1 - box.y0, 0));
 }
 
 void SdlRenderer::applyTarget() {
@@ -651,6 +716,7 @@ void SdlRenderer::clearTarget(const Color4F& c) {
     else
         SDL_SetRenderDrawColor(renderer_, colorByte(c.r), colorByte(c.g), colorByte(c.b), colorByte(a));
     SDL_RenderClear(renderer_);
+    countClear();
 }
 
 void SdlRenderer::finish() {
@@ -661,6 +727,13 @@ void SdlRenderer::finish() {
 }
 
 RefPtr<Image> SdlRenderer::readPixels() {
+    Size s = getTargetSize();
+    auto img = Image::create(int(s.width), int(s.height));
+    if (!img || !readPixelsTo(img->getData(), size_t(img->getWidth()) * 4)) return nullptr;
+    return img;
+}
+
+bool SdlRenderer::readPixelsTo(uint8_t* dst, size_t pitch) {
     // The window in a frame: brought up to the draws so far.
     if (targets_.empty() && mode_ == WindowMode::Record) {
         if (composed_ != now_.draws.size()) compose(false);
@@ -673,8 +746,7 @@ RefPtr<Image> SdlRenderer::readPixels() {
     flushBatch();
     Size s = getTargetSize();
     int w = int(s.width), h = int(s.height);
-    auto img = Image::create(w, h);
-    if (!img) return nullptr;
+    if (!dst || w <= 0 || h <= 0 || pitch < size_t(w) * 4) return false;
     // In bands of rows: SDL reads each into a buffer of its own before flipping it into ours. A
     // band stays under the size from which the allocator maps fresh pages for a block (and gives
     // them back on free): a buffer taken and freed thirty times a read would fault its pages in
@@ -682,19 +754,29 @@ RefPtr<Image> SdlRenderer::readPixels() {
     const int rows = std::max(1, int(kLargeBlockBytes * 15 / 16 / (size_t(std::max(w, 1)) * 4)));
     for (int y = 0; y < h; y += rows) {
         SDL_Rect band{0, y, w, std::min(rows, h - y)};
-        if (SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, img->getData() + size_t(y) * w * 4, w * 4) != 0) {
+        if (SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, dst + size_t(y) * pitch, int(pitch)) != 0) {
             logError(kTag, "cannot read back pixels: %s", SDL_GetError());
-            return nullptr;
+            return false;
         }
     }
-    size_t n = size_t(w) * size_t(h);
     // The window is opaque (its alpha channel carries nothing); targets hold premultiplied colour
     // with either blending convention (see docs/rendering.md).
-    if (targets_.empty())
-        makeOpaque(img->getData(), n);
-    else
-        unpremultiply(img->getData(), n);
-    return img;
+    const bool window = targets_.empty();
+    if (pitch == size_t(w) * 4) {
+        if (window)
+            makeOpaque(dst, size_t(w) * size_t(h));
+        else
+            unpremultiply(dst, size_t(w) * size_t(h));
+    } else {
+        for (int y = 0; y < h; ++y) {
+            uint8_t* row = dst + size_t(y) * pitch;
+            if (window)
+                makeOpaque(row, size_t(w));
+            else
+                unpremultiply(row, size_t(w));
+        }
+    }
+    return true;
 }
 
 }  // namespace petal

@@ -52,6 +52,7 @@ public:
     void pushClip(const Rect& rect) override;
     void popClip() override;
     RefPtr<Image> readPixels() override;
+    bool readPixelsTo(uint8_t* dst, size_t pitch) override;
     void finish() override;
 
     // True when textures hold premultiplied alpha on the GPU (every OpenGL renderer).
@@ -87,6 +88,10 @@ private:
     // logic learns from them noted; false when it has no pixels to give.
     bool upload(Texture* texture, SDL_Texture* sdlTex);
     void applyTarget();
+    // The current target's rectangle within the clip in force, in SDL's coordinates.
+    PixelRect fillBox() const;
+    // Counts a clear of the current target (within the clip) as filled pixels.
+    void countClear();
     void applyClip();
     // The window's clear of beginFrame, done before the first thing drawn that does not cover it.
     void flushClear();

@@ -1,0 +1,72 @@
+// The headless run's screenshots, encoded and written on worker threads while the run goes on.
+// The window is read back into a buffer laid out as the PNG file's rows (a filter byte before each
+// row), which a worker deflates straight from there (no copy) with an encoder it keeps: the main
+// thread only draws and reads back. Each buffer's pixels are freed once written, so screenshots
+// add nothing to the run's memory between them.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Memory.h"
+
+namespace mivo {
+
+class ScreenshotWriter {
+public:
+    // `workers` threads and `buffers` buffers (at least one of each): with one of each a screenshot
+    // is encoded while the run goes on to the next, and waits only for the one before it.
+    explicit ScreenshotWriter(int workers = 1, int buffers = 1);
+    ~ScreenshotWriter();  // waits for every queued picture
+    ScreenshotWriter(const ScreenshotWriter&) = delete;
+    ScreenshotWriter& operator=(const ScreenshotWriter&) = delete;
+
+    // A buffer for a w x h picture, waiting for one while all are queued. Its rows start at
+    // pixels() and lie pitch() bytes apart; fill every row's 4 * w bytes, then submit() or
+    // release() it.
+    struct Buffer {
+        int width = 0, height = 0;
+        petal::PixelBytes bytes;  // the PNG rows: a 0 filter byte, then the row's RGBA
+        bool busy = false;
+        uint8_t* pixels() { return bytes.data() + 1; }
+        size_t pitch() const { return 1 + size_t(width) * 4; }
+    };
+    Buffer* take(int w, int h);
+    // Gives a buffer back unwritten.
+    void release(Buffer* buffer);
+
+    // Queues the filled buffer for `path`. The file is created now (as path + ".part", renamed when
+    // whole), so a path that cannot be written is an error here, in `error`; later failures
+    // (encoding, a full disk) are kept for finish().
+    bool submit(Buffer* buffer, const std::string& path, std::string& error);
+
+    // Waits until every queued picture is written; the failures since the last call, one line each
+    // ("" when none).
+    std::string finish();
+
+private:
+    struct Job {
+        Buffer* buffer;
+        std::string path;
+        std::FILE* file;
+    };
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<Buffer>> buffers_;
+    std::deque<Job> jobs_;
+    int writing_ = 0;
+    std::string failures_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace mivo
