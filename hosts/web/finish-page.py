@@ -178,9 +178,8 @@ const pageUrls = new Set([scope.href, new URL(PAGE, scope).href]);
 
 self.addEventListener("install", function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) {
-    return cache.addAll(Object.keys(FILES).map(function (name) {
-      return new Request(new URL(name, scope).href, { cache: "reload" });
-    }));
+    // Through the browser's cache: the files the page has just loaded are not fetched again.
+    return cache.addAll(Object.keys(FILES).map(function (name) { return new URL(name, scope).href; }));
   }).then(function () { return self.skipWaiting(); }));
 });
 

@@ -157,7 +157,7 @@ var Module = typeof Module !== "undefined" ? Module : {};
     size: size,
     // The centre of a visible node in canvas pixels from the top-left corner, or null.
     node: function (path) {
-      if (!Module._mivoNodeCenter) return null;
+      if (!Module._mivoNodeCenter || !Module.calledRun) return null;
       const ptr = Module._malloc(lengthBytesUTF8(path) + 1);
       stringToUTF8(path, ptr, lengthBytesUTF8(path) + 1);
       const text = UTF8ToString(Module._mivoNodeCenter(ptr));

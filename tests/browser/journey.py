@@ -9,10 +9,10 @@
    show, scaled to the page's 360 x 640, with the page's banner over the bottom), the screenshot
    offered as a download, a tap on an exit-wall app opening a tab, a link opened outside a tap
    offered in the status line, the web app manifest parsed without errors, and then, with the
-   service stopped, a second load from what the service worker kept that plays to the map, where
-   the exit wall waits with its spinners.
+   service stopped, a second load from what the service worker kept, and an offline load
+   (?offline) from it that plays to the map, where the exit wall waits with its spinners.
 
-After each normal game the console holds no warning or error of the page (its script, its network
+After each normal game and the offline load the console holds no warning or error of the page (its script, its network
 requests and its console calls; the browser's own notes on deprecated interfaces and its graphics
 driver are not the page's).
 
@@ -183,12 +183,13 @@ def play_in_browser(url, out, log_dir):
         b.close()
 
 
-def page_complaints(browser):
-    """The console's warnings and errors that come from the page: its console calls, its script's
-    exceptions and its failed requests (not the browser's notes on deprecated interfaces or its
-    graphics driver)."""
+def page_complaints(browser, since=0):
+    """The console's warnings and errors that come from the page (from the time `since` on, in ms
+    since the epoch): its console calls, its script's exceptions and its failed requests (not the
+    browser's notes on deprecated interfaces or its graphics driver)."""
     return ["%s %s: %s" % (e["level"], e.get("source", ""), e["message"]) for e in browser.console()
-            if e["level"] in ("WARNING", "SEVERE") and e.get("source") in ("console-api", "javascript", "network")]
+            if e["level"] in ("WARNING", "SEVERE") and e.get("timestamp", 0) >= since and
+            e.get("source") in ("console-api", "javascript", "network")]
 
 
 # The play-through scripts are written for 1080 x 1920 without a banner; the page plays at
@@ -312,6 +313,7 @@ def play_through(url, scripts, service, log_dir):
         apps = exit_wall_apps(url.split("/?")[0])
         b.back()
         p.node("tuichu_view", 10)
+        time.sleep(1.0)  # the wall slides in
         slot = b.wait_for("for (const n of arguments[0]) if (Module.mivoPage.node('gengduo/' + n)) return n;"
                           "return null;", 15, "an exit-wall app with its icon", apps)
         before = set(b.windows())
@@ -346,6 +348,13 @@ def play_through(url, scripts, service, log_dir):
         b.wait_for("return window.Module && Module.mivoPage && Module.mivoPage.frames > 10;", 60,
                    "the first frames of the load without the service")
         p.wait_scene("SCENE_HOME", 20)
+        # Then offline (?offline): the page sends nothing, so its console stays quiet although no
+        # service answers.
+        b.open(url + "&offline")
+        b.wait_for("return window.Module && Module.mivoPage && Module.mivoPage.frames > 10;", 60,
+                   "the first frames of the offline load")
+        offline_since = b.run("return performance.timeOrigin;")
+        p.wait_scene("SCENE_HOME", 20)
         replay.no_overlay()
         time.sleep(1.0)
         p.tap("start")
@@ -355,6 +364,8 @@ def play_through(url, scripts, service, log_dir):
         p.node("loading_node", 5)
         if b.run("return !!Module.mivoPage.node('loading_node');") is not True:
             failures.append("without the service the exit wall shows no spinners")
+        time.sleep(1.0)
+        failures += ["offline the console holds: " + c for c in page_complaints(b, offline_since)]
     finally:
         b.close()
     return failures
