@@ -304,7 +304,7 @@ def play_through(url, scripts, service, log_dir):
             print("the page played %s in %.1f s" % (os.path.basename(path), time.time() - start))
         # The screenshot the show's photo button saved was offered as a download.
         deadline = time.time() + 10
-        while not any(f.endswith(".png") for f in os.listdir(b.downloads) if os.path.isdir(b.downloads)):
+        while not any(f.endswith(".png") for f in (os.listdir(b.downloads) if os.path.isdir(b.downloads) else [])):
             if time.time() > deadline:
                 failures.append("the screenshot of the show was not downloaded")
                 break
