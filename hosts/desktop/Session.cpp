@@ -127,9 +127,10 @@ bool Session::prepare(bool window, std::string& error) {
     petal::logInfo(kTag, "web service: %s (%s)", address.url.c_str(), address.origin.c_str());
     std::string serviceUrl = address.url;
 
-    if (!window && o.offline) {
-        // Offline headless runs are reproducible frame by frame: every request fails without a
-        // network round trip, and its failure is delivered at the start of the next frame.
+    if (o.offline) {
+        // Offline runs (headless, in a window or in the page) send nothing: every request fails
+        // without a network round trip, and its failure is delivered at the start of the next
+        // frame, so headless runs stay reproducible frame by frame.
         auto transport = std::make_unique<petal::FakeTransport>();
         transport->setFallback(petal::FakeReply::failure("connection refused (offline run)"));
         transport->setRecording(false);  // the app lists are asked for again every frame

@@ -34,8 +34,7 @@ using namespace petal;
 
 // clang-format off
 EM_JS(void, mivo_page_open_link, (const char* url), {
-    const link = UTF8ToString(url);
-    if (/^https?:[/][/]/i.test(link)) window.open(link, "_blank", "noopener,noreferrer");
+    Module.mivoPage.openLink(UTF8ToString(url));
 });
 EM_JS(void, mivo_page_download, (const char* path), {
     Module.mivoPage.download(UTF8ToString(path));
@@ -43,8 +42,8 @@ EM_JS(void, mivo_page_download, (const char* path), {
 EM_JS(void, mivo_page_status, (const char* text), {
     Module.mivoPage.status(UTF8ToString(text));
 });
-EM_JS(void, mivo_page_frame, (double now), {
-    Module.mivoPage.frame(now);
+EM_JS(void, mivo_page_frame, (double now, int drawn), {
+    Module.mivoPage.frame(now, drawn !== 0);
 });
 // clang-format on
 
@@ -100,18 +99,22 @@ void frame(void* arg) {
         return;
     }
     offerPicture(p);
-    mivo_page_frame(now);
     Director* director = Director::getInstance();
     if (p.hidden || !director->isAnimating()) {
         p.last = now;
+        mivo_page_frame(now, 0);
         return;
     }
     double interval = std::clamp(director->getAnimationInterval(), 1.0 / 240, 0.25);
     double elapsed = now - p.last;
     // The browser calls at the display's rate; a faster display than the game's rate skips calls.
-    if (elapsed < interval * 0.9) return;
+    if (elapsed < interval * 0.9) {
+        mivo_page_frame(now, 0);
+        return;
+    }
     p.last = now;
     director->stepFrame(static_cast<float>(std::min(elapsed, 4 * interval)));
+    mivo_page_frame(now, 1);
 }
 
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void* arg) {

@@ -1,9 +1,11 @@
 // The page side of the web host (run before the program): the command line from the page's
 // address, the canvas size in device pixels, the data folder kept in IndexedDB, the browser's
-// back button, screenshots offered as downloads, and the status line.
+// back button, links in new tabs, screenshots offered as downloads, the status line, the game's log
+// on the console at its levels, and the service worker that keeps the page for playing offline.
 //
 // Address options: ?size=WxH (game size in pixels; default: the window's 9:16 part in device
-// pixels), ?service=URL (default: this page's origin), ?offline, ?safe-top=N.
+// pixels), ?service=URL (default: this page's origin), ?offline, ?safe-top=N, ?no-worker (no
+// service worker).
 var Module = typeof Module !== "undefined" ? Module : {};
 (function () {
   const query = new URLSearchParams(location.search);
@@ -34,8 +36,9 @@ var Module = typeof Module !== "undefined" ? Module : {};
   canvas.focus();
   canvas.addEventListener("pointerdown", function () { canvas.focus(); });
 
+  // Links open in a new tab: the page is the game's window.
   const args = ["--size", size[0] + "x" + size[1], "--data-dir", "/data", "--assets", "/assets",
-                "--pictures-dir", "/pictures"];
+                "--pictures-dir", "/pictures", "--open-links"];
   if (query.has("offline")) args.push("--offline");
   else if (query.get("service")) args.push("--service-url", query.get("service"));
   else if (/^https?:$/.test(location.protocol)) args.push("--service-url", location.origin);
@@ -43,6 +46,18 @@ var Module = typeof Module !== "undefined" ? Module : {};
   if (/^\d+$/.test(query.get("safe-top") || "")) args.push("--safe-top", query.get("safe-top"));
   Module.arguments = args;
   Module.canvas = canvas;
+  // (The program and the art packages are named by their contents: the page's own script, run before
+  // this one and the package loader, sets Module.locateFile to find them.)
+  // The service worker keeps the page's own files for playing without the network.
+  if ("serviceWorker" in navigator && /^https?:$/.test(location.protocol) && !query.has("no-worker")) {
+    const register = function () {
+      navigator.serviceWorker.register("sw.js").catch(function (err) {
+        console.info("mivo: the page will not play without the network (" + err + ")");
+      });
+    };
+    if (document.readyState === "complete") register();
+    else window.addEventListener("load", register);
+  }
 
   // The data folder lives in IndexedDB: loaded before the program starts, written back a second
   // after the last write check, and when the page is hidden or left.
@@ -77,14 +92,50 @@ var Module = typeof Module !== "undefined" ? Module : {};
     if (Module._mivoBack) Module._mivoBack();
   });
 
-  // Frame rate over the last second, for the page and its tests.
+  // The rate of the frames the game drew over the last second, for the page and its tests.
   let frames = 0, since = 0;
   Module.mivoPage = {
     fps: 0,
     frames: 0,
     status: function (text) {
+      statusLine.className = "";
       statusLine.textContent = text;
       statusLine.style.display = text ? "block" : "none";
+    },
+    // Opens an http or https link in a new tab. Outside a tap (a link opened after a delay or from
+    // a timer) the browser blocks the new tab: the status line then offers the link to click.
+    openLink: function (link) {
+      if (!/^https?:[/][/]/i.test(link)) return false;
+      // An empty tab first, cut from this page, then sent to the link ("noopener" would make
+      // window.open answer null whether or not the tab opened).
+      const tab = window.open("", "_blank");
+      if (!tab) {
+        Module.mivoPage.offerLink(link);
+        return false;
+      }
+      tab.opener = null;
+      tab.location.href = link;
+      return true;
+    },
+    offerLink: function (link) {
+      statusLine.textContent = "";
+      const a = document.createElement("a");
+      a.href = link;
+      a.target = "_blank";
+      a.rel = "noopener noreferrer";
+      a.id = "offered-link";
+      a.textContent = "Open " + link;
+      a.addEventListener("click", function () { setTimeout(function () { Module.mivoPage.status(""); }, 0); });
+      const close = document.createElement("button");
+      close.textContent = "\u00d7";
+      close.title = "Close";
+      close.style.marginLeft = "0.8em";
+      close.addEventListener("click", function () { Module.mivoPage.status(""); canvas.focus(); });
+      statusLine.appendChild(a);
+      statusLine.appendChild(close);
+      statusLine.className = "offer";
+      statusLine.style.display = "block";
+      console.info("mivo: the browser kept " + link + " from opening on its own; the status line offers it");
     },
     download: function (path) {
       const data = FS.readFile(path);
@@ -97,16 +148,16 @@ var Module = typeof Module !== "undefined" ? Module : {};
       a.remove();
       setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
     },
-    frame: function (now) {
-      ++frames;
-      ++Module.mivoPage.frames;
+    // Called on every frame callback; `drawn` when the game drew a frame in it.
+    frame: function (now, drawn) {
+      if (drawn) { ++frames; ++Module.mivoPage.frames; }
       if (now - since >= 1) { Module.mivoPage.fps = frames / (now - since); frames = 0; since = now; }
       if (now - lastSync >= 1) { lastSync = now; persist(); }
     },
     size: size,
     // The centre of a visible node in canvas pixels from the top-left corner, or null.
     node: function (path) {
-      if (!Module._mivoNodeCenter) return null;
+      if (!Module._mivoNodeCenter || !Module.calledRun) return null;
       const ptr = Module._malloc(lengthBytesUTF8(path) + 1);
       stringToUTF8(path, ptr, lengthBytesUTF8(path) + 1);
       const text = UTF8ToString(Module._mivoNodeCenter(ptr));
@@ -116,6 +167,13 @@ var Module = typeof Module !== "undefined" ? Module : {};
     overlay: function () { return Module._mivoOverlay ? Module._mivoOverlay() : 0; },
     scene: function () { return Module._mivoScene ? UTF8ToString(Module._mivoScene()) : "SCENE_NONE"; },
   };
-  Module.printErr = function (text) { console.warn(text); };
+  // The game's log lines ("LEVEL tag: text") reach the console at their own level; other lines on
+  // the error stream (the program's own complaints before the log runs) are errors.
+  const levels = { DEBUG: console.debug, INFO: console.info, WARN: console.warn, ERROR: console.error };
+  Module.printErr = function (text) {
+    const m = /^(DEBUG|INFO|WARN|ERROR) /.exec(text);
+    (m ? levels[m[1]] : console.error).call(console, text);
+  };
+  Module.print = function (text) { console.info(text); };
   Module.onAbort = function (what) { Module.mivoPage.status("The game stopped: " + what); };
 })();

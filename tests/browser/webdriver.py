@@ -49,11 +49,14 @@ class Browser:
                 "--enable-unsafe-swiftshader"]
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+        self.downloads = os.path.join(self.profile, "downloads")
         caps = {"capabilities": {"alwaysMatch": {
             "browserName": "chrome",
             "goog:loggingPrefs": {"browser": "ALL"},
-            "goog:chromeOptions": {"binary": binary, "args": args, "prefs": {
-                "download.default_directory": os.path.join(self.profile, "downloads")}},
+            # chromedriver turns the popup blocker off by default; the page must meet it as users do.
+            "goog:chromeOptions": {"binary": binary, "args": args, "excludeSwitches": ["disable-popup-blocking"],
+                                   "prefs": {"download.default_directory": self.downloads,
+                                             "download.prompt_for_download": False}},
         }}}
         self.session = self._call("POST", "/session", caps)["sessionId"]
 
@@ -107,6 +110,26 @@ class Browser:
         self._s("POST", "/actions", {"actions": [
             {"type": "pointer", "id": "finger", "parameters": {"pointerType": kind}, "actions": acts}]})
         self._s("DELETE", "/actions")
+
+    def console(self):
+        """The browser's console and network log entries since the last call (level, source, message)."""
+        return self._s("POST", "/se/log", {"type": "browser"})
+
+    def cdp(self, command, params=None):
+        """A DevTools protocol command on the page."""
+        return self._s("POST", "/goog/cdp/execute", {"cmd": command, "params": params or {}})
+
+    def windows(self):
+        return self._s("GET", "/window/handles")
+
+    def window(self):
+        return self._s("GET", "/window")
+
+    def switch_to(self, handle):
+        self._s("POST", "/window", {"handle": handle})
+
+    def close_window(self):
+        return self._s("DELETE", "/window")
 
     def element_png(self, css):
         element = self._s("POST", "/element", {"using": "css selector", "value": css})

@@ -12,6 +12,10 @@
 #   1. http:                          the lists, the policy text and every icon arrive
 #   2. https with --ca-file CERT:     the same, over verified TLS
 #   3. https without the CA file:     verification fails, no request reaches nginx, the game plays on
+# and a third site serves a small stand-in of the browser page beside the catalogue as
+# docs/service.md shows it: the copies compressed at build time (gzip_static, and brotli_static
+# when Debian's module is installed), a year of caching for files named by their contents,
+# revalidation for the page's other files, no-store for the service's answers.
 set -euo pipefail
 
 if [[ $# -ne 5 ]]; then
@@ -76,8 +80,33 @@ pick_port() {
   return 1
 }
 
-write_config() {  # HTTP_PORT HTTPS_PORT
-  local site_routes
+# The brotli static module of Debian (libnginx-mod-http-brotli-static), when installed.
+brotli_module=/usr/lib/nginx/modules/ngx_http_brotli_static_module.so
+have_brotli=0
+[[ -f "$brotli_module" ]] && command -v brotli > /dev/null && have_brotli=1
+
+write_config() {  # HTTP_PORT HTTPS_PORT PAGE_PORT
+  local site_routes page_routes load_brotli="" brotli_on=""
+  if [[ $have_brotli -eq 1 ]]; then
+    load_brotli="load_module $brotli_module;"
+    brotli_on="brotli_static on;"
+  fi
+  # The page's site (docs/service.md): the page's files beside the published catalogue.
+  page_routes='
+    gzip_static on;
+    '"$brotli_on"'
+    location ~ "^/[A-Za-z0-9_-]+\.[0-9a-f]{16}\.(js|wasm|data)$" {
+      add_header Cache-Control "public, max-age=31536000, immutable";
+      try_files $uri =404;
+    }
+    location = / {
+      add_header Cache-Control "no-cache";
+      try_files /mivo.html =404;
+    }
+    location ~ "^/(mivo\.html|sw\.js|mivo\.webmanifest|mivo-icon-[0-9]+\.png)$" {
+      add_header Cache-Control "no-cache";
+      try_files $uri =404;
+    }'
   # The two routes that stand for the service's query-string requests (as docs/service.md shows).
   site_routes='
     location = /port/api/appList {
@@ -94,6 +123,7 @@ write_config() {  # HTTP_PORT HTTPS_PORT
       try_files $uri =404;
     }'
   cat > "$work/nginx.conf" << EOF
+$load_brotli
 daemon off;
 master_process off;
 worker_processes 1;
@@ -101,7 +131,8 @@ pid $work/nginx.pid;
 error_log $work/logs/error.log info;
 events { worker_connections 256; }
 http {
-  types { image/png png; image/jpeg jpg; application/json json; text/html html; }
+  types { image/png png; image/jpeg jpg; application/json json; text/html html; text/javascript js;
+          application/wasm wasm; application/manifest+json webmanifest; }
   default_type application/octet-stream;
   log_format mivo '\$request_uri \$status \$body_bytes_sent';
   client_body_temp_path $work/tmp/body;
@@ -123,8 +154,31 @@ $site_routes
     ssl_certificate_key $work/tls/key.pem;
 $site_routes
   }
+  server {
+    listen 127.0.0.1:$3;
+    root $work/site-page;
+    access_log $work/logs/page.access.log mivo;
+    add_header Cache-Control "no-store";
+$page_routes
+$site_routes
+  }
 }
 EOF
+}
+
+# A stand-in of the built page: a page, a script named by its contents, a program, a manifest and
+# the compressed copies, as finish-page.py writes them.
+write_page() {  # FOLDER
+  local dir=$1 script f
+  printf '<!doctype html><title>Mivo</title><script src="mivo.0123456789abcdef.js"></script>\n' > "$dir/mivo.html"
+  script="$dir/mivo.0123456789abcdef.js"
+  for _ in $(seq 200); do echo "var Module = Module || {}; // the page's script, long enough to compress"; done > "$script"
+  head -c 4096 /dev/zero > "$dir/mivo.fedcba9876543210.wasm"
+  echo '{"name": "Mivo", "display": "standalone"}' > "$dir/mivo.webmanifest"
+  for f in "$dir/mivo.html" "$script" "$dir/mivo.fedcba9876543210.wasm"; do
+    gzip -9 -n -k "$f"
+    if [[ $have_brotli -eq 1 ]]; then brotli -k -q 11 "$f"; fi
+  done
 }
 
 accepts() { (exec 3<> "/dev/tcp/127.0.0.1/$1") 2> /dev/null; }
@@ -134,13 +188,17 @@ start_nginx() {
   for attempt in 1 2 3 4 5; do
     http_port=$(pick_port)
     https_port=$(pick_port)
-    [[ "$http_port" == "$https_port" ]] && continue
+    page_port=$(pick_port)
+    [[ "$http_port" == "$https_port" || "$page_port" == "$http_port" || "$page_port" == "$https_port" ]] && continue
     http_url="http://127.0.0.1:$http_port"
     https_url="https://127.0.0.1:$https_port"
-    rm -rf "$work/site-http" "$work/site-https"
+    page_url="http://127.0.0.1:$page_port"
+    rm -rf "$work/site-http" "$work/site-https" "$work/site-page"
     "$publish" --base-url "$http_url" --out "$work/site-http" --data "$catalogue" > "$work/publish.log"
     "$publish" --base-url "$https_url" --out "$work/site-https" --data "$catalogue" >> "$work/publish.log"
-    write_config "$http_port" "$https_port"
+    "$publish" --base-url "$page_url" --out "$work/site-page" --data "$catalogue" >> "$work/publish.log"
+    write_page "$work/site-page"
+    write_config "$http_port" "$https_port" "$page_port"
     "$nginx_bin" -p "$work" -c "$work/nginx.conf" -e "$work/logs/error.log" > "$work/logs/nginx.out" 2>&1 &
     nginx_pid=$!
     for wait in $(seq 200); do
@@ -149,8 +207,8 @@ start_nginx() {
         nginx_pid=""
         break
       fi
-      if accepts "$http_port" && accepts "$https_port"; then
-        echo "nginx $("$nginx_bin" -v 2>&1 | sed 's/.*nginx\///') serves $http_url and $https_url (attempt $attempt)"
+      if accepts "$http_port" && accepts "$https_port" && accepts "$page_port"; then
+        echo "nginx $("$nginx_bin" -v 2>&1 | sed 's/.*nginx\///') serves $http_url, $https_url and $page_url (attempt $attempt)"
         return 0
       fi
       sleep 0.05
@@ -278,6 +336,47 @@ forbid unverified "AppList : http_" "$work/unverified.log" "the game kept apps o
 refused=$(($(grep -c "SSL_do_handshake() failed" "$work/logs/error.log" || true) - handshakes_from))
 [[ $refused -gt 0 ]] || fail "unverified: nginx saw no handshake refused by the game"
 echo "unverified: the game refused $refused TLS handshakes and played on"
+
+# 4. the page's site
+# fetch PATH ACCEPT_ENCODING: "STATUS|CONTENT-ENCODING|CACHE-CONTROL|CONTENT-TYPE|SHA256" of the
+# answer as sent (nothing decompressed).
+fetch() {
+  python3 - "$page_url$1" "$2" << 'PY'
+import hashlib, sys, urllib.error, urllib.request
+req = urllib.request.Request(sys.argv[1], headers={"Accept-Encoding": sys.argv[2]} if sys.argv[2] else {})
+try:
+    r = urllib.request.urlopen(req, timeout=10)
+except urllib.error.HTTPError as e:
+    r = e
+body = r.read()
+h = r.headers
+print("|".join([str(r.status), h.get("Content-Encoding", ""), ",".join(h.get_all("Cache-Control") or []),
+                h.get("Content-Type", ""), hashlib.sha256(body).hexdigest()]))
+PY
+}
+sha() { sha256sum "$1" | cut -d' ' -f1; }
+expect_page() {  # PATH ACCEPT STATUS CODING CACHE TYPE FILE
+  local want="$3|$4|$5|$6|$(sha "$7")" got
+  got=$(fetch "$1" "$2")
+  [[ "$got" == "$want" ]] || fail "page: $1 accepting '$2': got $got, expected $want"
+}
+site=$work/site-page
+js=/mivo.0123456789abcdef.js wasm=/mivo.fedcba9876543210.wasm
+kept="public, max-age=31536000, immutable"
+expect_page "$js" "gzip, deflate" 200 gzip "$kept" text/javascript "$site$js.gz"
+expect_page "$js" "" 200 "" "$kept" text/javascript "$site$js"
+expect_page "$wasm" "gzip" 200 gzip "$kept" application/wasm "$site$wasm.gz"
+expect_page / "gzip" 200 gzip no-cache text/html "$site/mivo.html.gz"
+expect_page /mivo.webmanifest "gzip, br" 200 "" no-cache application/manifest+json "$site/mivo.webmanifest"
+expect_page "/port/api/appList?type=1" "" 200 "" no-store application/json "$site/port/api/appList-1.json"
+if [[ $have_brotli -eq 1 ]]; then
+  expect_page "$js" "gzip, deflate, br" 200 br "$kept" text/javascript "$site$js.br"
+  expect_page "$wasm" "br" 200 br "$kept" application/wasm "$site$wasm.br"
+  expect_page / "gzip, deflate, br" 200 br no-cache text/html "$site/mivo.html.br"
+  echo "page: the gzip and brotli copies, caching and types as documented"
+else
+  echo "page: the gzip copies, caching and types as documented (brotli not checked: install libnginx-mod-http-brotli-static and brotli)"
+fi
 
 stop_nginx
 echo "nginx test: $(($(now_ms) - started)) ms"

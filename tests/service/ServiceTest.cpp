@@ -244,7 +244,12 @@ protected:
         web = catalogue.dir().parent_path() / "web";
         writeFile(web / "mivo.html", "<!doctype html><p>page</p>");
         writeFile(web / "mivo.wasm", std::string("\0asm\1\0\0\0", 8));
-        writeFile(web / "mivo.js", "var Module;");
+        writeFile(web / "mivo.js", "var Module; // a script long enough to be worth compressing, " + std::string(2000, 'x'));
+        writeFile(web / "mivo.0123456789abcdef.wasm", "the program");
+        writeFile(web / "mivo.0123456789abcdef.wasm.br", "brotli copy");
+        writeFile(web / "mivo.0123456789abcdef.wasm.gz", "gzip copy");
+        writeFile(web / "mivo.html.gz", "gzip page");
+        writeFile(web / "mivo.webmanifest", "{\"name\":\"Mivo\"}");
         writeFile(web / ".hidden", "secret");
         writeFile(web / "CMakeCache.txt", "secret");
         writeFile(web / "Makefile", "secret");
@@ -316,6 +321,70 @@ TEST_F(WebPageTest, EveryAnswerAllowsOtherOriginsAndPreflightsAreAnswered) {
     EXPECT_EQ(pre->status, 204);
     EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Origin"), "*");
     EXPECT_NE(pre->get_header_value("Access-Control-Allow-Methods").find("GET"), std::string::npos);
+}
+
+TEST_F(WebPageTest, SendsTheCopyCompressedAtBuildTimeThatTheRequestAcceptsAndNeverCompressesPerRequest) {
+    client->set_decompress(false);
+    struct Case {
+        const char* path;
+        const char* accept;  // nullptr: no Accept-Encoding header
+        const char* body;    // the start of the body sent
+        const char* coding;  // the Content-Encoding, "" for none
+    } cases[] = {
+        {"/mivo.0123456789abcdef.wasm", "gzip, deflate, br", "brotli copy", "br"},
+        {"/mivo.0123456789abcdef.wasm", "gzip, deflate", "gzip copy", "gzip"},
+        {"/mivo.0123456789abcdef.wasm", "br;q=0, gzip;q=0.5", "gzip copy", "gzip"},
+        {"/mivo.0123456789abcdef.wasm", "BR", "brotli copy", "br"},
+        {"/mivo.0123456789abcdef.wasm", "*", "brotli copy", "br"},
+        {"/mivo.0123456789abcdef.wasm", "identity", "the program", ""},
+        {"/mivo.0123456789abcdef.wasm", "br;q=0,gzip;q=0", "the program", ""},
+        {"/mivo.0123456789abcdef.wasm", nullptr, "the program", ""},
+        {"/", "gzip, deflate, br", "gzip page", "gzip"},  // only the gzip copy is there
+        // No copy beside it: the file as it is, although the server could compress it.
+        {"/mivo.js", "gzip, deflate, br", "var Module;", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " accepting " + (c.accept ? c.accept : "(nothing)"));
+        httplib::Headers headers;
+        if (c.accept) headers.emplace("Accept-Encoding", c.accept);
+        auto res = client->Get(c.path, headers);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->body.substr(0, std::strlen(c.body)), c.body);
+        EXPECT_EQ(res->get_header_value("Content-Encoding"), c.coding);
+    }
+    auto wasm = client->Get("/mivo.0123456789abcdef.wasm", {{"Accept-Encoding", "br"}});
+    ASSERT_TRUE(wasm);
+    EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
+    EXPECT_EQ(wasm->get_header_value("Vary"), "Accept-Encoding");
+    EXPECT_EQ(wasm->get_header_value("Content-Length"), std::to_string(std::strlen("brotli copy")));
+}
+
+TEST_F(WebPageTest, FilesNamedByTheirContentsAreKeptTheOthersRevalidatedAndTheServiceAnswersNeverStored) {
+    struct Case {
+        const char* path;
+        const char* cacheControl;
+    } cases[] = {
+        {"/mivo.0123456789abcdef.wasm", "public, max-age=31536000, immutable"},
+        {"/", "no-cache"},
+        {"/mivo.html", "no-cache"},
+        {"/mivo.js", "no-cache"},
+        {"/mivo.webmanifest", "no-cache"},
+        {"/port/api/appList?type=1", "no-store"},
+        {"/policy-1.html", "no-store"},
+        {"/icons/a.png", "no-store"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto res = client->Get(c.path);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->get_header_value_count("Cache-Control"), 1u);
+        EXPECT_EQ(res->get_header_value("Cache-Control"), c.cacheControl);
+    }
+    auto manifest = client->Get("/mivo.webmanifest");
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->get_header_value("Content-Type"), "application/manifest+json; charset=utf-8");
 }
 
 TEST(WebPageFolder, AFolderWithoutThePageIsRefusedAtStart) {
