@@ -25,6 +25,16 @@
 
 using namespace petal;
 
+namespace {
+MivoScreenManager::ViewGate& viewGate() {
+    static MivoScreenManager::ViewGate gate;
+    return gate;
+}
+constexpr float kGatePoll = 0.1f;  // how often a held switch asks the gate again
+}  // namespace
+
+void MivoScreenManager::setViewGate(ViewGate gate) { viewGate() = std::move(gate); }
+
 MivoScreenManager* MivoScreenManager::getInstance() { return MivoSingleton<MivoScreenManager>::get(); }
 
 void MivoScreenManager::resetInstance() { MivoSingleton<MivoScreenManager>::reset(); }
@@ -71,10 +81,29 @@ void MivoScreenManager::changeScene(CURRENTSCENE scene) {
             Director::getInstance()->purgeCachedData();
         }),
         Wait::create(0.5f),
-        CallFunc::create([this] { loadingCallBack(); }),
-        Wait::create(0.2f),
-        CallFunc::create([coverPtr] { coverPtr->onClear(); }),
+        CallFunc::create([this, coverPtr] {
+            if (viewGate())
+                buildWhenReady(coverPtr);
+            else
+                loadingCallBack();
+        }),
+        // (Held by the gate, the cover clears when the view is built instead.)
+        Wait::create(viewGate() ? 0.0f : 0.2f),
+        CallFunc::create([coverPtr] {
+            if (!viewGate()) coverPtr->onClear();
+        }),
     }));
+}
+
+void MivoScreenManager::buildWhenReady(LoadingView* cover) {
+    if (viewGate() && !viewGate()(currentScene)) {
+        // The cover stays (it takes every touch) and asks again; a new switch removes it, and this.
+        cover->runAction(Sequence::create(
+            {Wait::create(kGatePoll), CallFunc::create([this, cover] { buildWhenReady(cover); })}));
+        return;
+    }
+    loadingCallBack();
+    cover->runAction(Sequence::create({Wait::create(0.2f), CallFunc::create([cover] { cover->onClear(); })}));
 }
 
 void MivoScreenManager::addView() {

@@ -4,6 +4,8 @@
 // The screen-scale members forward to framework/ScreenFit.h.
 #pragma once
 
+#include <functional>
+
 #include "core/Node.h"
 #include "framework/SceneSwitch.h"
 #include "framework/ScreenFit.h"
@@ -28,6 +30,12 @@ public:
 
     CURRENTSCENE getCurrentScene() const { return currentScene; }
 
+    // A host whose files arrive after start-up (the web page's later art packages) answers here
+    // whether a scene's files are there: a switch to a scene that is not ready waits on its loading
+    // cover, fully shown, until it is. Without a gate (the native hosts) a switch is never held.
+    using ViewGate = std::function<bool(CURRENTSCENE)>;
+    static void setViewGate(ViewGate gate);
+
     // The screen-scale functions live in framework/ScreenFit.h; these forward to them.
     float getScreenBigScale(float w, float h) const { return ScreenFit::getScreenBigScale(w, h); }
     float getScreenSmallScale(float w, float h) const { return ScreenFit::getScreenSmallScale(w, h); }
@@ -39,6 +47,8 @@ public:
 
 private:
     void addView();  // the current scene's view into the stage layer
+    // The switch's last steps once the gate lets the scene through: the view, then the cover clears.
+    void buildWhenReady(class LoadingView* cover);
     CURRENTSCENE currentScene = SCENE_NONE;
     bool switching = false;  // between a switch's request and its view being built
 };

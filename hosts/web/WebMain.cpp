@@ -17,6 +17,7 @@
 #include "Overlays.h"
 #include "Session.h"
 #include "WindowInput.h"
+#include "app/MivoScreenManager.h"
 #include "audio/AudioEngine.h"
 #include "audio/sdl/SdlAudioEngine.h"
 #include "core/Director.h"
@@ -54,9 +55,27 @@ bool fileReady(const std::string& path) {
 
 double seconds() { return emscripten_get_now() / 1000.0; }
 
+// The art packages fetched after start-up (hosts/web/packages.txt): each brings a mark file, written
+// with the rest of its files in one go when its data has arrived.
+bool packageReady(const Options& o, const char* name) { return fileReady(o.assetsDir + "/packages/" + name); }
+
+// The package each scene's files are in: home and the map in the front one, the stages in the last.
+bool sceneReady(const Options& o, CURRENTSCENE scene) {
+    switch (scene) {
+        case SCENE_HOME:
+        case SCENE_MAP: return packageReady(o, "mivo-front");
+        case SCENE_MASK:
+        case SCENE_MAKEUP:
+        case SCENE_DRESS:
+        case SCENE_SHOW: return packageReady(o, "mivo-front") && packageReady(o, "mivo-stages");
+        default: return true;
+    }
+}
+
 // Everything one page keeps alive between frames.
 struct Page {
-    explicit Page(const Options& o) : session(o) {}
+    explicit Page(const Options& o) : options(o), session(o) {}
+    Options options;
     Session session;
     SDL_Window* window = nullptr;
     std::unique_ptr<SdlRenderer> real;
@@ -66,6 +85,7 @@ struct Page {
     double last = 0;
     bool hidden = false;
     bool ended = false;
+    bool fullFont = false;  // the full font has arrived and new texts use it
     std::string offered;  // the screenshot last offered as a download
 };
 
@@ -99,6 +119,10 @@ void frame(void* arg) {
         return;
     }
     offerPicture(p);
+    if (!p.fullFont && packageReady(p.options, "mivo-stages")) {
+        p.fullFont = true;
+        Label::setDefaultFontPath(p.options.assetsDir + "/fonts/mivo-cjk.ttf");
+    }
     Director* director = Director::getInstance();
     if (p.hidden || !director->isAnimating()) {
         p.last = now;
@@ -151,8 +175,11 @@ int start(const Options& options) {
         mivo_page_status(("The game cannot start: " + error).c_str());
         return 2;
     }
-    // The page ships its own font (the system one of the desktop is not there).
-    Label::setDefaultFontPath(options.assetsDir + "/fonts/mivo-cjk.ttf");
+    // The page ships its own font (the system one of the desktop is not there): the small one of the
+    // first package until the full one arrives with the last.
+    Label::setDefaultFontPath(options.assetsDir + "/fonts/mivo-cjk-first.ttf");
+    // Home, the map and the stages wait on their loading cover until their package has arrived.
+    MivoScreenManager::setViewGate([p](CURRENTSCENE scene) { return sceneReady(p->options, scene); });
     p->window = SDL_CreateWindow("Mivo", 0, 0, options.width, options.height, SDL_WINDOW_SHOWN);
     if (p->window) p->real = createSdlRenderer(p->window);
     if (!p->real) {

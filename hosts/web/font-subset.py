@@ -4,7 +4,9 @@ and the demo catalogue use, plus the common Chinese characters (level 1 of GB 23
 characters chosen by frequency of use, which a real service's policy and app names draw from),
 ASCII, and the CJK and full-width punctuation.
 
-usage: font-subset.py FONT OUT SOURCE-FOLDER...
+usage: font-subset.py [--used-only] FONT OUT SOURCE-FOLDER...
+--used-only leaves the common characters out: the small font the page's first screens draw with
+until the full one has arrived.
 """
 import os
 import sys
@@ -45,10 +47,16 @@ def used_in(folders):
 
 
 def main():
-    if len(sys.argv) < 4:
+    args = sys.argv[1:]
+    used_only = bool(args) and args[0] == "--used-only"
+    if used_only:
+        args = args[1:]
+    if len(args) < 3:
         sys.exit(__doc__)
-    font, out, folders = sys.argv[1], sys.argv[2], sys.argv[3:]
-    chars = {chr(c) for c in range(0x20, 0x7F)} | common_chinese() | used_in(folders)
+    font, out, folders = args[0], args[1], args[2:]
+    chars = {chr(c) for c in range(0x20, 0x7F)} | used_in(folders)
+    if not used_only:
+        chars |= common_chinese()
     chars |= {chr(c) for c in range(0x3000, 0x3040)} | {chr(c) for c in range(0xFF00, 0xFFF0)}
     os.makedirs(os.path.dirname(out), exist_ok=True)
     options = subset.Options()

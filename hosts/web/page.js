@@ -82,6 +82,32 @@ var Module = typeof Module !== "undefined" ? Module : {};
       removeRunDependency("mivo-data");
     });
   }]);
+  // The later art packages (mivo.data, preloaded, holds what the screens up to the logo need):
+  // fetched one after the other once the program runs, each by its loader script. The game holds a
+  // scene whose package has not arrived on its loading cover.
+  const laterPackages = ["mivo-front.js", "mivo-stages.js"];
+  let fetchingPackage = false;
+  function fetchNextPackage() {
+    const name = laterPackages.shift();
+    if (!name) return;
+    fetchingPackage = true;
+    const script = document.createElement("script");
+    script.src = Module.locateFile ? Module.locateFile(name, "") : name;
+    script.onerror = function () {
+      fetchingPackage = false;
+      console.error("mivo: the art package " + name + " could not be loaded");
+      Module.mivoPage.status("Part of the game could not be loaded. Reload the page to try again.");
+    };
+    document.body.appendChild(script);
+  }
+  // A loader holds a run dependency until its files are in place; none left: the next one starts.
+  Module.monitorRunDependencies = function (left) {
+    if (left === 0 && fetchingPackage && Module.calledRun) {
+      fetchingPackage = false;
+      fetchNextPackage();
+    }
+  };
+  Module.postRun = (Module.postRun || []).concat([fetchNextPackage]);
   document.addEventListener("visibilitychange", function () { if (document.hidden) persist(); });
   window.addEventListener("pagehide", persist);
 

@@ -137,6 +137,41 @@ TEST_F(SwitchTest, TimelineOfASwitch) {
     EXPECT_EQ(coverOnEffects(), nullptr);
 }
 
+// A host whose files arrive late holds the switch on the whole cover: the map is built only once
+// the gate lets it through, and the cover clears 0.2 s later as usual.
+TEST_F(SwitchTest, AGatedSceneWaitsOnItsCoverUntilItsFilesAreThere) {
+    struct GateReset {
+        ~GateReset() { MivoScreenManager::setViewGate(nullptr); }
+    } reset;
+    bootToHome();
+    bool mapReady = false;
+    std::vector<CURRENTSCENE> asked;
+    MivoScreenManager::setViewGate([&](CURRENTSCENE s) {
+        asked.push_back(s);
+        return s != SCENE_MAP || mapReady;
+    });
+    MivoScreenManager::getInstance()->changeScene(SCENE_MAP);
+    LoadingView* cover = coverOnEffects();
+    ASSERT_NE(cover, nullptr);
+    advance(4.0f);  // long past the 1.0 s a switch takes
+    EXPECT_EQ(MivoMainLayer::getInstance()->getChildrenCount(), 0u);
+    EXPECT_EQ(host().count("showBanner"), 0);
+    EXPECT_EQ(coverOnEffects(), cover);
+    EXPECT_TRUE(coverWhole(cover));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), SCENE_MAP);
+
+    mapReady = true;
+    advance(0.12f);  // the next time the gate is asked
+    EXPECT_NE(dynamic_cast<MapView*>(hosted()), nullptr);
+    EXPECT_EQ(host().count("showBanner"), 1);
+    EXPECT_TRUE(coverWhole(cover));
+    advance(0.25f);
+    EXPECT_FALSE(coverWhole(cover));
+    advance(1.6f);
+    EXPECT_EQ(coverOnEffects(), nullptr);
+}
+
 // The cover fades in over 0.5 s and the old view goes at 0.2 s: until the cover is whole, the old
 // background shows through it where it was (not the window's clear colour), then it is let go.
 TEST_F(SwitchTest, TheOldBackgroundShowsThroughTheCoverUntilItHasFadedIn) {
