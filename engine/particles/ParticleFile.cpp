@@ -130,23 +130,23 @@ std::optional<ParticleConfig> parseParticleConfig(const std::string& text, const
             return std::nullopt;
         }
         k = v;  // the value is consumed with its key
-        const ParticleKey* spec = findParticleKey(key);
-        auto target = spec ? keys.find(spec->name) : keys.end();
+        const ParticleKey* known = findParticleKey(key);
+        auto target = known ? keys.find(known->name) : keys.end();
         if (target == keys.end()) continue;  // unknown keys are ignored
         const Target& t = target->second;
         const char* vn = v.name();
         bool ok = false;
-        switch (spec->type) {
+        switch (known->type) {
             case ParticleValue::Real:
             case ParticleValue::Integer: {
-                bool integer = spec->type == ParticleValue::Integer;
+                bool integer = known->type == ParticleValue::Integer;
                 double d = 0;
                 ok = std::strcmp(vn, integer ? "integer" : "real") == 0 && parseNumber(v.child_value(), integer, d);
                 if (!ok) break;
-                if (!spec->range.contains(d)) {
+                if (!known->range.contains(d)) {
                     // Refused like a wrong type, but only this key: the emitter keeps its default.
                     logError(kTag, "particle file %s: key %s must lie in %s; default kept", name.c_str(),
-                             key.c_str(), spec->range.describe().c_str());
+                             key.c_str(), known->range.describe().c_str());
                     continue;
                 }
                 if (integer)

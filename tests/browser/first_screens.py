@@ -9,9 +9,9 @@ packages shows here, and the list is to be mended with it.
 usage: first_screens.py --mivo MIVO --list PACKAGES.TXT --assets ART_PACK --work DIR
 Exits 77 (skipped) without strace."""
 import argparse
-import importlib.util
 import os
 import re
+import runpy
 import shutil
 import subprocess
 import sys
@@ -38,10 +38,8 @@ wait 1
 
 
 def packages(path):
-    spec = importlib.util.spec_from_file_location("split_pack", os.path.join(os.path.dirname(path), "split-pack.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module.read_list(path)
+    split_pack = runpy.run_path(os.path.join(os.path.dirname(path), "split-pack.py"))
+    return split_pack["read_list"](path)
 
 
 def held(entries, f):
