@@ -21,6 +21,9 @@ enum class Oversized {
 };
 
 const char* oversizedName(Oversized mode);
+
+// A connection to `port` on the loopback address: its socket, or -1 when it is refused.
+int connectTo(int port);
 const std::vector<Oversized>& allOversized();
 
 struct Offer {

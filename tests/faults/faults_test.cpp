@@ -18,6 +18,7 @@
 
 #include "FaultGame.h"
 #include "HostileServer.h"
+#include "SanitizerBuild.h"
 #include "net/HttpClient.h"
 #include "net/curl/CurlTransport.h"
 
@@ -27,17 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kGrowthRoomKb = 160 * 1024;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr long kGrowthRoomKb = 160 * 1024;
-#else
-constexpr long kGrowthRoomKb = 64 * 1024;
-#endif
-#else
-constexpr long kGrowthRoomKb = 64 * 1024;
-#endif
+constexpr long kGrowthRoomKb = (kAddressSanitizer ? 160 : 64) * 1024;
 
 struct Verdict {
     bool succeeded;  // the client hands the body over

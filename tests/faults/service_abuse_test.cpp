@@ -7,22 +7,13 @@
 #include <thread>
 
 #include "HostileClient.h"
+#include "SanitizerBuild.h"
 
 using namespace mivo::faults;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kRoomKb = 16 * 1024;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr long kRoomKb = 16 * 1024;
-#else
-constexpr long kRoomKb = 5 * 1024;
-#endif
-#else
-constexpr long kRoomKb = 5 * 1024;
-#endif
+constexpr long kRoomKb = (kAddressSanitizer ? 16 : 5) * 1024;
 
 class OversizedRequest : public ::testing::TestWithParam<Oversized> {};
 

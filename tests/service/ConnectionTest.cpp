@@ -19,6 +19,7 @@
 
 #include <httplib.h>
 
+#include "HostileClient.h"
 #include "ServiceServer.h"
 #include "service/DemoService.h"
 
@@ -43,18 +44,7 @@ private:
     fs::path root_;
 };
 
-int connectTo(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+using mivo::faults::connectTo;
 
 bool sendAll(int fd, const std::string& bytes) {
     size_t done = 0;
