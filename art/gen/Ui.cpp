@@ -296,6 +296,31 @@ void addUiPictures(Registry& reg) {
     // Backgrounds (the stages' own are in Backgrounds.cpp).
     reg.add("bg/map.png", 768, 1280, [](cairo_t* cr, int w, int h) {
         gradient(cr, w, h, hex(0xc8f0ff), hex(0xc8f0d8));
+        // The sky above the stage buttons, which tall windows show most of: a sun at the top right
+        // (the buttons of the bar are at the left), a soft rainbow, birds and a far row of hills.
+        for (int i = 0; i < 12; ++i) {
+            double a = i * M_PI / 6 + 0.13;
+            stroke(cr, [=](cairo_t* k) {
+                cairo_move_to(k, 590 + 50 * std::cos(a), 96 + 50 * std::sin(a));
+                cairo_line_to(k, 590 + 66 * std::cos(a), 96 + 66 * std::sin(a));
+            }, hex(0xffd060), 7, 0.9);
+        }
+        shaded(cr, [](cairo_t* k) { ellipse(k, 590, 96, 40, 40); }, hex(0xffe27a), 6, 3);
+        const uint32_t bands[5] = {0xffb8cc, 0xffdcb0, 0xfff4b8, 0xcdf2cd, 0xc8e4ff};
+        for (int i = 0; i < 5; ++i)
+            stroke(cr, [=](cairo_t* k) { cairo_arc(k, 330, 560, 250 - i * 15, M_PI * 1.12, M_PI * 1.62); },
+                   hex(bands[i]), 15, 0.7);
+        const double birds[][3] = {{250, 150, 1.0}, {300, 190, 0.8}, {470, 250, 0.9}, {200, 290, 0.7}};
+        for (const auto& b : birds)
+            stroke(cr, [&b](cairo_t* k) {
+                double x = b[0], y = b[1], s = 14 * b[2];
+                cairo_move_to(k, x - s, y - s * 0.4);
+                cairo_curve_to(k, x - s * 0.6, y - s * 0.8, x - s * 0.2, y - s * 0.6, x, y);
+                cairo_curve_to(k, x + s * 0.2, y - s * 0.6, x + s * 0.6, y - s * 0.8, x + s, y - s * 0.4);
+            }, hex(0x6a8aa8), 3);
+        const double hills[][3] = {{40, 700, 190}, {250, 690, 150}, {470, 700, 170}, {720, 690, 200}};
+        for (const auto& d : hills)
+            flat(cr, [&d](cairo_t* k) { ellipse(k, d[0], d[1], d[2], 110); }, hex(0xc4ecd0));
         flat(cr, [&](cairo_t* k) { ellipse(k, w / 2.0, h + 300.0, 800, 900); }, hex(0xa8e8b8));
         // Bushes on the hill, clear of the path and the stage buttons: three puffs and a few berries.
         const double bushes[][2] = {{60, 830}, {700, 790}, {90, 1190}, {660, 1160}, {380, 1235}};
@@ -311,6 +336,9 @@ void addUiPictures(Registry& reg) {
         }
         cloud(cr, 130, 130, 1.0);
         cloud(cr, 640, 200, 0.8);
+        cloud(cr, 420, 60, 0.6);
+        cloud(cr, 150, 420, 0.7);  // the rainbow's two ends rest on clouds
+        cloud(cr, 418, 350, 0.6);
         sparkles(cr, w, h, 20, kWhite, 5);
     });
     reg.add("apps/apps_bg.png", 1024, 680, [](cairo_t* cr, int w, int h) {

@@ -83,27 +83,65 @@ var Module = typeof Module !== "undefined" ? Module : {};
     });
   }]);
   // The later art packages (mivo.data, preloaded, holds what the screens up to the logo need):
-  // fetched one after the other once the program runs, each by its loader script. The game holds a
+  // fetched one after the other once the program runs. The page fetches each package's data
+  // itself and hands it to the package's loader script through Module.getPreloadedPackage, so that
+  // a failed download (the network gone, the server answering an error) is asked again after 1 s,
+  // then 2, 4 ... up to 30 s (a fifth either way), with the status line saying so, instead of
+  // leaving the game waiting on a loading cover for a package that never comes. The game holds a
   // scene whose package has not arrived on its loading cover.
-  const laterPackages = ["mivo-front.js", "mivo-stages.js"];
-  let fetchingPackage = false;
-  function fetchNextPackage() {
-    const name = laterPackages.shift();
-    if (!name) return;
-    fetchingPackage = true;
+  const laterPackages = ["mivo-front", "mivo-stages"];
+  const fetchedData = {};  // the loader's name of a package's data -> its bytes, until it takes them
+  let loaderRunning = false, failures = 0;
+  function locate(name) { return Module.locateFile ? Module.locateFile(name, "") : name; }
+  Module.getPreloadedPackage = function (name) {
+    const data = fetchedData[name] || null;
+    delete fetchedData[name];
+    return data;
+  };
+  function retryLater(name, why, again) {
+    const seconds = Math.min(30, Math.pow(2, failures)) * (0.8 + 0.4 * Math.random());
+    failures++;
+    console.warn("mivo: the art package " + name + " did not download (" + why + "); trying again in " +
+                 seconds.toFixed(1) + " s");
+    Module.mivoPage.status("Part of the game did not download. Trying again in " + Math.ceil(seconds) + " s…");
+    statusLine.className = "notice";  // along the top: the game plays on meanwhile
+    setTimeout(again, seconds * 1000);
+  }
+  function arrived() {
+    if (failures) Module.mivoPage.status("");
+    failures = 0;
+  }
+  function loadScript(base) {
     const script = document.createElement("script");
-    script.src = Module.locateFile ? Module.locateFile(name, "") : name;
+    script.src = locate(base + ".js");
+    loaderRunning = true;
     script.onerror = function () {
-      fetchingPackage = false;
-      console.error("mivo: the art package " + name + " could not be loaded");
-      Module.mivoPage.status("Part of the game could not be loaded. Reload the page to try again.");
+      loaderRunning = false;
+      script.remove();
+      retryLater(base, "its loader did not load", function () { loadScript(base); });
     };
+    script.onload = arrived;
     document.body.appendChild(script);
+  }
+  function fetchNextPackage() {
+    const base = laterPackages[0];
+    if (!base) return;
+    const dataName = locate(base + ".data");
+    fetch(dataName).then(function (answer) {
+      if (!answer.ok) throw new Error("HTTP " + answer.status);
+      return answer.arrayBuffer();
+    }).then(function (data) {
+      laterPackages.shift();
+      fetchedData[dataName] = data;
+      loadScript(base);
+    }, function (err) {
+      retryLater(base, String(err.message || err), fetchNextPackage);
+    });
   }
   // A loader holds a run dependency until its files are in place; none left: the next one starts.
   Module.monitorRunDependencies = function (left) {
-    if (left === 0 && fetchingPackage && Module.calledRun) {
-      fetchingPackage = false;
+    if (left === 0 && loaderRunning && Module.calledRun) {
+      loaderRunning = false;
       fetchNextPackage();
     }
   };
