@@ -126,32 +126,30 @@ bool cpuHasAvx512Units() {
 }
 bool cpuHasAvx512() { return cpuHasAvx512Units() && gWideAllowed && gWidestAllowed; }
 
-// The AVX2 loops compute the same step a + (((b - a) * 64 + 16) * 410 >> 16) (the form above with
-// both factors scaled by two): bytes of a and b interleaved, one multiply-add of bytes gives
-// 64 (b - a) in each 16-bit lane, and the step, which fits a signed byte, is added to a in 8-bit
-// lanes (a + step always lies between a and b). Blocks of 32 bytes; a run of at least 32 bytes
-// ends with a block that may overlap the one before: it is blended from the bytes as they were
-// before the run and stored last, so the overlapped bytes get the same values twice.
-constexpr int16_t kPairWeights = 0x40C0;  // bytes -64 (for a) and 64 (for b)
-constexpr int16_t kPairBias = 16;
-constexpr int16_t kPairMul = 410;
+// The AVX2 loops compute a third form, also equal for every pair of bytes: (3a + 2b) * 13108 >> 16,
+// that is (3a + 2b) / 5 rounded down (3a + 2b is at most 1275, where the factor's error stays below
+// a fifth). Bytes of a and b interleaved, one multiply-add of bytes gives 3a + 2b in each 16-bit
+// lane, the product's high half is the blended byte. Blocks of 32 bytes; a run of at least 32
+// bytes ends with a block that may overlap the one before: it is blended from the bytes as they
+// were before the run and stored last, so the overlapped bytes get the same values twice.
+constexpr int16_t kPairWeights = 0x0203;  // bytes 3 (for a) and 2 (for b)
+constexpr int16_t kFifth = 13108;
 
 MIVO_AVX2_FN inline __m256i clearBlock32(const uint8_t* a, const uint8_t* b) {
-    const __m256i w = _mm256_set1_epi16(kPairWeights), bias = _mm256_set1_epi16(kPairBias);
-    const __m256i mul = _mm256_set1_epi16(kPairMul);
+    const __m256i w = _mm256_set1_epi16(kPairWeights), fifth = _mm256_set1_epi16(kFifth);
     const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
     const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    const __m256i lo = _mm256_mulhi_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), w), bias), mul);
-    const __m256i hi = _mm256_mulhi_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), w), bias), mul);
-    return _mm256_add_epi8(va, _mm256_packs_epi16(lo, hi));
+    const __m256i lo = _mm256_mulhi_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), w), fifth);
+    const __m256i hi = _mm256_mulhi_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), w), fifth);
+    return _mm256_packus_epi16(lo, hi);
 }
 
 // The same on up to 16 bytes.
 MIVO_AVX2_FN inline __m128i clearBlock16Avx2(__m128i va, __m128i vb) {
-    const __m128i w = _mm_set1_epi16(kPairWeights), bias = _mm_set1_epi16(kPairBias), mul = _mm_set1_epi16(kPairMul);
-    const __m128i lo = _mm_mulhi_epi16(_mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(va, vb), w), bias), mul);
-    const __m128i hi = _mm_mulhi_epi16(_mm_add_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(va, vb), w), bias), mul);
-    return _mm_add_epi8(va, _mm_packs_epi16(lo, hi));
+    const __m128i w = _mm_set1_epi16(kPairWeights), fifth = _mm_set1_epi16(kFifth);
+    const __m128i lo = _mm_mulhi_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(va, vb), w), fifth);
+    const __m128i hi = _mm_mulhi_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(va, vb), w), fifth);
+    return _mm_packus_epi16(lo, hi);
 }
 
 // Below 32 bytes: two blocks of 16 or 8 bytes that may overlap, both blended before either is
@@ -195,11 +193,10 @@ MIVO_AVX2_FN void clearRunAvx2(uint8_t* a, const uint8_t* b, size_t bytes) {
 #define MIVO_AVX512_FN __attribute__((target("avx2,avx512f,avx512bw")))
 
 MIVO_AVX512_FN inline __m512i clearBlock64(__m512i va, __m512i vb) {
-    const __m512i w = _mm512_set1_epi16(kPairWeights), bias = _mm512_set1_epi16(kPairBias);
-    const __m512i mul = _mm512_set1_epi16(kPairMul);
-    const __m512i lo = _mm512_mulhi_epi16(_mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(va, vb), w), bias), mul);
-    const __m512i hi = _mm512_mulhi_epi16(_mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(va, vb), w), bias), mul);
-    return _mm512_add_epi8(va, _mm512_packs_epi16(lo, hi));
+    const __m512i w = _mm512_set1_epi16(kPairWeights), fifth = _mm512_set1_epi16(kFifth);
+    const __m512i lo = _mm512_mulhi_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(va, vb), w), fifth);
+    const __m512i hi = _mm512_mulhi_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(va, vb), w), fifth);
+    return _mm512_packus_epi16(lo, hi);
 }
 
 // The last, shorter block of a run is read and written under a byte mask (masked-off bytes are
