@@ -41,6 +41,8 @@ constexpr int32_t kCoverTableMax = 1 << 16;
 constexpr int32_t kCircleTableMax = 128;
 // Rows per band of the banded stamp loop.
 constexpr int64_t kBandRows = 16;
+// Most one-pixel columns blended as runs across them at once.
+constexpr size_t kMostJoined = 64;
 
 uint64_t isqrt(uint64_t n) {
     auto r = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
@@ -721,33 +723,32 @@ bool Painter::paintRuns(const Surface& s, const DrawRect* rects, size_t count, i
         const int64_t x0 = std::max<int64_t>(r.minX, 0);
         return x0 == std::min<int64_t>(r.maxX, w - 1) ? x0 : -1;
     };
-    // Stamps k..k+n-1 of a band that are one-pixel columns side by side (the line stamps of a clear
-    // stroke, x stepping by `dir`) touch different pixels, so on each row the pixels they reach are
-    // blended as runs across the columns. The caller has checked that the band's rows are whole.
+    // Stamps k..k+n-1 of a band (n <= 64) that are one-pixel columns side by side (the line stamps
+    // of a clear stroke, x stepping by `dir`) touch different pixels, so on each row the pixels they
+    // reach are blended as runs across the columns: the columns reaching a row are the bits of a
+    // mask, and each run of set bits is one run of pixels. The caller has checked that the band's
+    // rows are whole.
     auto joinedColumns = [&](const uint32_t* ids, size_t n, int64_t x, int64_t dir, int64_t yLo, int64_t yHi) {
+        int64_t top[kMostJoined], bottom[kMostJoined];
+        for (size_t k = 0; k < n; ++k) {
+            bottom[k] = rects[ids[k]].minY;
+            top[k] = rects[ids[k]].maxY;
+        }
         auto row = static_cast<size_t>(h - yLo) * stride;
         bool any = false;
         for (int64_t y = yLo; y <= yHi; ++y, row -= stride) {
-            int64_t from = 0, to = -1;  // the run being gathered, columns from..to
-            auto flush = [&] {
-                if (from > to) return;
+            uint64_t reach = 0;
+            for (size_t k = 0; k < n; ++k) reach |= static_cast<uint64_t>(bottom[k] <= y && y <= top[k]) << k;
+            while (reach) {
+                const int first = __builtin_ctzll(reach);
+                const uint64_t rest = ~(reach >> first);
+                const int len = rest ? __builtin_ctzll(rest) : 64 - first;
+                const int64_t from = dir > 0 ? x + first : x - (first + len - 1);
                 run(s.init + row + static_cast<size_t>(from) * 4, s.draw + row + static_cast<size_t>(from) * 4,
-                    static_cast<size_t>(to - from + 1) * 4);
+                    static_cast<size_t>(len) * 4);
                 any = true;
-                to = -1, from = 0;
-            };
-            for (size_t k = 0; k < n; ++k) {
-                const DrawRect& r = rects[ids[k]];
-                const int64_t cx = x + dir * static_cast<int64_t>(k);
-                if (r.minY <= y && y <= r.maxY) {
-                    if (from > to) from = to = cx;
-                    from = std::min(from, cx);
-                    to = std::max(to, cx);
-                } else {
-                    flush();
-                }
+                reach = first + len >= 64 ? 0 : reach & (~0ULL << (first + len));
             }
-            flush();
         }
         return any;
     };
@@ -759,7 +760,7 @@ bool Painter::paintRuns(const Surface& s, const DrawRect* rects, size_t count, i
             size_t m = k + 1;
             int64_t dir = 0;
             if (x >= 0) {
-                for (int64_t at = x; m < n; ++m) {
+                for (int64_t at = x; m < n && m - k < kMostJoined; ++m) {
                     const int64_t next = columnOf(rects[ids[m]]);
                     if (next < 0 || (next - at != 1 && next - at != -1) || (dir != 0 && next - at != dir)) break;
                     dir = next - at;
