@@ -201,16 +201,47 @@ MIVO_AVX512_FN inline __m512i clearBlock64(__m512i va, __m512i vb) {
     return _mm512_packus_epi16(lo, hi);
 }
 
-// The last, shorter block of a run is read and written under a byte mask (masked-off bytes are
-// neither read nor written), so a run of any length is one pass with nothing overlapped.
+// The blocks of a run are the init picture's aligned 64-byte blocks it reaches, so that no load or
+// store of the init picture straddles two cache lines and the next stamps' loads find whole stored
+// blocks; the first and last are read and written under a byte mask (masked-off bytes are neither
+// read nor written), so a run of any length is one pass with nothing overlapped. Each block is
+// loaded before the one ahead of it is stored: a draw picture lying a few bytes before the init
+// picture in the low address bits would otherwise have each of its loads wait on the store just
+// before it.
 MIVO_AVX512_FN void clearRunAvx512(uint8_t* a, const uint8_t* b, size_t bytes) {
-    size_t i = 0;
-    for (; i + 64 <= bytes; i += 64)
-        _mm512_storeu_si512(a + i, clearBlock64(_mm512_loadu_si512(a + i), _mm512_loadu_si512(b + i)));
-    if (i == bytes) return;
-    const __mmask64 m = ~0ULL >> (64 - (bytes - i));
-    const __m512i va = _mm512_maskz_loadu_epi8(m, a + i), vb = _mm512_maskz_loadu_epi8(m, b + i);
-    _mm512_mask_storeu_epi8(a + i, m, clearBlock64(va, vb));
+    const size_t lead = reinterpret_cast<uintptr_t>(a) & 63;
+    uint8_t* const pa = a - lead;
+    const uint8_t* const pb = b - lead;
+    const size_t end = lead + bytes;            // from pa
+    const size_t lastAt = (end - 1) & ~size_t{63};  // the last block's start
+    auto maskedBlock = [&](size_t i, __mmask64 m) MIVO_AVX512_FN {
+        return clearBlock64(_mm512_maskz_loadu_epi8(m, pa + i), _mm512_maskz_loadu_epi8(m, pb + i));
+    };
+    auto wholeBlock = [&](size_t i) MIVO_AVX512_FN {
+        return clearBlock64(_mm512_load_si512(pa + i), _mm512_loadu_si512(pb + i));
+    };
+    const __mmask64 firstMask = ~0ULL << lead, lastMask = ~0ULL >> (63 - (end - 1 - lastAt));
+    if (lastAt == 0) {
+        _mm512_mask_storeu_epi8(pa, firstMask & lastMask, maskedBlock(0, firstMask & lastMask));
+        return;
+    }
+    const __m512i first = maskedBlock(0, firstMask);
+    if (lastAt == 64) {
+        const __m512i last = maskedBlock(64, lastMask);
+        _mm512_mask_storeu_epi8(pa, firstMask, first);
+        _mm512_mask_storeu_epi8(pa + 64, lastMask, last);
+        return;
+    }
+    __m512i held = wholeBlock(64);
+    _mm512_mask_storeu_epi8(pa, firstMask, first);
+    for (size_t i = 128; i < lastAt; i += 64) {
+        const __m512i next = wholeBlock(i);
+        _mm512_store_si512(pa + i - 64, held);
+        held = next;
+    }
+    const __m512i last = maskedBlock(lastAt, lastMask);
+    _mm512_store_si512(pa + lastAt - 64, held);
+    _mm512_mask_storeu_epi8(pa + lastAt, lastMask, last);
 }
 
 // A copy run between pictures that do not overlap, with the same overlapping last block.
