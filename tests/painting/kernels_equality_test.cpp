@@ -172,6 +172,25 @@ TEST_P(EqualityTest, LongMovesAcrossAWidePicture) {
     }
 }
 
+// One-row bands from every column of a 64-byte block, of every length up to a few blocks: the runs'
+// first and last blocks, alone, side by side or with whole blocks between.
+TEST_P(EqualityTest, RowRunsOfEveryStartAndLength) {
+    const DRAWTYPE type = this->type();
+    std::mt19937 rng(11u + unsigned(type));
+    Pictures fast = randomPictures(rng, 80, 4);
+    Pictures slow = fast;
+    painting::Painter painter;
+    for (int32_t from = 0; from < 16; ++from) {
+        for (int32_t length = 1; length <= 60; ++length) {
+            // Centred, with a radius that reaches its ends (the cover blend's fall-off).
+            const DrawRect band{from, from + length - 1, 2, 2, from + length / 2, 2, false};
+            ASSERT_EQ(painter.apply(fast.surface(), type, &band, 1, 64),
+                      reference_painting::drawData(slow.surface(), type, {band}, 64));
+            ASSERT_EQ(fast.init, slow.init) << "from " << from << " length " << length;
+        }
+    }
+}
+
 // The init picture drawn from itself.
 TEST_P(EqualityTest, APictureDrawnFromItselfMatches) {
     const DRAWTYPE type = this->type();
