@@ -129,11 +129,12 @@ bool cpuHasAvx512Units() {
 bool cpuHasAvx512() { return cpuHasAvx512Units() && gWideAllowed && gWidestAllowed; }
 
 // The AVX2 loops compute a third form, also equal for every pair of bytes: (3a + 2b) * 13108 >> 16,
-// that is (3a + 2b) / 5 rounded down (3a + 2b is at most 1275, where the factor's error stays below
-// a fifth). Bytes of a and b interleaved, one multiply-add of bytes gives 3a + 2b in each 16-bit
-// lane, the product's high half is the blended byte. Blocks of 32 bytes; a run of at least 32
-// bytes ends with a block that may overlap the one before: it is blended from the bytes as they
-// were before the run and stored last, so the overlapped bytes get the same values twice.
+// that is (3a + 2b) / 5 rounded down (3a + 2b is at most 1275, so the factor's excess over a fifth
+// adds less than 0.02, never enough to reach the next whole number). Bytes of a and b interleaved,
+// one multiply-add of bytes gives 3a + 2b in each 16-bit lane, the product's high half is the
+// blended byte. Blocks of 32 bytes; a run of at least 32 bytes ends with a block that may overlap
+// the one before: it is blended from the bytes as they were before the run and stored last, so the
+// overlapped bytes get the same values twice.
 constexpr int16_t kPairWeights = 0x0203;  // bytes 3 (for a) and 2 (for b)
 constexpr int16_t kFifth = 13108;
 
