@@ -41,6 +41,8 @@ constexpr int32_t kCoverTableMax = 1 << 16;
 constexpr int32_t kCircleTableMax = 128;
 // Rows per band of the banded stamp loop.
 constexpr int64_t kBandRows = 16;
+// Most one-pixel columns blended as runs across them at once.
+constexpr size_t kMostJoined = 64;
 
 uint64_t isqrt(uint64_t n) {
     auto r = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
@@ -126,32 +128,31 @@ bool cpuHasAvx512Units() {
 }
 bool cpuHasAvx512() { return cpuHasAvx512Units() && gWideAllowed && gWidestAllowed; }
 
-// The AVX2 loops compute the same step a + (((b - a) * 64 + 16) * 410 >> 16) (the form above with
-// both factors scaled by two): bytes of a and b interleaved, one multiply-add of bytes gives
-// 64 (b - a) in each 16-bit lane, and the step, which fits a signed byte, is added to a in 8-bit
-// lanes (a + step always lies between a and b). Blocks of 32 bytes; a run of at least 32 bytes
-// ends with a block that may overlap the one before: it is blended from the bytes as they were
-// before the run and stored last, so the overlapped bytes get the same values twice.
-constexpr int16_t kPairWeights = 0x40C0;  // bytes -64 (for a) and 64 (for b)
-constexpr int16_t kPairBias = 16;
-constexpr int16_t kPairMul = 410;
+// The AVX2 loops compute a third form, also equal for every pair of bytes: (3a + 2b) * 13108 >> 16,
+// that is (3a + 2b) / 5 rounded down (3a + 2b is at most 1275, so the factor's excess over a fifth
+// adds less than 0.02, never enough to reach the next whole number). Bytes of a and b interleaved,
+// one multiply-add of bytes gives 3a + 2b in each 16-bit lane, the product's high half is the
+// blended byte. Blocks of 32 bytes; a run of at least 32 bytes ends with a block that may overlap
+// the one before: it is blended from the bytes as they were before the run and stored last, so the
+// overlapped bytes get the same values twice.
+constexpr int16_t kPairWeights = 0x0203;  // bytes 3 (for a) and 2 (for b)
+constexpr int16_t kFifth = 13108;
 
 MIVO_AVX2_FN inline __m256i clearBlock32(const uint8_t* a, const uint8_t* b) {
-    const __m256i w = _mm256_set1_epi16(kPairWeights), bias = _mm256_set1_epi16(kPairBias);
-    const __m256i mul = _mm256_set1_epi16(kPairMul);
+    const __m256i w = _mm256_set1_epi16(kPairWeights), fifth = _mm256_set1_epi16(kFifth);
     const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
     const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    const __m256i lo = _mm256_mulhi_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), w), bias), mul);
-    const __m256i hi = _mm256_mulhi_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), w), bias), mul);
-    return _mm256_add_epi8(va, _mm256_packs_epi16(lo, hi));
+    const __m256i lo = _mm256_mulhi_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), w), fifth);
+    const __m256i hi = _mm256_mulhi_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), w), fifth);
+    return _mm256_packus_epi16(lo, hi);
 }
 
 // The same on up to 16 bytes.
 MIVO_AVX2_FN inline __m128i clearBlock16Avx2(__m128i va, __m128i vb) {
-    const __m128i w = _mm_set1_epi16(kPairWeights), bias = _mm_set1_epi16(kPairBias), mul = _mm_set1_epi16(kPairMul);
-    const __m128i lo = _mm_mulhi_epi16(_mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(va, vb), w), bias), mul);
-    const __m128i hi = _mm_mulhi_epi16(_mm_add_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(va, vb), w), bias), mul);
-    return _mm_add_epi8(va, _mm_packs_epi16(lo, hi));
+    const __m128i w = _mm_set1_epi16(kPairWeights), fifth = _mm_set1_epi16(kFifth);
+    const __m128i lo = _mm_mulhi_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(va, vb), w), fifth);
+    const __m128i hi = _mm_mulhi_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(va, vb), w), fifth);
+    return _mm_packus_epi16(lo, hi);
 }
 
 // Below 32 bytes: two blocks of 16 or 8 bytes that may overlap, both blended before either is
@@ -195,23 +196,53 @@ MIVO_AVX2_FN void clearRunAvx2(uint8_t* a, const uint8_t* b, size_t bytes) {
 #define MIVO_AVX512_FN __attribute__((target("avx2,avx512f,avx512bw")))
 
 MIVO_AVX512_FN inline __m512i clearBlock64(__m512i va, __m512i vb) {
-    const __m512i w = _mm512_set1_epi16(kPairWeights), bias = _mm512_set1_epi16(kPairBias);
-    const __m512i mul = _mm512_set1_epi16(kPairMul);
-    const __m512i lo = _mm512_mulhi_epi16(_mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(va, vb), w), bias), mul);
-    const __m512i hi = _mm512_mulhi_epi16(_mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(va, vb), w), bias), mul);
-    return _mm512_add_epi8(va, _mm512_packs_epi16(lo, hi));
+    const __m512i w = _mm512_set1_epi16(kPairWeights), fifth = _mm512_set1_epi16(kFifth);
+    const __m512i lo = _mm512_mulhi_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(va, vb), w), fifth);
+    const __m512i hi = _mm512_mulhi_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(va, vb), w), fifth);
+    return _mm512_packus_epi16(lo, hi);
 }
 
-// The last, shorter block of a run is read and written under a byte mask (masked-off bytes are
-// neither read nor written), so a run of any length is one pass with nothing overlapped.
+// The blocks of a run are the init picture's aligned 64-byte blocks it reaches, so that no load or
+// store of the init picture straddles two cache lines and the next stamps' loads find whole stored
+// blocks; the first and last are read and written under a byte mask (masked-off bytes are neither
+// read nor written), so a run of any length is one pass with nothing overlapped. Each block is
+// loaded before the one ahead of it is stored: a draw picture lying a few bytes before the init
+// picture in the low address bits would otherwise have each of its loads wait on the store just
+// before it.
 MIVO_AVX512_FN void clearRunAvx512(uint8_t* a, const uint8_t* b, size_t bytes) {
-    size_t i = 0;
-    for (; i + 64 <= bytes; i += 64)
-        _mm512_storeu_si512(a + i, clearBlock64(_mm512_loadu_si512(a + i), _mm512_loadu_si512(b + i)));
-    if (i == bytes) return;
-    const __mmask64 m = ~0ULL >> (64 - (bytes - i));
-    const __m512i va = _mm512_maskz_loadu_epi8(m, a + i), vb = _mm512_maskz_loadu_epi8(m, b + i);
-    _mm512_mask_storeu_epi8(a + i, m, clearBlock64(va, vb));
+    const size_t lead = reinterpret_cast<uintptr_t>(a) & 63;
+    uint8_t* const pa = a - lead;
+    const uint8_t* const pb = b - lead;
+    const size_t end = lead + bytes;            // from pa
+    const size_t lastAt = (end - 1) & ~size_t{63};  // the last block's start
+    auto maskedBlock = [&](size_t i, __mmask64 m) MIVO_AVX512_FN {
+        return clearBlock64(_mm512_maskz_loadu_epi8(m, pa + i), _mm512_maskz_loadu_epi8(m, pb + i));
+    };
+    auto wholeBlock = [&](size_t i) MIVO_AVX512_FN {
+        return clearBlock64(_mm512_load_si512(pa + i), _mm512_loadu_si512(pb + i));
+    };
+    const __mmask64 firstMask = ~0ULL << lead, lastMask = ~0ULL >> (63 - (end - 1 - lastAt));
+    if (lastAt == 0) {
+        _mm512_mask_storeu_epi8(pa, firstMask & lastMask, maskedBlock(0, firstMask & lastMask));
+        return;
+    }
+    const __m512i first = maskedBlock(0, firstMask);
+    if (lastAt == 64) {
+        const __m512i last = maskedBlock(64, lastMask);
+        _mm512_mask_storeu_epi8(pa, firstMask, first);
+        _mm512_mask_storeu_epi8(pa + 64, lastMask, last);
+        return;
+    }
+    __m512i held = wholeBlock(64);
+    _mm512_mask_storeu_epi8(pa, firstMask, first);
+    for (size_t i = 128; i < lastAt; i += 64) {
+        const __m512i next = wholeBlock(i);
+        _mm512_store_si512(pa + i - 64, held);
+        held = next;
+    }
+    const __m512i last = maskedBlock(lastAt, lastMask);
+    _mm512_store_si512(pa + lastAt - 64, held);
+    _mm512_mask_storeu_epi8(pa + lastAt, lastMask, last);
 }
 
 // A copy run between pictures that do not overlap, with the same overlapping last block.
@@ -724,33 +755,32 @@ bool Painter::paintRuns(const Surface& s, const DrawRect* rects, size_t count, i
         const int64_t x0 = std::max<int64_t>(r.minX, 0);
         return x0 == std::min<int64_t>(r.maxX, w - 1) ? x0 : -1;
     };
-    // Stamps k..k+n-1 of a band that are one-pixel columns side by side (the line stamps of a clear
-    // stroke, x stepping by `dir`) touch different pixels, so on each row the pixels they reach are
-    // blended as runs across the columns. The caller has checked that the band's rows are whole.
+    // Stamps k..k+n-1 of a band (n <= 64) that are one-pixel columns side by side (the line stamps
+    // of a clear stroke, x stepping by `dir`) touch different pixels, so on each row the pixels they
+    // reach are blended as runs across the columns: the columns reaching a row are the bits of a
+    // mask, and each run of set bits is one run of pixels. The caller has checked that the band's
+    // rows are whole.
     auto joinedColumns = [&](const uint32_t* ids, size_t n, int64_t x, int64_t dir, int64_t yLo, int64_t yHi) {
+        int64_t top[kMostJoined], bottom[kMostJoined];
+        for (size_t k = 0; k < n; ++k) {
+            bottom[k] = rects[ids[k]].minY;
+            top[k] = rects[ids[k]].maxY;
+        }
         auto row = static_cast<size_t>(h - yLo) * stride;
         bool any = false;
         for (int64_t y = yLo; y <= yHi; ++y, row -= stride) {
-            int64_t from = 0, to = -1;  // the run being gathered, columns from..to
-            auto flush = [&] {
-                if (from > to) return;
+            uint64_t reach = 0;
+            for (size_t k = 0; k < n; ++k) reach |= static_cast<uint64_t>(bottom[k] <= y && y <= top[k]) << k;
+            while (reach) {
+                const int first = __builtin_ctzll(reach);
+                const uint64_t rest = ~(reach >> first);
+                const int len = rest ? __builtin_ctzll(rest) : 64 - first;
+                const int64_t from = dir > 0 ? x + first : x - (first + len - 1);
                 run(s.init + row + static_cast<size_t>(from) * 4, s.draw + row + static_cast<size_t>(from) * 4,
-                    static_cast<size_t>(to - from + 1) * 4);
+                    static_cast<size_t>(len) * 4);
                 any = true;
-                to = -1, from = 0;
-            };
-            for (size_t k = 0; k < n; ++k) {
-                const DrawRect& r = rects[ids[k]];
-                const int64_t cx = x + dir * static_cast<int64_t>(k);
-                if (r.minY <= y && y <= r.maxY) {
-                    if (from > to) from = to = cx;
-                    from = std::min(from, cx);
-                    to = std::max(to, cx);
-                } else {
-                    flush();
-                }
+                reach = first + len >= 64 ? 0 : reach & (~0ULL << (first + len));
             }
-            flush();
         }
         return any;
     };
@@ -762,7 +792,7 @@ bool Painter::paintRuns(const Surface& s, const DrawRect* rects, size_t count, i
             size_t m = k + 1;
             int64_t dir = 0;
             if (x >= 0) {
-                for (int64_t at = x; m < n; ++m) {
+                for (int64_t at = x; m < n && m - k < kMostJoined; ++m) {
                     const int64_t next = columnOf(rects[ids[m]]);
                     if (next < 0 || (next - at != 1 && next - at != -1) || (dir != 0 && next - at != dir)) break;
                     dir = next - at;

@@ -150,6 +150,47 @@ TEST_P(EqualityTest, EveryRadiusUpToAHundredAtEveryEdge) {
     }
 }
 
+// Moves much longer than they are steep, and steep ones, across a wide picture: a clear stroke's
+// bands are then long rows of one-pixel columns side by side, some reaching a row only in part.
+TEST_P(EqualityTest, LongMovesAcrossAWidePicture) {
+    const DRAWTYPE type = this->type();
+    std::mt19937 rng(31u + unsigned(type));
+    const int32_t w = 300, h = 70;
+    const float moves[][4] = {{-20, 10, 320, 60}, {310, 5, -15, 40}, {5, 35, 290, 36}, {40, -10, 60, 80}, {150, 2, 290, 68}};
+    for (int32_t radius : {3, 9, 30}) {
+        std::vector<DrawRect> q;
+        for (const auto& m : moves) {
+            q.push_back(painting::roundStamp(m[2], m[3], radius));
+            painting::queueBand(q, m[0], m[1], m[2], m[3], radius, type, w, h);
+        }
+        Pictures fast = randomPictures(rng, w, h);
+        Pictures slow = fast;
+        painting::Painter painter;
+        EXPECT_EQ(painter.apply(fast.surface(), type, q.data(), q.size(), radius),
+                  reference_painting::drawData(slow.surface(), type, q, radius));
+        EXPECT_EQ(fast.init, slow.init) << "r=" << radius;
+    }
+}
+
+// One-row bands from every column of a 64-byte block, of every length up to a few blocks: the runs'
+// first and last blocks, alone, side by side or with whole blocks between.
+TEST_P(EqualityTest, RowRunsOfEveryStartAndLength) {
+    const DRAWTYPE type = this->type();
+    std::mt19937 rng(11u + unsigned(type));
+    Pictures fast = randomPictures(rng, 80, 4);
+    Pictures slow = fast;
+    painting::Painter painter;
+    for (int32_t from = 0; from < 16; ++from) {
+        for (int32_t length = 1; length <= 60; ++length) {
+            // Centred, with a radius that reaches its ends (the cover blend's fall-off).
+            const DrawRect band{from, from + length - 1, 2, 2, from + length / 2, 2, false};
+            ASSERT_EQ(painter.apply(fast.surface(), type, &band, 1, 64),
+                      reference_painting::drawData(slow.surface(), type, {band}, 64));
+            ASSERT_EQ(fast.init, slow.init) << "from " << from << " length " << length;
+        }
+    }
+}
+
 // The init picture drawn from itself.
 TEST_P(EqualityTest, APictureDrawnFromItselfMatches) {
     const DRAWTYPE type = this->type();
