@@ -1,5 +1,5 @@
-// PNG files of straight RGBA pictures: no row filters, one zlib stream at the fastest level
-// (libdeflate where the build has it, otherwise libpng's zlib). An encoder keeps its compressor and
+// PNG files of straight RGBA pictures: no row filters, one zlib stream (RowDeflater's where the
+// build has libdeflate, otherwise libpng's zlib at its fastest level). An encoder keeps its compressor and
 // its buffers from picture to picture, so a run of window-sized screenshots allocates and faults in
 // nothing after the first. One encoder per thread; several encoders may work at once.
 #pragma once
@@ -46,6 +46,8 @@ public:
     bool writeFile(const std::string& path) const;
 
 private:
+    bool encodeRows(const uint8_t* rows, int w, int h, ptrdiff_t stride);
+
     struct Deflater;
     std::unique_ptr<Deflater> deflater_;
     PixelBytes rows_;  // encode(): the rows with their filter bytes
