@@ -1,8 +1,8 @@
 // The headless run's screenshots, encoded and written on worker threads while the run goes on.
 // The window is read back into a buffer laid out as the PNG file's rows (a filter byte before each
 // row), which a worker deflates straight from there (no copy) with an encoder it keeps: the main
-// thread only draws and reads back. Each buffer's pixels are freed once written, so screenshots
-// add nothing to the run's memory between them.
+// thread only draws and reads back. Buffers are kept from one screenshot to the next (a run takes
+// its screenshots at one size), so no picture's pages are mapped and zeroed afresh.
 #pragma once
 
 #include <condition_variable>

@@ -62,6 +62,27 @@ TEST(ScreenshotWriterTest, EveryQueuedPictureIsWrittenWithItsPixels) {
     fs::remove_all(dir);
 }
 
+// A run's screenshots share one size: the buffer written last comes back as it was (its pages are
+// not mapped and zeroed afresh for every screenshot).
+TEST(ScreenshotWriterTest, ABufferIsKeptForTheNextScreenshotOfItsSize) {
+    const fs::path dir = freshDir("kept");
+    const int w = 1080, h = 1920;
+    ScreenshotWriter shots(1, 1);
+    ScreenshotWriter::Buffer* b = shots.take(w, h);
+    ASSERT_TRUE(b);
+    uint8_t* pixels = b->pixels();
+    for (int y = 0; y < h; ++y) std::memset(b->pixels() + size_t(y) * b->pitch(), 0x5a, size_t(w) * 4);
+    std::string error;
+    ASSERT_TRUE(shots.submit(b, (dir / "first.png").string(), error)) << error;
+    EXPECT_EQ(shots.finish(), "");
+    ScreenshotWriter::Buffer* again = shots.take(w, h);
+    ASSERT_EQ(again, b);
+    EXPECT_EQ(again->pixels(), pixels);
+    EXPECT_EQ(again->pixels()[size_t(h - 1) * again->pitch() + size_t(w) * 4 - 1], 0x5a);
+    shots.release(again);
+    fs::remove_all(dir);
+}
+
 TEST(ScreenshotWriterTest, AnUnwritablePathFailsAtOnceAndFreesTheBuffer) {
     ScreenshotWriter shots(1, 1);
     for (int round = 0; round < 3; ++round) {  // with one buffer, a buffer kept busy would hang here
