@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -106,22 +107,11 @@ PngEncoder::~PngEncoder() = default;
 
 bool PngEncoder::encode(const uint8_t* rgba, int w, int h, size_t stride) {
     size_ = 0;
-    if (!rgba || !sizeOk(w, h) || stride < size_t(w) * 4) {
+    if (!rgba || stride < size_t(w > 0 ? w : 0) * 4 || stride > size_t(PTRDIFF_MAX)) {
         logError(kTag, "cannot encode a picture of %d x %d", w, h);
         return false;
     }
-#if PETAL_HAVE_LIBDEFLATE
     return encodeRows(rgba, w, h, ptrdiff_t(stride));
-#else
-    const size_t line = scanlineBytes(w);
-    rows_.resize(line * size_t(h));
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = rows_.data() + size_t(y) * line;
-        row[0] = 0;
-        std::memcpy(row + 1, rgba + size_t(y) * stride, line - 1);
-    }
-    return encodeScanlines(rows_.data(), w, h);
-#endif
 }
 
 bool PngEncoder::encodeScanlines(const uint8_t* scanlines, int w, int h) {
@@ -147,14 +137,20 @@ bool PngEncoder::encodeScanlines(const uint8_t* scanlines, int w, int h) {
 #endif
 }
 
-bool PngEncoder::encodeRows(const uint8_t* rows, int w, int h, ptrdiff_t stride) {
+bool PngEncoder::encodeRows(const uint8_t* firstRow, int w, int h, ptrdiff_t stride) {
+    size_ = 0;
+    const size_t reach = size_t(stride < 0 ? -stride : stride);
+    if (!firstRow || !sizeOk(w, h) || reach < size_t(w) * 4) {
+        logError(kTag, "cannot encode a picture of %d x %d", w, h);
+        return false;
+    }
 #if PETAL_HAVE_LIBDEFLATE
     // Room for the whole file as a rule (pages are only made resident as far as written); the
     // deflater grows the buffer past it if it must.
     const size_t in = scanlineBytes(w) * size_t(h);
     const size_t room = kHeadBytes + in + in / 4 + 4096;
     if (out_.size() < room) out_.resize(room);
-    const size_t z = deflater_->rows.compress(rows, w, h, stride, out_, kHeadBytes);
+    const size_t z = deflater_->rows.compress(firstRow, w, h, stride, out_, kHeadBytes);
     if (z == 0) {
         logError(kTag, "cannot encode picture: no compressor");
         return false;
@@ -173,8 +169,14 @@ bool PngEncoder::encodeRows(const uint8_t* rows, int w, int h, ptrdiff_t stride)
     size_ = size_t(end - o) + closeChunk(end, "IEND", 0);
     return true;
 #else
-    (void)rows, (void)w, (void)h, (void)stride;
-    return false;
+    const size_t line = scanlineBytes(w);
+    rows_.resize(line * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = rows_.data() + size_t(y) * line;
+        row[0] = 0;
+        std::memcpy(row + 1, firstRow + ptrdiff_t(y) * stride, line - 1);
+    }
+    return encodeScanlines(rows_.data(), w, h);
 #endif
 }
 

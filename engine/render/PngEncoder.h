@@ -35,6 +35,10 @@ public:
 
     // Encodes w x h pixels whose rows start `stride` bytes apart; false on failure (one log line).
     bool encode(const uint8_t* rgba, int w, int h, size_t stride);
+    // Encodes w x h pixels whose row y (from the top) starts at firstRow + y * stride: a negative
+    // stride reads a picture held bottom up with no copy of it (without libdeflate the rows are
+    // copied once). False on failure (one log line).
+    bool encodeRows(const uint8_t* firstRow, int w, int h, ptrdiff_t stride);
     // Encodes rows already laid out as the file holds them: h rows of scanlineBytes(w) bytes, each a
     // 0 followed by the row's RGBA (no copy is made of them).
     bool encodeScanlines(const uint8_t* scanlines, int w, int h);
@@ -46,8 +50,6 @@ public:
     bool writeFile(const std::string& path) const;
 
 private:
-    bool encodeRows(const uint8_t* rows, int w, int h, ptrdiff_t stride);
-
     struct Deflater;
     std::unique_ptr<Deflater> deflater_;
     PixelBytes rows_;  // encode(): the rows with their filter bytes

@@ -122,7 +122,8 @@ public:
         Size got;
         Renderer::queueRenderStep([&](Renderer& r) {
             got = r.getTargetSize();
-            read = int(got.width) == width_ && int(got.height) == height_ && r.readPixelsTo(buffer->pixels(), buffer->pitch());
+            read = int(got.width) == width_ && int(got.height) == height_ &&
+                   r.readPixelsAsHeld(buffer->pixels(), buffer->pitch(), buffer->fromBottom);
         });
         drawFrame();
         if (!read) {

@@ -45,8 +45,8 @@ ScreenshotWriter::Buffer* ScreenshotWriter::take(int w, int h) {
         free->height = h;
         free->bytes = petal::PixelBytes();
         free->bytes.resize(free->pitch() * size_t(h));
-        for (int y = 0; y < h; ++y) free->bytes[size_t(y) * free->pitch()] = 0;  // no filter
     }
+    free->fromBottom = false;
     return free;
 }
 
@@ -93,7 +93,9 @@ void ScreenshotWriter::work() {
         ++writing_;
         lock.unlock();
         Buffer* b = job.buffer;
-        bool ok = png.encodeScanlines(b->bytes.data(), b->width, b->height);
+        const ptrdiff_t pitch = ptrdiff_t(b->pitch());
+        const uint8_t* top = b->fromBottom ? b->pixels() + (b->height - 1) * pitch : b->pixels();
+        bool ok = png.encodeRows(top, b->width, b->height, b->fromBottom ? -pitch : pitch);
         ok = ok && std::fwrite(png.data(), 1, png.size(), job.file) == png.size();
         ok = std::fclose(job.file) == 0 && ok;
         const std::string part = job.path + ".part";
