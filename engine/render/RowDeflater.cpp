@@ -8,6 +8,10 @@
 #include <libdeflate.h>
 #endif
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace petal {
 
 #if PETAL_HAVE_LIBDEFLATE
@@ -110,6 +114,39 @@ void buildCodes(const uint8_t* len, int n, uint16_t* code) {
     }
 }
 
+// How many of the n pixels at a equal those at b (up to the first that differs).
+int samePixels(const uint8_t* a, const uint8_t* b, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + size_t(i) * 4));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + size_t(i) * 4));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, y)) != 0xffff) break;
+    }
+#endif
+    for (; i < n; ++i)
+        if (std::memcmp(a + size_t(i) * 4, b + size_t(i) * 4, 4) != 0) break;
+    return i;
+}
+
+// How many of the n pixels at a are `pixel`.
+int pixelsLike(const uint8_t* a, uint32_t pixel, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i y = _mm_set1_epi32(int(pixel));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + size_t(i) * 4));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, y)) != 0xffff) break;
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, a + size_t(i) * 4, 4);
+        if (v != pixel) break;
+    }
+    return i;
+}
+
 }  // namespace
 
 bool RowDeflater::available() { return true; }
@@ -119,13 +156,12 @@ void RowDeflater::flushBlock(bool last) {
     const int rowCode = rowDistance_ ? distanceCode(rowDistance_) : 0;
     litFreq[kEndOfBlock] = 1;
     for (uint32_t t : tokens_) {
-        if (!(t & kMatch)) {
-            ++litFreq[t];
-        } else {
+        if (t & kMatch) {
             ++litFreq[257 + kLengths.code[(t >> 1) & 511]];
             ++distFreq[(t & 1) ? rowCode : 3];
         }
     }
+    for (uint8_t b : literals_) ++litFreq[b];
     // Two codes at least in each tree (some decoders refuse a tree of one).
     if (!litFreq[0]) litFreq[0] = 1;
     int distUsed = 0;
@@ -193,23 +229,29 @@ void RowDeflater::flushBlock(bool last) {
     int hclen = kCodeLengthSymbols;
     while (hclen > 4 && !clLen[kCodeLengthOrder[hclen - 1]]) --hclen;
 
-    // Room for the block: at most 48 bits a token, and the header.
-    const size_t need = pos_ + tokens_.size() * 6 + 1024;
+    // Room for the block: at most 15 bits a literal, 48 a match, the header, and the 8 bytes a
+    // store of the bit buffer writes.
+    const size_t need = pos_ + literals_.size() * 2 + tokens_.size() * 6 + 1024;
     if (out_->size() < need) out_->resize(std::max(need, out_->size() * 2));
 
-    auto put = [this](uint32_t v, int n) {
-        bits_ |= uint64_t(v) << bitCount_;
-        bitCount_ += n;
-        if (bitCount_ >= 32) {
-            uint8_t* o = out_->data() + pos_;
-            o[0] = uint8_t(bits_);
-            o[1] = uint8_t(bits_ >> 8);
-            o[2] = uint8_t(bits_ >> 16);
-            o[3] = uint8_t(bits_ >> 24);
-            pos_ += 4;
-            bits_ >>= 32;
-            bitCount_ -= 32;
-        }
+    // Bits are added to the buffer from its lowest free bit, at most 56 between stores; a store
+    // writes all 8 bytes and moves on by the whole bytes it holds.
+    uint8_t* o = out_->data() + pos_;
+    uint64_t bits = bits_;
+    int count = bitCount_;
+    auto add = [&](uint32_t v, int n) {
+        bits |= uint64_t(v) << count;
+        count += n;
+    };
+    auto store = [&]() {
+        std::memcpy(o, &bits, 8);  // little-endian: the lowest bits first
+        o += count >> 3;
+        bits = (count & ~7) == 64 ? 0 : bits >> (count & ~7);
+        count &= 7;
+    };
+    auto put = [&](uint32_t v, int n) {
+        add(v, n);
+        store();
     };
     put(last ? 1 : 0, 1);
     put(2, 2);  // dynamic Huffman codes
@@ -218,10 +260,10 @@ void RowDeflater::flushBlock(bool last) {
     put(uint32_t(hclen - 4), 4);
     for (int i = 0; i < hclen; ++i) put(clLen[kCodeLengthOrder[i]], 3);
     static constexpr int kClExtra[3] = {2, 3, 7};
-    for (uint16_t s : clSymbols) {
-        const int sym = s & 31;
+    for (uint16_t sym16 : clSymbols) {
+        const int sym = sym16 & 31;
         put(clCode[sym], clLen[sym]);
-        if (sym >= 16) put(uint32_t(s >> 5), kClExtra[sym - 16]);
+        if (sym >= 16) put(uint32_t(sym16 >> 5), kClExtra[sym - 16]);
     }
     const int rowExtraBits = kDistExtra[rowCode];
     const uint32_t rowExtra = rowDistance_ ? rowDistance_ - kDistBase[rowCode] : 0;
@@ -235,17 +277,34 @@ void RowDeflater::flushBlock(bool last) {
     }
     const uint32_t distanceBits[2] = {distCode[3], distCode[rowCode] | rowExtra << distLen[rowCode]};
     const int distanceCount[2] = {distLen[3], distLen[rowCode] + rowExtraBits};  // the left pixel, the row above
+    const uint8_t* lit = literals_.data();
     for (uint32_t t : tokens_) {
         if (!(t & kMatch)) {
-            put(litCode[t], litLen[t]);
+            // t literals, two codes of at most 15 bits between stores.
+            const uint8_t* end = lit + t;
+            for (; lit + 2 <= end; lit += 2) {
+                add(litCode[lit[0]], litLen[lit[0]]);
+                add(litCode[lit[1]], litLen[lit[1]]);
+                store();
+            }
+            if (lit < end) {
+                add(litCode[lit[0]], litLen[lit[0]]);
+                store();
+                ++lit;
+            }
             continue;
         }
         const uint32_t length = (t >> 1) & 511;
-        put(lengthBits[length], lengthCount[length]);
-        put(distanceBits[t & 1], distanceCount[t & 1]);
+        add(lengthBits[length], lengthCount[length]);
+        add(distanceBits[t & 1], distanceCount[t & 1]);
+        store();
     }
     put(litCode[kEndOfBlock], litLen[kEndOfBlock]);
+    pos_ = size_t(o - out_->data());
+    bits_ = bits;
+    bitCount_ = count;
     tokens_.clear();
+    literals_.clear();
 }
 
 size_t RowDeflater::compress(const uint8_t* rows, int w, int h, ptrdiff_t stride, PixelBytes& out, size_t at) {
@@ -259,6 +318,8 @@ size_t RowDeflater::compress(const uint8_t* rows, int w, int h, ptrdiff_t stride
     rowDistance_ = rowBytes + 1 <= kMaxDistance ? scanline : 0;  // rows too wide: no matches upward
     tokens_.clear();
     tokens_.reserve(kBlockTokens + rowBytes + 1);
+    literals_.clear();
+    literals_.reserve(kBlockTokens * 4 + rowBytes + 1);
     if (out.size() < at + 2) out.resize(std::max<size_t>(at + 64 * 1024, out.size()));
     out[pos_++] = 0x78;  // deflate, 32 KB window
     out[pos_++] = 0x01;  // fastest; the header's check
@@ -284,23 +345,22 @@ size_t RowDeflater::compress(const uint8_t* rows, int w, int h, ptrdiff_t stride
         const uint8_t* above = y > 0 && rowDistance_ ? row - stride : nullptr;
         adler = libdeflate_adler32(adler, &kNoFilter, 1);
         adler = libdeflate_adler32(adler, row, rowBytes);
-        tokens_.push_back(0);  // the filter byte
+        literals_.push_back(0);  // the filter byte
+        size_t run = 1;          // literal bytes not yet given a token
         for (int x = 0; x < w;) {
             const uint8_t* p = row + size_t(x) * 4;
             int up = 0, left = 0;
-            if (above)
-                while (x + up < w && pixel(p + size_t(up) * 4) == pixel(above + size_t(x + up) * 4)) ++up;
-            if (x > 0) {
-                const uint32_t before = pixel(p - 4);
-                while (x + left < w && pixel(p + size_t(left) * 4) == before) ++left;
-            }
+            if (above) up = samePixels(p, above + size_t(x) * 4, w - x);
+            if (x > 0) left = pixelsLike(p, pixel(p - 4), w - x);
             if (up == 0 && left == 0) {
-                tokens_.push_back(p[0]);
-                tokens_.push_back(p[1]);
-                tokens_.push_back(p[2]);
-                tokens_.push_back(p[3]);
+                literals_.insert(literals_.end(), p, p + 4);
+                run += 4;
                 ++x;
-            } else if (up >= left) {
+                continue;
+            }
+            if (run) tokens_.push_back(uint32_t(run));
+            run = 0;
+            if (up >= left) {
                 match(size_t(up) * 4, 1);
                 x += up;
             } else {
@@ -308,17 +368,16 @@ size_t RowDeflater::compress(const uint8_t* rows, int w, int h, ptrdiff_t stride
                 x += left;
             }
         }
-        if (tokens_.size() >= kBlockTokens) flushBlock(false);
+        if (run) tokens_.push_back(uint32_t(run));
+        if (tokens_.size() >= kBlockTokens || literals_.size() >= kBlockTokens * 4) flushBlock(false);
     }
     flushBlock(true);
-    // The last bits to a whole byte, then the checksum of the scanlines, first byte highest.
+    // The last bits (fewer than 8 after the block's last store) to a whole byte, then the
+    // checksum of the scanlines, first byte highest.
     if (out.size() < pos_ + 16) out.resize(pos_ + 16);
-    while (bitCount_ > 0) {
-        out[pos_++] = uint8_t(bits_);
-        bits_ >>= 8;
-        bitCount_ = std::max(bitCount_ - 8, 0);
-    }
+    if (bitCount_ > 0) out[pos_++] = uint8_t(bits_);
     bits_ = 0;
+    bitCount_ = 0;
     out[pos_++] = uint8_t(adler >> 24);
     out[pos_++] = uint8_t(adler >> 16);
     out[pos_++] = uint8_t(adler >> 8);

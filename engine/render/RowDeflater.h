@@ -27,10 +27,13 @@ public:
 private:
     void flushBlock(bool last);
 
-    std::vector<uint32_t> tokens_;  // literals (< 256) and matches (kMatch | length | distance kind)
+    // The block so far: runs of literals (their count; the bytes in literals_) and matches
+    // (kMatch | length << 1 | distance kind).
+    std::vector<uint32_t> tokens_;
+    std::vector<uint8_t> literals_;
     PixelBytes* out_ = nullptr;
     size_t pos_ = 0;        // bytes written to *out_
-    uint64_t bits_ = 0;     // bits not yet written, from the lowest
+    uint64_t bits_ = 0;     // bits not yet written (fewer than 8 between blocks), from the lowest
     int bitCount_ = 0;
     uint32_t rowDistance_ = 0;  // the distance of the row above: one scanline
 };
