@@ -11,6 +11,7 @@
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "render/PngDecoder.h"
 #include "render/PngEncoder.h"
 
 namespace petal {
@@ -150,6 +151,17 @@ bool Image::decode(const uint8_t* data, size_t len, const char* what) {
         if (what) logError(kTag, "cannot decode picture %s: size %u x %u exceeds the limit of %d x %d", what, w, h,
                  kMaxDimension, kMaxDimension);
         return false;
+    }
+    // The art's own kind of PNG straight into the pixels; every other file (and a damaged one,
+    // which the general decoder then reports) through SDL_image.
+    if (fmt == Format::Png) {
+        int dw = 0, dh = 0;
+        if (decodePngDirect(data, len, dw, dh, pixels_)) {
+            width_ = dw;
+            height_ = dh;
+            ++generation_;
+            return true;
+        }
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(len));
     if (!rw) {

@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "core/Log.h"
+#include "render/RowDeflater.h"
 
 #include <png.h>
 
@@ -22,8 +24,9 @@ namespace {
 
 const char* kTag = "image";
 
-// The fastest level: screen pictures deflate to about a sixth of their bytes at it, and every
-// level above costs more time than the bytes it saves are worth for screenshots.
+// The fastest level (libpng's zlib, without libdeflate): screen pictures deflate to about a sixth
+// of their bytes at it, and every level above costs more time than the bytes it saves are worth
+// for screenshots.
 constexpr int kCompressionLevel = 1;
 
 bool sizeOk(int w, int h) {
@@ -96,12 +99,7 @@ bool writePngRows(const uint8_t* rows, int width, int height, size_t stride,
 }
 
 struct PngEncoder::Deflater {
-#if PETAL_HAVE_LIBDEFLATE
-    libdeflate_compressor* c = libdeflate_alloc_compressor(kCompressionLevel);
-    ~Deflater() {
-        if (c) libdeflate_free_compressor(c);
-    }
-#endif
+    RowDeflater rows;
 };
 
 PngEncoder::PngEncoder() : deflater_(std::make_unique<Deflater>()) {}
@@ -109,18 +107,11 @@ PngEncoder::~PngEncoder() = default;
 
 bool PngEncoder::encode(const uint8_t* rgba, int w, int h, size_t stride) {
     size_ = 0;
-    if (!rgba || !sizeOk(w, h) || stride < size_t(w) * 4) {
+    if (!rgba || stride < size_t(w > 0 ? w : 0) * 4 || stride > size_t(PTRDIFF_MAX)) {
         logError(kTag, "cannot encode a picture of %d x %d", w, h);
         return false;
     }
-    const size_t line = scanlineBytes(w);
-    rows_.resize(line * size_t(h));
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = rows_.data() + size_t(y) * line;
-        row[0] = 0;
-        std::memcpy(row + 1, rgba + size_t(y) * stride, line - 1);
-    }
-    return encodeScanlines(rows_.data(), w, h);
+    return encodeRows(rgba, w, h, ptrdiff_t(stride));
 }
 
 bool PngEncoder::encodeScanlines(const uint8_t* scanlines, int w, int h) {
@@ -129,33 +120,9 @@ bool PngEncoder::encodeScanlines(const uint8_t* scanlines, int w, int h) {
         logError(kTag, "cannot encode a picture of %d x %d", w, h);
         return false;
     }
-    const size_t in = scanlineBytes(w) * size_t(h);
 #if PETAL_HAVE_LIBDEFLATE
-    if (!deflater_->c) {
-        logError(kTag, "cannot encode picture: no compressor");
-        return false;
-    }
-    const size_t bound = libdeflate_zlib_compress_bound(deflater_->c, in);
-    if (out_.size() < kHeadBytes + bound + kTailBytes) out_.resize(kHeadBytes + bound + kTailBytes);
-    uint8_t* o = out_.data();
-    std::memcpy(o, kSignature, 8);
-    uint8_t* ihdr = o + 8;
-    put32(ihdr + 8, uint32_t(w));
-    put32(ihdr + 12, uint32_t(h));
-    const uint8_t rest[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, no filters, not interlaced
-    std::memcpy(ihdr + 16, rest, 5);
-    closeChunk(ihdr, "IHDR", 13);
-    uint8_t* idat = ihdr + 25;
-    const size_t z = libdeflate_zlib_compress(deflater_->c, scanlines, in, idat + 8, bound);
-    if (z == 0) {
-        logError(kTag, "cannot encode picture: the compressed rows did not fit");
-        return false;
-    }
-    uint8_t* end = idat + closeChunk(idat, "IDAT", z);
-    size_ = size_t(end - o) + closeChunk(end, "IEND", 0);
-    return true;
+    return encodeRows(scanlines + 1, w, h, ptrdiff_t(scanlineBytes(w)));
 #else
-    (void)in;
     out_.clear();
     auto append = [](void* out, const uint8_t* bytes, size_t n) {
         auto* o = static_cast<PixelBytes*>(out);
@@ -167,6 +134,49 @@ bool PngEncoder::encodeScanlines(const uint8_t* scanlines, int w, int h) {
     }
     size_ = out_.size();
     return true;
+#endif
+}
+
+bool PngEncoder::encodeRows(const uint8_t* firstRow, int w, int h, ptrdiff_t stride) {
+    size_ = 0;
+    const size_t reach = size_t(stride < 0 ? -stride : stride);
+    if (!firstRow || !sizeOk(w, h) || reach < size_t(w) * 4) {
+        logError(kTag, "cannot encode a picture of %d x %d", w, h);
+        return false;
+    }
+#if PETAL_HAVE_LIBDEFLATE
+    // Room for the whole file as a rule (pages are only made resident as far as written); the
+    // deflater grows the buffer past it if it must.
+    const size_t in = scanlineBytes(w) * size_t(h);
+    const size_t room = kHeadBytes + in + in / 4 + 4096;
+    if (out_.size() < room) out_.resize(room);
+    const size_t z = deflater_->rows.compress(firstRow, w, h, stride, out_, kHeadBytes);
+    if (z == 0) {
+        logError(kTag, "cannot encode picture: no compressor");
+        return false;
+    }
+    if (out_.size() < kHeadBytes + z + kTailBytes) out_.resize(kHeadBytes + z + kTailBytes);
+    uint8_t* o = out_.data();
+    std::memcpy(o, kSignature, 8);
+    uint8_t* ihdr = o + 8;
+    put32(ihdr + 8, uint32_t(w));
+    put32(ihdr + 12, uint32_t(h));
+    const uint8_t rest[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, no filters, not interlaced
+    std::memcpy(ihdr + 16, rest, 5);
+    closeChunk(ihdr, "IHDR", 13);
+    uint8_t* idat = ihdr + 25;
+    uint8_t* end = idat + closeChunk(idat, "IDAT", z);
+    size_ = size_t(end - o) + closeChunk(end, "IEND", 0);
+    return true;
+#else
+    const size_t line = scanlineBytes(w);
+    rows_.resize(line * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = rows_.data() + size_t(y) * line;
+        row[0] = 0;
+        std::memcpy(row + 1, firstRow + ptrdiff_t(y) * stride, line - 1);
+    }
+    return encodeScanlines(rows_.data(), w, h);
 #endif
 }
 

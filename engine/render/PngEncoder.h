@@ -1,5 +1,5 @@
-// PNG files of straight RGBA pictures: no row filters, one zlib stream at the fastest level
-// (libdeflate where the build has it, otherwise libpng's zlib). An encoder keeps its compressor and
+// PNG files of straight RGBA pictures: no row filters, one zlib stream (RowDeflater's where the
+// build has libdeflate, otherwise libpng's zlib at its fastest level). An encoder keeps its compressor and
 // its buffers from picture to picture, so a run of window-sized screenshots allocates and faults in
 // nothing after the first. One encoder per thread; several encoders may work at once.
 #pragma once
@@ -35,6 +35,10 @@ public:
 
     // Encodes w x h pixels whose rows start `stride` bytes apart; false on failure (one log line).
     bool encode(const uint8_t* rgba, int w, int h, size_t stride);
+    // Encodes w x h pixels whose row y (from the top) starts at firstRow + y * stride: a negative
+    // stride reads a picture held bottom up with no copy of it (without libdeflate the rows are
+    // copied once). False on failure (one log line).
+    bool encodeRows(const uint8_t* firstRow, int w, int h, ptrdiff_t stride);
     // Encodes rows already laid out as the file holds them: h rows of scanlineBytes(w) bytes, each a
     // 0 followed by the row's RGBA (no copy is made of them).
     bool encodeScanlines(const uint8_t* scanlines, int w, int h);

@@ -37,6 +37,15 @@ void makeOpaque(uint8_t* px, size_t pixels) {
     for (size_t i = 0; i < pixels; ++i) px[i * 4 + 3] = 255;
 }
 
+void opaqueFromBgra(uint8_t* px, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i, px += 4) {
+        uint32_t v;
+        std::memcpy(&v, px, 4);
+        v = (v & 0x0000ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu) | 0xff000000u;
+        std::memcpy(px, &v, 4);
+    }
+}
+
 void unpremultiply(uint8_t* px, size_t count) {
     constexpr uint64_t kAlphas = 0xff000000ff000000ull;
     for (size_t i = 0; i < count; ++i, px += 4) {

@@ -22,6 +22,8 @@ void premultiply(const uint8_t* in, uint8_t* out, size_t pixels);
 void premultiplyRows(const uint8_t* in, int pitch, int w, int h, std::vector<uint8_t>& out);
 // RGBA pixels made opaque (alpha 255), their colour left as it is.
 void makeOpaque(uint8_t* px, size_t pixels);
+// BGRA pixels (an OpenGL window's own order) as opaque RGBA, in place.
+void opaqueFromBgra(uint8_t* px, size_t pixels);
 // The colour of premultiplied RGBA pixels divided by alpha again, in place (rounded, at most 255;
 // transparent pixels become transparent black).
 void unpremultiply(uint8_t* px, size_t pixels);

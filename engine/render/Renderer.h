@@ -83,6 +83,13 @@ public:
         for (int y = 0; y < img->getHeight(); ++y) std::memcpy(dst + size_t(y) * pitch, img->getData() + size_t(y) * line, line);
         return true;
     }
+    // The same pixels in the row order the backend holds them: `fromBottom` comes back true when
+    // the row at dst is the bottom one (an OpenGL window, read with no flip and no conversion by
+    // the way), false for rows from the top as readPixelsTo gives them.
+    virtual bool readPixelsAsHeld(uint8_t* dst, size_t pitch, bool& fromBottom) {
+        fromBottom = false;
+        return readPixelsTo(dst, pitch);
+    }
     // The pixels of a render target without making it current.
     RefPtr<Image> readTarget(Texture* target);
 

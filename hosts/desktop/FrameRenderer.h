@@ -45,6 +45,9 @@ public:
     void popClip() override { real_.popClip(); }
     petal::RefPtr<petal::Image> readPixels() override;
     bool readPixelsTo(uint8_t* dst, size_t pitch) override;
+    bool readPixelsAsHeld(uint8_t* dst, size_t pitch, bool& fromBottom) override {
+        return real_.readPixelsAsHeld(dst, pitch, fromBottom);
+    }
     void finish() override { real_.finish(); }
 
     petal::Renderer& real() { return real_; }

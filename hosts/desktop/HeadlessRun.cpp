@@ -111,18 +111,23 @@ public:
     int windowWidth() override { return width_; }
     int windowHeight() override { return height_; }
 
-    // The frame is drawn and read back now; a worker thread encodes and writes it.
+    // The frame is drawn and read back now; a worker thread encodes and writes it. The buffer is
+    // taken once the frame is drawn, so the drawing overlaps the encoding of the screenshot
+    // before, which holds the buffer until then.
     bool screenshot(const std::string& file, std::string& error) override {
-        ScreenshotWriter::Buffer* buffer = shots_.take(width_, height_);
-        if (!buffer) {
+        if (width_ <= 0 || height_ <= 0) {
             error = "no picture from the renderer";
             return false;
         }
+        ScreenshotWriter::Buffer* buffer = nullptr;
         bool read = false;
         Size got;
         Renderer::queueRenderStep([&](Renderer& r) {
             got = r.getTargetSize();
-            read = int(got.width) == width_ && int(got.height) == height_ && r.readPixelsTo(buffer->pixels(), buffer->pitch());
+            if (int(got.width) != width_ || int(got.height) != height_) return;
+            r.finish();
+            buffer = shots_.take(width_, height_);
+            read = buffer && r.readPixelsAsHeld(buffer->pixels(), buffer->pitch(), buffer->fromBottom);
         });
         drawFrame();
         if (!read) {

@@ -45,8 +45,8 @@ ScreenshotWriter::Buffer* ScreenshotWriter::take(int w, int h) {
         free->height = h;
         free->bytes = petal::PixelBytes();
         free->bytes.resize(free->pitch() * size_t(h));
-        for (int y = 0; y < h; ++y) free->bytes[size_t(y) * free->pitch()] = 0;  // no filter
     }
+    free->fromBottom = false;
     return free;
 }
 
@@ -93,7 +93,9 @@ void ScreenshotWriter::work() {
         ++writing_;
         lock.unlock();
         Buffer* b = job.buffer;
-        bool ok = png.encodeScanlines(b->bytes.data(), b->width, b->height);
+        const ptrdiff_t pitch = ptrdiff_t(b->pitch());
+        const uint8_t* top = b->fromBottom ? b->pixels() + (b->height - 1) * pitch : b->pixels();
+        bool ok = png.encodeRows(top, b->width, b->height, b->fromBottom ? -pitch : pitch);
         ok = ok && std::fwrite(png.data(), 1, png.size(), job.file) == png.size();
         ok = std::fclose(job.file) == 0 && ok;
         const std::string part = job.path + ".part";
@@ -101,10 +103,8 @@ void ScreenshotWriter::work() {
         if (!ok) std::remove(part.c_str());
         lock.lock();
         if (!ok) failures_ += "mivo: the screenshot " + job.path + " could not be written\n";
-        // The pixels are given back to the system: a buffer kept between screenshots would stay
-        // resident all run long, while mapping it afresh costs a few faults of huge pages.
-        b->bytes = petal::PixelBytes();
-        b->width = b->height = 0;
+        // The buffer is kept for the next screenshot of its size: mapping it afresh would have the
+        // system zero its pages again every time (about 4 ms of CPU a window at 1080 x 1920).
         b->busy = false;
         --writing_;
         changed_.notify_all();

@@ -1,8 +1,8 @@
 // The headless run's screenshots, encoded and written on worker threads while the run goes on.
-// The window is read back into a buffer laid out as the PNG file's rows (a filter byte before each
-// row), which a worker deflates straight from there (no copy) with an encoder it keeps: the main
-// thread only draws and reads back. Each buffer's pixels are freed once written, so screenshots
-// add nothing to the run's memory between them.
+// The window is read back into a buffer as the renderer holds it (an OpenGL window bottom up,
+// with no flip), which a worker deflates straight from there with an encoder it keeps: the main
+// thread only draws and reads back. Buffers are kept from one screenshot to the next (a run takes
+// its screenshots at one size), so no picture's pages are mapped and zeroed afresh.
 #pragma once
 
 #include <condition_variable>
@@ -29,14 +29,15 @@ public:
     ScreenshotWriter& operator=(const ScreenshotWriter&) = delete;
 
     // A buffer for a w x h picture, waiting for one while all are queued. Its rows start at
-    // pixels() and lie pitch() bytes apart; fill every row's 4 * w bytes, then submit() or
-    // release() it.
+    // pixels() and lie pitch() bytes apart: fill each with the 4 * w bytes of a row (from the
+    // bottom when fromBottom is set), then submit() or release() it.
     struct Buffer {
         int width = 0, height = 0;
-        petal::PixelBytes bytes;  // the PNG rows: a 0 filter byte, then the row's RGBA
+        petal::PixelBytes bytes;  // straight RGBA
+        bool fromBottom = false;
         bool busy = false;
-        uint8_t* pixels() { return bytes.data() + 1; }
-        size_t pitch() const { return 1 + size_t(width) * 4; }
+        uint8_t* pixels() { return bytes.data(); }
+        size_t pitch() const { return size_t(width) * 4; }
     };
     Buffer* take(int w, int h);
     // Gives a buffer back unwritten.

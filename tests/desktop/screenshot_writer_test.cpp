@@ -1,5 +1,6 @@
 // The headless run's screenshot writer: pictures handed to its workers come out as files with the
-// very pixels that were read into their buffers, whatever their sizes and however many are queued;
+// very pixels that were read into their buffers (rows from the top or from the bottom), whatever
+// their sizes and however many are queued;
 // a path that cannot be written is an error at once and leaves the buffer free.
 #include <gtest/gtest.h>
 
@@ -42,7 +43,11 @@ TEST(ScreenshotWriterTest, EveryQueuedPictureIsWrittenWithItsPixels) {
             auto px = picture(w, h, unsigned(i));
             ScreenshotWriter::Buffer* b = shots.take(w, h);
             ASSERT_TRUE(b);
-            for (int y = 0; y < h; ++y) std::memcpy(b->pixels() + size_t(y) * b->pitch(), &px[size_t(y) * w * 4], size_t(w) * 4);
+            // Every other picture held bottom up, as an OpenGL window is read.
+            b->fromBottom = i % 2 == 1;
+            for (int y = 0; y < h; ++y)
+                std::memcpy(b->pixels() + size_t(b->fromBottom ? h - 1 - y : y) * b->pitch(), &px[size_t(y) * w * 4],
+                            size_t(w) * 4);
             std::string error;
             ASSERT_TRUE(shots.submit(b, (dir / ("shot" + std::to_string(i) + ".png")).string(), error)) << error;
         }
@@ -59,6 +64,27 @@ TEST(ScreenshotWriterTest, EveryQueuedPictureIsWrittenWithItsPixels) {
         auto px = picture(w, h, unsigned(i));
         EXPECT_EQ(0, std::memcmp(back->getData(), px.data(), px.size())) << file;
     }
+    fs::remove_all(dir);
+}
+
+// A run's screenshots share one size: the buffer written last comes back as it was (its pages are
+// not mapped and zeroed afresh for every screenshot).
+TEST(ScreenshotWriterTest, ABufferIsKeptForTheNextScreenshotOfItsSize) {
+    const fs::path dir = freshDir("kept");
+    const int w = 1080, h = 1920;
+    ScreenshotWriter shots(1, 1);
+    ScreenshotWriter::Buffer* b = shots.take(w, h);
+    ASSERT_TRUE(b);
+    uint8_t* pixels = b->pixels();
+    for (int y = 0; y < h; ++y) std::memset(b->pixels() + size_t(y) * b->pitch(), 0x5a, size_t(w) * 4);
+    std::string error;
+    ASSERT_TRUE(shots.submit(b, (dir / "first.png").string(), error)) << error;
+    EXPECT_EQ(shots.finish(), "");
+    ScreenshotWriter::Buffer* again = shots.take(w, h);
+    ASSERT_EQ(again, b);
+    EXPECT_EQ(again->pixels(), pixels);
+    EXPECT_EQ(again->pixels()[size_t(h - 1) * again->pitch() + size_t(w) * 4 - 1], 0x5a);
+    shots.release(again);
     fs::remove_all(dir);
 }
 

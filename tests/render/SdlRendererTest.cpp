@@ -101,6 +101,39 @@ TEST_F(GlDrawTest, TransformsPlaceAndOrientTheSprite) {
     }
 }
 
+// The window read as the driver holds it gives the pixels readPixelsTo gives, in its row order:
+// on the OpenGL renderer from the bottom (no flip, no conversion), else from the top.
+TEST_F(GlDrawTest, WindowReadAsHeldHasTheRowsOfTheReadFromTheTop) {
+    auto root = Node::create();
+    auto low = Sprite::createWithTexture(halves());
+    low->setPosition(Vec2(30, 12));
+    low->setScale(2.0f);
+    root->addChild(low);
+    auto faded = Sprite::createWithTexture(halves());
+    faded->setPosition(Vec2(60, 80));
+    faded->setOpacity(100);
+    faded->setRotation(30);
+    root->addChild(faded);
+    const size_t line = size_t(kW) * 4;
+    for (size_t pitch : {line, line + 8}) {
+        r_->beginFrame();
+        root->visit(*r_, AffineTransform::identity(), 0);
+        std::vector<uint8_t> top(pitch * kH), held(pitch * kH, 0x11);
+        ASSERT_TRUE(r_->readPixelsTo(top.data(), pitch));
+        bool fromBottom = false;
+        ASSERT_TRUE(r_->readPixelsAsHeld(held.data(), pitch, fromBottom));
+        r_->endFrame();
+        if (std::string(r_->getName()) == "opengl") {
+            EXPECT_EQ(fromBottom, pitch == line);
+        }
+        for (int y = 0; y < kH; ++y) {
+            const uint8_t* want = top.data() + size_t(y) * pitch;
+            const uint8_t* got = held.data() + size_t(fromBottom ? kH - 1 - y : y) * pitch;
+            ASSERT_EQ(0, std::memcmp(want, got, line)) << "row " << y << " from the top, pitch " << pitch;
+        }
+    }
+}
+
 TEST_F(GlDrawTest, OpacityAndColourCascadeToChildren) {
     struct Case {
         uint8_t parentOpacity, childOpacity;

@@ -101,6 +101,9 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
     if (out->name_.rfind("opengl", 0) == 0)
         out->glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     if (out->name_ == "opengl") {
+        out->glReadPixels_ = reinterpret_cast<decltype(out->glReadPixels_)>(SDL_GL_GetProcAddress("glReadPixels"));
+        out->glPixelStorei_ = reinterpret_cast<decltype(out->glPixelStorei_)>(SDL_GL_GetProcAddress("glPixelStorei"));
+        out->glGetError_ = reinterpret_cast<decltype(out->glGetError_)>(SDL_GL_GetProcAddress("glGetError"));
         // Copying the canvas to the window by a framebuffer blit (OpenGL 3.0 or the extension).
         auto proc = [](const char* name, const char* ext) {
             void* p = SDL_GL_GetProcAddress(name);
@@ -733,7 +736,7 @@ RefPtr<Image> SdlRenderer::readPixels() {
     return img;
 }
 
-bool SdlRenderer::readPixelsTo(uint8_t* dst, size_t pitch) {
+void SdlRenderer::bringUpToDate() {
     // The window in a frame: brought up to the draws so far.
     if (targets_.empty() && mode_ == WindowMode::Record) {
         if (composed_ != now_.draws.size()) compose(false);
@@ -744,6 +747,32 @@ bool SdlRenderer::readPixelsTo(uint8_t* dst, size_t pitch) {
     }
     flushClear();
     flushBatch();
+}
+
+bool SdlRenderer::readPixelsAsHeld(uint8_t* dst, size_t pitch, bool& fromBottom) {
+    fromBottom = false;
+    const Size s = getTargetSize();
+    const int w = int(s.width), h = int(s.height);
+    if (!glReadPixels_ || !glPixelStorei_ || !glGetError_ || !targets_.empty() || !dst || w <= 0 || h <= 0 ||
+        pitch != size_t(w) * 4)
+        return readPixelsTo(dst, pitch);
+    bringUpToDate();
+    SDL_RenderFlush(renderer_);
+    // The window's rows from the bottom in its own byte order (what SDL would read, then flip and
+    // convert in passes of its own), made opaque RGBA in one pass.
+    constexpr unsigned kGlPackAlignment = 0x0D05, kGlBgra = 0x80E1, kGlUnsignedByte = 0x1401;
+    while (glGetError_() != 0) {
+    }
+    glPixelStorei_(kGlPackAlignment, 1);
+    glReadPixels_(0, 0, w, h, kGlBgra, kGlUnsignedByte, dst);
+    if (glGetError_() != 0) return readPixelsTo(dst, pitch);
+    opaqueFromBgra(dst, size_t(w) * size_t(h));
+    fromBottom = true;
+    return true;
+}
+
+bool SdlRenderer::readPixelsTo(uint8_t* dst, size_t pitch) {
+    bringUpToDate();
     Size s = getTargetSize();
     int w = int(s.width), h = int(s.height);
     if (!dst || w <= 0 || h <= 0 || pitch < size_t(w) * 4) return false;

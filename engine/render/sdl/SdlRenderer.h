@@ -53,6 +53,7 @@ public:
     void popClip() override;
     RefPtr<Image> readPixels() override;
     bool readPixelsTo(uint8_t* dst, size_t pitch) override;
+    bool readPixelsAsHeld(uint8_t* dst, size_t pitch, bool& fromBottom) override;
     void finish() override;
 
     // True when textures hold premultiplied alpha on the GPU (every OpenGL renderer).
@@ -118,6 +119,8 @@ private:
     void touchTarget();
     SDL_Texture* ensureCanvas();
     void blitCanvas();
+    // Before a read-back: the window brought up to the frame's draws, pending draws handed over.
+    void bringUpToDate();
 
     SDL_Window* window_ = nullptr;
     bool ownsWindow_ = false;
@@ -126,6 +129,10 @@ private:
     std::string name_;
     bool premultiplied_ = false;
     void (*glFinish_)() = nullptr;  // the GL context's glFinish, when the renderer is an OpenGL one
+    // The window read straight (the "opengl" renderer): glReadPixels, glPixelStorei, glGetError.
+    void (*glReadPixels_)(int, int, int, int, unsigned, unsigned, void*) = nullptr;
+    void (*glPixelStorei_)(unsigned, int) = nullptr;
+    unsigned (*glGetError_)() = nullptr;
     GlProcs gl_;
     bool keepDraws_ = true;
     bool recordDraws_ = true;
