@@ -173,8 +173,9 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
-    // Draws of this frame that use it are drawn while its GPU copy still exists.
-    if (targetListUses(texture)) flushTargetList();
+    // Draws of this frame (and into the top target, or of it) that use it are drawn while its GPU
+    // copy still exists.
+    if (targetListUses(texture) || (!targets_.empty() && targets_.back() == texture)) flushTargetList();
     if (mode_ == WindowMode::Record && texture->backendSlot().listedFrame == frameSerial_) breakFrame();
     flushBatch();
     textures_.erase(texture);
