@@ -21,7 +21,8 @@
 //  - BM_Show/bursts: a frame of the show with its screen stars and a burst started every second
 //    (three times the stage's own rate, so bursts always overlap).
 //  - BM_Photo/open: the frame in which the screenshot pop-up opens and draws the screen into the
-//    screenshot texture; BM_Photo/save: the frame after a press of the photo button, in which the
+//    screenshot texture, over the stage as the last frame showed it (the pop-up closed and the
+//    stage drawn again untimed before each opening); BM_Photo/save: the frame after a press of the photo button, in which the
 //    picture is read back and written as a PNG file.
 //  - BM_FaceCarePaint/tick|between: a frame of the face-care stage while a mask brush is dragged
 //    round the face, one move a frame: the frame whose 0.05 s paint tick applies the queued stamps
@@ -461,7 +462,12 @@ void BM_Photo(benchmark::State& state, PhotoCase which) {
         d->stepFrame(kFrame);
         game->finish();
         state.PauseTiming();
-        counters.untimed(closePopups);
+        // The stage drawn again without the pop-up: each opening starts from the screen a player sees.
+        counters.untimed([&] {
+            closePopups();
+            d->stepFrame(kFrame);
+            game->finish();
+        });
         state.ResumeTiming();
     }
     counters.report(state);

@@ -7,6 +7,8 @@
 //  - BM_Screen/<screen>/build_cold: making the screen and attaching it as the game does, plus the
 //    first frame that shows it (its pictures uploaded: the hitch a player sees when it opens), right
 //    after the purge of cached data a scene switch makes; /build_warm the same with the cache full.
+//  - BM_Screen/<screen>/first_frame: only the first frame that shows the screen, made (and its
+//    pictures loaded) untimed right before it, over the scene drawn without it (app_wall).
 //  - BM_Screen/<screen>/frame: one whole frame (timers, actions, drawing every draw of the window,
 //    waiting for the GPU) with the screen open and settled. process_cpu_ms: the CPU time of every
 //    thread of the process (llvmpipe's rendering threads too) per frame, steadier than wall time on
@@ -248,7 +250,7 @@ void closeGuessYouLike(Node* wall) {
     wall->removeFromParent();
 }
 
-enum Cases : unsigned { kCold = 1, kWarm = 2, kFrame = 4, kAll = 7 };
+enum Cases : unsigned { kCold = 1, kWarm = 2, kFrame = 4, kAll = 7, kFirstFrame = 8 };
 
 struct Screen {
     const char* name;
@@ -268,7 +270,7 @@ const Screen kScreensToMeasure[] = {
     {"more_games", SCENE_HOME, openMoreGames, nullptr, kAll, true},
     {"photo_popup", SCENE_DRESS, openPhotoPopup, nullptr, kCold | kFrame, false},
     {"exit_wall", SCENE_HOME, openExitWall, nullptr, kWarm, false},
-    {"app_wall", SCENE_HOME, openAppWall, nullptr, kWarm, false},
+    {"app_wall", SCENE_HOME, openAppWall, nullptr, kWarm | kFirstFrame, false},
     {"guess_you_like", SCENE_SHOW, openGuessYouLike, closeGuessYouLike, kWarm, false},
     {"loading_cover", SCENE_HOME, openCover, nullptr, kAll, false},
 };
@@ -298,6 +300,31 @@ void BM_ScreenBuild(benchmark::State& state, const Screen& s, bool cold) {
         rig->frame();
         if (!view) return state.SkipWithError("the screen was not made");
     }
+    shut(s, view);
+}
+
+// The build outside the timing: the scene drawn without the screen, the screen made, then its
+// first frame timed and counted.
+void BM_ScreenFirstFrame(benchmark::State& state, const Screen& s) {
+    Rig* rig = Rig::instance();
+    if (!rig) return state.SkipWithError("no headless renderer");
+    state.SetLabel(rig->rendererName());
+    rig->enter(s.under);
+    AppManager::getInstance()->setisFirst(false);
+    RefPtr<Node> view;
+    bench_frames::FrameCounters counters(rig->renderer(), 1080, 1920);
+    for (auto _ : state) {
+        state.PauseTiming();
+        counters.untimed([&] {
+            shut(s, view);
+            rig->frame();
+            view = s.open();
+        });
+        state.ResumeTiming();
+        if (!view) return state.SkipWithError("the screen was not made");
+        rig->frame();
+    }
+    counters.report(state);
     shut(s, view);
 }
 
@@ -358,6 +385,10 @@ void BM_CoverFading(benchmark::State& state) {
                 ->UseRealTime();
         if (s.cases & kWarm)
             benchmark::RegisterBenchmark((base + "/build_warm").c_str(), BM_ScreenBuild, s, false)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        if (s.cases & kFirstFrame)
+            benchmark::RegisterBenchmark((base + "/first_frame").c_str(), BM_ScreenFirstFrame, s)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         if (s.cases & kFrame)

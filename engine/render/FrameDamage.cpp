@@ -1,6 +1,7 @@
 #include "render/FrameDamage.h"
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -11,7 +12,7 @@
 namespace petal {
 
 bool FrameDamage::find(const DisplayList& shown, const DisplayList& now, int w, int h, bool boundsPass,
-                       std::vector<PixelRect>& rects) {
+                       std::vector<PixelRect>& rects, size_t* drawnOver) {
     rects.clear();
     shown_ = &shown;
     now_ = &now;
@@ -23,7 +24,12 @@ bool FrameDamage::find(const DisplayList& shown, const DisplayList& now, int w, 
     const auto& b = now.draws;
     for (size_t i = 0; i < a.size(); ++i)
         if (!keptA_[i]) add(a[i].bounds);
-    for (size_t j = 0; j < b.size(); ++j)
+    // The new draws at the end, after the last one both frames have.
+    size_t over = b.size();
+    while (over > 0 && !keptB_[over - 1]) --over;
+    if (!drawnOver || over == 0 || over == b.size()) over = b.size();
+    if (drawnOver) *drawnOver = over < b.size() ? over : SIZE_MAX;
+    for (size_t j = 0; j < over; ++j)
         if (!keptB_[j]) add(b[j].bounds);
     for (const auto& c : changed_) addChanged(a[c.first], b[c.second]);
     constexpr size_t kMaxRects = 32;

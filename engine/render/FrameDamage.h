@@ -18,8 +18,13 @@ public:
     // that is the whole window, or most of it (over 60 %) and the damage is not to be kept to its
     // bounds. `boundsPass`: such damage becomes one rectangle round all of it (a window that keeps
     // its pixels), false only when that is the whole window.
+    // `drawnOver` (when given): if `now` ends in draws `shown` does not have (a pop-up opening over a
+    // screen that stays as it was), their index is put there and their bounds are left out of the
+    // rectangles: the caller draws the rectangles with the draws before that index, then those new
+    // draws over the whole window. Outside the rectangles the draws before them paint alike in both
+    // frames. SIZE_MAX when there are none.
     bool find(const DisplayList& shown, const DisplayList& now, int w, int h, bool boundsPass,
-              std::vector<PixelRect>& rects);
+              std::vector<PixelRect>& rects, size_t* drawnOver = nullptr);
 
 private:
     // Aligns the draws in order; fills matched_ (pairs of kept draws) and changed_ (the matched

@@ -77,15 +77,15 @@ void OpaqueAreas::addOccluders(const ListedDraw& d, const Texture* texture, cons
 }
 
 const std::vector<ReplayStep>& ReplayPlanner::plan(const DisplayList& list, const PixelRect& rect, bool fill,
-                                                   bool occlude, int w, int h) {
+                                                   bool occlude, int w, int h, size_t first, size_t end) {
     steps_.clear();
     perPiece_ = std::max(16L, long(w) * long(h) / 512);
     occluders_.clear();
     if (occlude) collectOccluders(list, rect);
     // The frame starts black unless its first draw covers the window.
-    if (fill && (list.draws.empty() || !list.draws.front().covers))
+    if (fill && first == 0 && (list.draws.empty() || !list.draws.front().covers))
         for (const PixelRect& p : visible(0, rect)) steps_.push_back(ReplayStep{ReplayStep::Kind::Fill, rect, p, 0});
-    for (size_t i = 0; i < list.draws.size(); ++i) {
+    for (size_t i = first; i < std::min(end, list.draws.size()); ++i) {
         const ListedDraw& d = list.draws[i];
         const PixelRect& b = d.bounds;
         if (b.x1 <= rect.x0 || rect.x1 <= b.x0 || b.y1 <= rect.y0 || rect.y1 <= b.y0) continue;

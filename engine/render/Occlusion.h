@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -63,8 +64,10 @@ class ReplayPlanner {
 public:
     // The steps that draw `list` within `rect` of a w x h window, over black (`fill`) unless the
     // list starts with a draw that covers the window; `occlude` false draws every draw whole.
+    // Only the draws from `first` up to `end` (`first` > 0: over what the window holds, no fill);
+    // the parts of them that later draws, past `end` too, hide are left out.
     const std::vector<ReplayStep>& plan(const DisplayList& list, const PixelRect& rect, bool fill, bool occlude, int w,
-                                        int h);
+                                        int h, size_t first = 0, size_t end = SIZE_MAX);
 
 private:
     // The occluders of `list` reaching `rect`, with the index of their draw.

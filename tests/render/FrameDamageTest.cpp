@@ -119,6 +119,48 @@ TEST_F(FrameDamageTest, PixelsOutsideTheDamageArePaintedAlikeByBothFrames) {
     EXPECT_GT(partialFrames, rounds * 3 / 4);  // the check above ran on most frames
 }
 
+// New draws at the end of a frame (a pop-up opening over a screen that also changes a little):
+// their index is given and their bounds are not damage; outside the damage the draws before them
+// paint alike in both frames, so they can be drawn over the pixels kept.
+TEST_F(FrameDamageTest, NewDrawsAtTheEndAreLeftToBeDrawnOverTheKeptFrame) {
+    std::mt19937 rng(11);
+    int found = 0, rounds = 100;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<DrawSpec> specs;
+        const int n = 4 + int(rng() % 12);
+        for (int i = 0; i < n; ++i) specs.push_back(randomDraw(rng));
+        const DisplayList shown = listOf(specs, kW, kH);
+        if (round % 2) edit(specs, rng);
+        const size_t below = specs.size();
+        for (int k = 1 + int(rng() % 3); k > 0; --k) specs.push_back(randomDraw(rng));
+        const DisplayList now = listOf(specs, kW, kH);
+        std::vector<PixelRect> rects;
+        size_t over = 0;
+        if (!finder_.find(shown, now, kW, kH, true, rects, &over)) continue;
+        if (over == SIZE_MAX) continue;
+        ++found;
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_LE(over, below);  // an edit at the end may be new too
+        ASSERT_GT(over, 0u);
+        const DisplayList under = listOf(std::vector<DrawSpec>(specs.begin(), specs.begin() + long(over)), kW, kH);
+        expectSameOutside(shown, under, rects);
+    }
+    EXPECT_GT(found, rounds * 3 / 4);
+    // A backdrop over the whole window and a panel opening over a screen that stays: no damage.
+    Texture* t = textures_[0].get();
+    const DrawSpec back{t, BlendMode::Normal, std::nullopt, {rectQuad(0, 0, 400, 300)}, std::nullopt};
+    const DrawSpec icon{t, BlendMode::Normal, std::nullopt, {rectQuad(50, 50, 80, 80)}, std::nullopt};
+    const DrawSpec dim{nullptr, BlendMode::Normal, std::nullopt, {rectQuad(0, 0, 400, 300)}, std::nullopt};
+    const DrawSpec panel{textures_[1].get(), BlendMode::Normal, std::nullopt, {rectQuad(100, 60, 300, 240)}, std::nullopt};
+    std::vector<PixelRect> rects;
+    size_t over = 0;
+    ASSERT_TRUE(finder_.find(listOf({back, icon}, kW, kH), listOf({back, icon, dim, panel}, kW, kH), kW, kH, true, rects, &over));
+    EXPECT_EQ(over, 2u);
+    EXPECT_TRUE(rects.empty());
+    // Asked for nothing, the same frames damage the whole window.
+    EXPECT_FALSE(finder_.find(listOf({back, icon}, kW, kH), listOf({back, icon, dim, panel}, kW, kH), kW, kH, true, rects));
+}
+
 // A node scaled or placed far past any window (nested scales of 1000 reach 1e11 pixels, and past
 // the float range infinity and then NaN) still gives defined whole-pixel rectangles: bounds, clips
 // and damage are held inside +-1e6, and the window outside the far quad keeps its pixels.

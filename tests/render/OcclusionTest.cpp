@@ -135,9 +135,8 @@ std::vector<uint64_t> paintWhole(const DisplayList& list) {
     return px;
 }
 
-// Carries out the planned steps over pixels that hold garbage.
-std::vector<uint64_t> paintSteps(const DisplayList& list, const std::vector<ReplayStep>& steps) {
-    std::vector<uint64_t> px(size_t(kW) * kH, 0xbad);
+// Carries out the planned steps over the pixels given.
+void applySteps(const DisplayList& list, const std::vector<ReplayStep>& steps, std::vector<uint64_t>& px) {
     for (const ReplayStep& s : steps) {
         if (s.kind == ReplayStep::Kind::Draw) {
             paintDraw(list, s.draw, s.clip, px);
@@ -149,6 +148,12 @@ std::vector<uint64_t> paintSteps(const DisplayList& list, const std::vector<Repl
             for (int x = area.x0; x < area.x1; ++x)
                 px[size_t(y) * kW + size_t(x)] = s.kind == ReplayStep::Kind::Fill ? 0 : cleared(s.draw);
     }
+}
+
+// Carries out the planned steps over pixels that hold garbage.
+std::vector<uint64_t> paintSteps(const DisplayList& list, const std::vector<ReplayStep>& steps) {
+    std::vector<uint64_t> px(size_t(kW) * kH, 0xbad);
+    applySteps(list, steps, px);
     return px;
 }
 
@@ -204,6 +209,37 @@ TEST(ReplayPlannerTest, PlannedStepsPaintWhatDrawingEveryDrawWholePaints) {
         }
     }
     EXPECT_LT(planned, leftOut * 9 / 10);  // the occluders do save pixels
+}
+
+// A frame drawn in two parts over the pixels the last one left: a damaged rectangle with the
+// draws before some index (garbage there, the last frame's pixels elsewhere), then the draws from
+// that index over the whole window. It must paint what drawing every draw whole paints.
+TEST(ReplayPlannerTest, DrawsUpToAnIndexThenFromItPaintTheWholeList) {
+    std::mt19937 rng(23);
+    ReplayPlanner planner;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const DisplayList list = randomList(rng);
+        const size_t split = 1 + rng() % list.draws.size();
+        std::vector<uint64_t> px(size_t(kW) * kH);
+        for (size_t i = 0; i < split; ++i) paintDraw(list, i, PixelRect{0, 0, kW, kH}, px);  // kept
+        const PixelRect rect{int(rng() % 160), int(rng() % 120), 160 + int(rng() % 160), 120 + int(rng() % 120)};
+        for (int y = rect.y0; y < rect.y1; ++y)
+            for (int x = rect.x0; x < rect.x1; ++x) px[size_t(y) * kW + size_t(x)] = 0xbad;  // damaged
+        applySteps(list, planner.plan(list, rect, true, true, kW, kH, 0, split), px);
+        const auto& over = planner.plan(list, PixelRect{0, 0, kW, kH}, true, true, kW, kH, split);
+        for (const ReplayStep& s : over) {
+            ASSERT_NE(s.kind, ReplayStep::Kind::Fill);
+            if (s.kind == ReplayStep::Kind::Draw) {
+                ASSERT_GE(s.draw, split);
+            }
+        }
+        applySteps(list, over, px);
+        const auto whole = paintWhole(list);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(px[size_t(y) * kW + size_t(x)], whole[size_t(y) * kW + size_t(x)]) << "pixel " << x << ", " << y;
+    }
 }
 
 TEST(ReplayPlannerTest, HiddenDrawsAreLeftOutAndClearsAreFlushedFirst) {

@@ -712,6 +712,191 @@ TEST(RetainedFramesGlTest, FramesWithHiddenDrawsLeftOutEqualFramesDrawnWhole) {
     }
 }
 
+// Draws into a render target are kept until the target changes and drawn then with what later
+// opaque draws there hide left out (a clear under a picture over all of it, a background under
+// opaque pictures); the target must hold the same bytes as when every draw is drawn as it comes,
+// and the pixels filled are fewer where something was hidden.
+TEST(RenderTargetsGlTest, HiddenDrawsLeftOutGiveTheSamePixels) {
+    ASSERT_TRUE(test::makeHeadless(1, 1));
+    SdlRendererOptions asTheyCome;
+    asTheyCome.recordDraws = false;
+    auto gradient = gradientImage();
+    struct Pictures {
+        RefPtr<Texture> bg, tint, cover, changing, inner;
+    };
+    auto make = [&] {
+        return Pictures{Texture::create(*gradient), Texture::create(*solidImage(8, 8, {20, 90, 250, 160})),
+                        Texture::create(*solidImage(8, 8, {250, 200, 10, 255})),
+                        Texture::create(*solidImage(8, 8, {90, 10, 40, 255})), Texture::createTarget(20, 20)};
+    };
+    constexpr int kTw = 60, kTh = 40;
+    struct Case {
+        const char* what;
+        std::function<void(Renderer&, Pictures&)> draw;
+        bool hides;  // something drawn is hidden: fewer pixels filled
+    };
+    const Case cases[] = {
+        {"a clear under a picture over all of it", [](Renderer& r, Pictures& p) {
+             r.clearTarget(Color4F{0, 0, 0, 0});
+             Quad all = rectQuad(0, 0, kTw, kTh);
+             r.drawQuads(p.bg.get(), &all, 1, BlendMode::Normal);
+         }, true},
+        {"a background under an opaque picture and a soft one", [](Renderer& r, Pictures& p) {
+             r.clearTarget(Color4F{0.2f, 0.4f, 0.6f, 1});
+             Quad all = rectQuad(0, 0, kTw, kTh);
+             r.drawQuads(p.bg.get(), &all, 1, BlendMode::Normal);
+             Quad cover = rectQuad(10.5f, 5.25f, 30, 25);
+             r.drawQuads(p.cover.get(), &cover, 1, BlendMode::Normal);
+             Quad tint = rectQuad(20, 10, 30, 20, 0.8f);
+             r.drawQuads(p.tint.get(), &tint, 1, BlendMode::Normal);
+         }, true},
+        {"clipped, faded and a clear in the middle", [](Renderer& r, Pictures& p) {
+             Quad all = rectQuad(0, 0, kTw, kTh);
+             r.drawQuads(p.tint.get(), &all, 1, BlendMode::Normal);
+             r.clearTarget(Color4F{0.5f, 0, 0.5f, 0.5f});
+             r.pushClip(Rect(5, 5, 30, 20));
+             r.drawQuads(p.bg.get(), &all, 1, BlendMode::Normal);
+             r.popClip();
+             Quad faded = rectQuad(0, 0, 40, 40, 0.5f);
+             r.drawQuads(p.cover.get(), &faded, 1, BlendMode::Normal);
+             Quad add = rectQuad(30, 10, 20, 20);
+             r.drawQuads(p.tint.get(), &add, 1, BlendMode::Additive);
+         }, true},
+        {"a picture changed between two draws of it", [](Renderer& r, Pictures& p) {
+             r.clearTarget(Color4F{0, 0, 0, 0});
+             Quad left = rectQuad(0, 0, 30, 40), right = rectQuad(25, 0, 35, 40, 0.7f);
+             r.drawQuads(p.changing.get(), &left, 1, BlendMode::Normal);
+             p.changing->update(*solidImage(8, 8, {10, 250, 40, 200}));
+             r.drawQuads(p.changing.get(), &right, 1, BlendMode::Normal);
+         }, false},
+        {"another target filled in between, then drawn", [](Renderer& r, Pictures& p) {
+             r.clearTarget(Color4F{0, 0, 0, 0});
+             Quad all = rectQuad(0, 0, kTw, kTh);
+             r.drawQuads(p.tint.get(), &all, 1, BlendMode::Normal);
+             ASSERT_TRUE(r.pushTarget(p.inner.get()));
+             r.clearTarget(Color4F{1, 0.5f, 0, 1});
+             Quad dot = rectQuad(5, 5, 10, 10);
+             r.drawQuads(p.bg.get(), &dot, 1, BlendMode::Normal);
+             r.popTarget();
+             Quad shown = rectQuad(12, 8, 20, 20);
+             r.drawQuads(p.inner.get(), &shown, 1, BlendMode::Normal);
+         }, false},
+        {"read back half way", [](Renderer& r, Pictures& p) {
+             r.clearTarget(Color4F{0, 0, 0, 0});
+             Quad half = rectQuad(0, 0, 30, 40);
+             r.drawQuads(p.bg.get(), &half, 1, BlendMode::Normal);
+             ASSERT_TRUE(r.readPixels());
+             Quad over = rectQuad(20, 0, 40, 40, 0.6f);
+             r.drawQuads(p.tint.get(), &over, 1, BlendMode::Normal);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto listed = createHeadlessRenderer(kW, kH), plain = createHeadlessRenderer(kW, kH, asTheyCome);
+        ASSERT_TRUE(listed && plain);
+        SdlRenderer* renderers[2] = {listed.get(), plain.get()};
+        RefPtr<Image> pixels[2];
+        uint64_t filled[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            Pictures p = make();
+            auto target = Texture::createTarget(kTw, kTh);
+            SdlRenderer& r = *renderers[k];
+            r.beginFrame();
+            ASSERT_TRUE(r.pushTarget(target.get()));  // its copy made (and cleared) before the count
+            const uint64_t before = r.getFilledPixels();
+            c.draw(r, p);
+            r.popTarget();
+            r.finish();
+            filled[k] = r.getFilledPixels() - before;
+            r.endFrame();
+            pixels[k] = r.readTarget(target.get());
+            ASSERT_TRUE(pixels[k]);
+        }
+        ASSERT_EQ(pixels[0]->getDataLen(), pixels[1]->getDataLen());
+        EXPECT_EQ(std::memcmp(pixels[0]->getData(), pixels[1]->getData(), pixels[0]->getDataLen()), 0);
+        if (c.hides) {
+            EXPECT_LT(filled[0], filled[1]);
+        } else {
+            EXPECT_LE(filled[0], filled[1]);
+        }
+    }
+    // A clear under a picture over all of the target: one target of pixels and the clear's edge
+    // (what the picture covers is found on whole pixels strictly inside it), not two.
+    auto r = createHeadlessRenderer(kW, kH);
+    auto target = Texture::createTarget(kTw, kTh);
+    Pictures p = make();
+    r->beginFrame();
+    ASSERT_TRUE(r->pushTarget(target.get()));
+    const uint64_t before = r->getFilledPixels();
+    cases[0].draw(*r, p);
+    r->popTarget();
+    EXPECT_LE(r->getFilledPixels() - before, uint64_t(kTw * kTh + 2 * (kTw + kTh)));
+    r->endFrame();
+}
+
+// A pop-up opening over a screen that stays as it was: its draws come at the end of the list and
+// are drawn over the pixels the window (or canvas) kept, once what changed below them is drawn
+// again, so the screen under a see-through backdrop is not drawn again; the frames equal frames
+// drawn whole (with a canvas too, where such a frame is drawn whole).
+TEST(RetainedFramesGlTest, NewDrawsAtTheEndAreDrawnOverTheKeptFrame) {
+    ASSERT_TRUE(test::makeHeadless(1, 1));
+    SdlRendererOptions whole;
+    whole.recordDraws = false;
+    SdlRendererOptions canvas;
+    canvas.useWindowPixels = false;
+    const std::pair<const char*, SdlRendererOptions> modes[] = {{"on the window", SdlRendererOptions{}}, {"canvas", canvas}};
+    auto gradient = gradientImage();
+    auto draw = [](Renderer& r, Texture& bg, Texture& tint, Texture& panel, int f) {
+        Quad back = rectQuad(0, 0, kW, kH);
+        r.drawQuads(&bg, &back, 1, BlendMode::Normal);
+        Quad star = rectQuad(f == 2 ? 12.0f : 10.0f, 70, 8, 8, 0.7f);  // moves under the open pop-up at 2
+        r.drawQuads(&tint, &star, 1, BlendMode::Normal);
+        if (f >= 1 && f != 3) {  // open from 1, closed at 3, open again at 4
+            Quad dim = rectQuad(0, 0, kW, kH, 0.5f);
+            dim.color = Color4F{0, 0, 0, 0.5f};
+            r.drawQuads(nullptr, &dim, 1, BlendMode::Normal);
+            Quad frame = rectQuad(20, 20, 60, 50);
+            r.drawQuads(&panel, &frame, 1, BlendMode::Normal);
+            Quad soft = rectQuad(30.5f, 30, 30, 20, 0.6f);
+            r.drawQuads(&tint, &soft, 1, BlendMode::Normal);
+        }
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.first);
+        auto kept = createHeadlessRenderer(kW, kH, mode.second), plain = createHeadlessRenderer(kW, kH, whole);
+        ASSERT_TRUE(kept && plain);
+        SdlRenderer* renderers[2] = {kept.get(), plain.get()};
+        RefPtr<Texture> bg[2], tint[2], panel[2];
+        for (int k = 0; k < 2; ++k) {
+            bg[k] = Texture::create(*gradient);
+            tint[k] = Texture::create(*solidImage(8, 8, {20, 90, 250, 160}));
+            panel[k] = Texture::create(*solidImage(8, 8, {250, 200, 10, 255}));
+        }
+        for (int f = 0; f < 5; ++f) {
+            SCOPED_TRACE(f);
+            RefPtr<Image> frames[2];
+            uint64_t filled = 0;
+            for (int k = 0; k < 2; ++k) {
+                SdlRenderer& r = *renderers[k];
+                const uint64_t before = r.getFilledPixels();
+                r.beginFrame();
+                draw(r, *bg[k], *tint[k], *panel[k], f);
+                r.endFrame();
+                if (k == 0) filled = r.getFilledPixels() - before;
+                frames[k] = r.readPixels();
+                ASSERT_TRUE(frames[k]);
+            }
+            ASSERT_EQ(frames[0]->getDataLen(), frames[1]->getDataLen());
+            EXPECT_EQ(std::memcmp(frames[0]->getData(), frames[1]->getData(), frames[0]->getDataLen()), 0);
+            // Opening on the window: the backdrop over the kept screen and the panel, not the
+            // screen again (a whole frame is the background and the backdrop: two windows).
+            if (mode.second.useWindowPixels && (f == 1 || f == 4)) {
+                EXPECT_LT(filled, uint64_t(kW * kH) * 3 / 2);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace petal
 

@@ -98,6 +98,7 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
     out->premultiplied_ = probe && SDL_SetTextureBlendMode(probe, premultipliedBlend()) == 0 &&
                           SDL_SetTextureBlendMode(probe, premultipliedAdditive()) == 0;
     if (probe) SDL_DestroyTexture(probe);
+    out->recordTargets_ = options.recordDraws && options.occlude && out->premultiplied_;
     if (out->name_.rfind("opengl", 0) == 0)
         out->glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     if (out->name_ == "opengl") {
@@ -175,7 +176,9 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
-    // Draws of this frame that use it are drawn while its GPU copy still exists.
+    // Draws of this frame (and into the top target, or of it) that use it are drawn while its GPU
+    // copy still exists.
+    if (targetListUses(texture) || (!targets_.empty() && targets_.back() == texture)) flushTargetList();
     if (mode_ == WindowMode::Record && texture->backendSlot().listedFrame == frameSerial_) breakFrame();
     flushBatch();
     textures_.erase(texture);
@@ -202,6 +205,7 @@ Size SdlRenderer::getTargetSize() const {
 }
 
 void SdlRenderer::beginFrame() {
+    flushTargetList();
     flushBatch();
     targets_.clear();
     clips_.assign(1, {});
@@ -237,6 +241,7 @@ bool SdlRenderer::coversWindow(const Quad* quads, size_t count) const {
 }
 
 void SdlRenderer::endFrame() {
+    flushTargetList();
     flushBatch();
     targets_.clear();
     clips_.assign(1, {});
@@ -303,7 +308,8 @@ SDL_Texture* SdlRenderer::createGpuCopy(Texture* texture) {
 
 bool SdlRenderer::upload(Texture* texture, SDL_Texture* sdlTex) {
     auto& slot = texture->backendSlot();
-    // Draws of this frame's list show its old pixels.
+    // Draws of this frame's list (and of a target's) show its old pixels.
+    if (targetListUses(texture)) flushTargetList();
     if (mode_ == WindowMode::Record && slot.listedFrame == frameSerial_) breakFrame();
     flushBatch();  // queued draws of this texture show its old pixels
     // A texture that can make its pixels again hands them over: only the GPU copy stays.
@@ -373,6 +379,10 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
         if (occlude_)
             opaque_.noteTargetDrawn(targets_.back(), texture && texture->backendSlot().opaque, quads, count, blend,
                                     !clips_.back().empty());
+        if (recordTargets_) {
+            recordInTarget(texture, tex, quads, count, blend, nullptr, whole, wholeCount);
+            return;
+        }
     }
     if (targets_.empty() && windowKeeps_) canvasStale_ = true;  // the window no longer shows the list
     if (targets_.empty() && clearPending_ && !(blend == BlendMode::Opaque && coversWindow(quads, count))) flushClear();
@@ -391,6 +401,37 @@ void SdlRenderer::record(Texture* texture, SDL_Texture* tex, const Quad* quads, 
                                               !clip && blend == BlendMode::Opaque && texture && coversWindow(quads, count), w, h);
     if (occlude_) opaque_.addOccluders(d, texture, whole, wholeCount, w, h, now_);
     now_.seal(d);
+}
+
+void SdlRenderer::recordInTarget(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend,
+                                 const Color4F* clearColor, const Quad* whole, size_t wholeCount) {
+    const int w = targets_.back()->getWidth(), h = targets_.back()->getHeight();
+    const auto& stack = clips_.back();
+    const ClipRect* clip = stack.empty() ? nullptr : &stack.back();
+    ListedDraw& d = clearColor ? targetList_.addClear(*clearColor, w, h)
+                               : targetList_.addDraw(texture, tex, blend, clip, quads, count,
+                                                     !clip && blend == BlendMode::Opaque && texture &&
+                                                         coversArea(quads, count, float(w), float(h)),
+                                                     w, h);
+    opaque_.addOccluders(d, texture, whole, wholeCount, w, h, targetList_);
+    targetList_.seal(d);
+}
+
+bool SdlRenderer::targetListUses(const Texture* texture) const {
+    for (const ListedDraw& d : targetList_.draws)
+        if (d.texture == texture) return true;
+    return false;
+}
+
+void SdlRenderer::flushTargetList() {
+    if (targetList_.draws.empty() || targets_.empty()) return targetList_.clear();
+    flushBatch();
+    Texture* target = targets_.back();
+    const int w = target->getWidth(), h = target->getHeight();
+    SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendSlot().handle));
+    replay(targetList_, PixelRect{0, 0, w, h}, false, 0, SIZE_MAX, w, h);
+    targetList_.clear();
+    applyClip();
 }
 
 SDL_Texture* SdlRenderer::ensureCanvas() {
@@ -424,9 +465,10 @@ SDL_Texture* SdlRenderer::ensureCanvas() {
     return tex;
 }
 
-void SdlRenderer::replay(const DisplayList& list, const PixelRect& rect, bool fill) {
+void SdlRenderer::replay(const DisplayList& list, const PixelRect& rect, bool fill, size_t first, size_t end, int w,
+                         int h) {
     const Size out = getOutputSize();
-    const int height = int(out.height);
+    const int width = w > 0 ? w : int(out.width), height = h > 0 ? h : int(out.height);
     auto sdlRect = [&](const PixelRect& c) {
         return SDL_Rect{c.x0, flipY_ ? height - c.y1 : c.y0, c.x1 - c.x0, c.y1 - c.y0};
     };
@@ -442,10 +484,11 @@ void SdlRenderer::replay(const DisplayList& list, const PixelRect& rect, bool fi
         SDL_SetRenderDrawColor(renderer_, color[0], color[1], color[2], color[3]);
         SDL_Rect r = sdlRect(area);
         SDL_RenderFillRect(renderer_, &r);
+        filled_ += double(intersect(area, cur).area());
     };
     static const uint8_t kBlack[4] = {0, 0, 0, 255};
     setClip(rect);
-    for (const ReplayStep& step : planner_.plan(list, rect, fill, occlude_, int(out.width), height)) {
+    for (const ReplayStep& step : planner_.plan(list, rect, fill, occlude_, width, height, first, end)) {
         switch (step.kind) {
             case ReplayStep::Kind::Fill:
                 setClip(step.clip);
@@ -474,15 +517,21 @@ bool SdlRenderer::compose(bool allowWindow) {
     Size out = getOutputSize();
     const PixelRect whole{0, 0, int(out.width), int(out.height)};
     damage_.clear();
-    bool partial = shownValid_ && frameDamage_.find(shown_, now_, whole.x1, whole.y1, windowKeeps_, damage_);
+    // On a window that keeps its pixels, new draws at the end of the list (a pop-up opening) are
+    // drawn over the pixels kept, once the damage below them is drawn again (up to them). (With a
+    // canvas they would cost its copy as well: there the frame goes straight to the window.)
+    size_t over = SIZE_MAX;
+    bool partial = shownValid_ && frameDamage_.find(shown_, now_, whole.x1, whole.y1, windowKeeps_, damage_,
+                                                    windowKeeps_ ? &over : nullptr);
     SDL_Texture* canvas = nullptr;
     if (windowKeeps_) {
         // The window's pixels stay from frame to frame: only the damage is drawn, right there.
         if (whole.x1 != keptSize_.x1 || whole.y1 != keptSize_.y1) canvasStale_ = true;
         keptSize_ = whole;
-        if (canvasStale_ || !partial) damage_.assign(1, whole);
+        if (canvasStale_ || !partial) damage_.assign(1, whole), over = SIZE_MAX;
         SDL_SetRenderTarget(renderer_, nullptr);
-        for (const PixelRect& r : damage_) replay(now_, r, true);
+        for (const PixelRect& r : damage_) replay(now_, r, true, 0, over);
+        if (over != SIZE_MAX) replay(now_, whole, false, over);
         canvasStale_ = false;
         windowHolds_ = true;
     } else if (!(canvas = ensureCanvas()) || (allowWindow && !partial)) {
@@ -678,6 +727,7 @@ void SdlRenderer::popClip() {
 
 bool SdlRenderer::pushTarget(Texture* target) {
     if (!target || target->getKind() != Texture::Kind::Target) return false;
+    if (!targets_.empty()) flushTargetList();
     flushClear();
     flushBatch();
     if (!prepare(target)) return false;
@@ -688,6 +738,7 @@ bool SdlRenderer::pushTarget(Texture* target) {
 
 void SdlRenderer::popTarget() {
     if (targets_.empty()) return;
+    flushTargetList();
     flushBatch();
     targets_.pop_back();
     applyTarget();
@@ -708,6 +759,10 @@ void SdlRenderer::clearTarget(const Color4F& c) {
     if (!targets_.empty()) {
         touchTarget();
         opaque_.noteTargetCleared(targets_.back(), occlude_ && c.a >= 1.0f);
+        if (recordTargets_) {
+            recordInTarget(nullptr, nullptr, nullptr, 0, BlendMode::Opaque, &c, nullptr, 0);
+            return;
+        }
     }
     flushBatch();
     if (targets_.empty() && windowKeeps_) canvasStale_ = true;
@@ -723,6 +778,7 @@ void SdlRenderer::clearTarget(const Color4F& c) {
 }
 
 void SdlRenderer::finish() {
+    if (!targets_.empty()) flushTargetList();
     flushClear();
     flushBatch();
     SDL_RenderFlush(renderer_);
@@ -737,6 +793,7 @@ RefPtr<Image> SdlRenderer::readPixels() {
 }
 
 void SdlRenderer::bringUpToDate() {
+    if (!targets_.empty()) flushTargetList();
     // The window in a frame: brought up to the draws so far.
     if (targets_.empty() && mode_ == WindowMode::Record) {
         if (composed_ != now_.draws.size()) compose(false);

@@ -110,8 +110,16 @@ private:
     // Brings the canvas (or, when allowed and everything changed, the window) to now_. False if
     // there is no canvas; now_ was then drawn on the window.
     bool compose(bool allowWindow);
-    // Draws a list within a rectangle on the current SDL target, as the planner says.
-    void replay(const DisplayList& list, const PixelRect& rect, bool fill);
+    // Draws a list (its draws from `first` up to `end`) within a rectangle on the current SDL
+    // target, as the planner says (w x h: the target's size; 0: the window's).
+    void replay(const DisplayList& list, const PixelRect& rect, bool fill, size_t first = 0, size_t end = SIZE_MAX,
+                int w = 0, int h = 0);
+    // Adds a draw (or, with `clearColor`, a clear) into the top render target to targetList_.
+    void recordInTarget(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend,
+                        const Color4F* clearColor, const Quad* whole, size_t wholeCount);
+    // Draws targetList_ into the top render target, leaving out what later draws there hide.
+    void flushTargetList();
+    bool targetListUses(const Texture* texture) const;
     // Puts the frame so far on the window and draws the rest there (a texture of the list goes
     // away or changes before the frame ends).
     void breakFrame();
@@ -138,6 +146,7 @@ private:
     bool recordDraws_ = true;
     bool occlude_ = true;
     bool trimTransparent_ = true;
+    bool recordTargets_ = false;  // draws into a render target kept until it changes, then drawn with hidden parts left out
     mutable Size windowSize_;
     std::unordered_set<Texture*> textures_;  // the textures with a GPU copy of this renderer
 
@@ -168,6 +177,7 @@ private:
     std::vector<PixelRect> damage_;
     OpaqueAreas opaque_;
     ReplayPlanner planner_;
+    DisplayList targetList_;  // the top render target's draws not drawn yet
 };
 
 // A renderer for an existing window; the window stays the caller's. Prefers "opengl", then
