@@ -234,6 +234,55 @@ TEST_F(GlDrawTest, PictureTextureUpdatedInPlaceIsRedrawn) {
     EXPECT_TRUE(near(worldPixel(*frame(root.get()), 50, 50), {0, 0, 255, 255}));
 }
 
+// A picture whose pixels are all alike is kept on the GPU as one texel and draws exactly as the
+// whole picture would: here against a picture alike but for a corner texel its draws never reach
+// (so it keeps a whole copy), scaled, turned and blended over a background; once its pixels
+// differ it gets a whole copy and draws them.
+TEST_F(GlDrawTest, APictureAllAlikeIsKeptAsOneTexelAndDrawsTheSame) {
+    auto background = Image::create(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = background->getData() + (size_t(y) * kW + x) * 4;
+            p[0] = uint8_t(x * 2), p[1] = uint8_t(y * 2), p[2] = uint8_t(255 - x - y), p[3] = 255;
+        }
+    auto ground = Sprite::createWithTexture(Texture::create(*background));
+    ground->setPosition(kW / 2.0f, kH / 2.0f);
+    const Color4B tint{200, 40, 90, 128};
+    auto alike = Texture::create(*solidImage(64, 64, tint));
+    auto cornered = solidImage(64, 64, tint);
+    std::memset(cornered->getData(), 255, 4);  // texel (0, 0) opaque white
+    auto whole = Texture::create(*cornered);
+    auto frameOf = [&](RefPtr<Texture> tex) {
+        auto s = Sprite::createWithTexture(tex);
+        s->setTextureRect(Rect(8, 8, 48, 48));  // samples reach texels 7 to 56 at most
+        s->setPosition(48.3f, 51.6f);
+        s->setScale(1.37f);
+        s->setRotation(30);
+        auto root = Node::create();
+        root->addChild(ground.get());
+        root->addChild(s.get());
+        RefPtr<Image> img = frame(root.get());
+        ground->removeFromParent();
+        return img;
+    };
+    auto same = [](const RefPtr<Image>& a, const RefPtr<Image>& b) {
+        return a && b && a->getDataLen() == b->getDataLen() && std::memcmp(a->getData(), b->getData(), a->getDataLen()) == 0;
+    };
+    frameOf(whole);  // the background's copy and the whole picture's
+    const size_t before = r_->getTextureBytes();
+    RefPtr<Image> fromWhole = frameOf(whole);
+    RefPtr<Image> fromAlike = frameOf(alike);
+    EXPECT_EQ(r_->getTextureBytes() - before, 4u);
+    EXPECT_TRUE(same(fromAlike, fromWhole));
+    EXPECT_FALSE(near(worldPixel(*fromAlike, 48, 52), worldPixel(*frame(ground.get()), 48, 52), 10)) << "the picture shows";
+
+    ASSERT_TRUE(alike->update(*cornered));
+    EXPECT_TRUE(same(frameOf(alike), fromWhole));
+    EXPECT_EQ(r_->getTextureBytes() - before, 64u * 64u * 4u);
+    alike = nullptr;
+    EXPECT_EQ(r_->getTextureBytes(), before);
+}
+
 // A picture file's texture keeps only its GPU copy once drawn, and makes its pixels again from the
 // file when they are needed: read on the CPU, or uploaded anew after the GPU copy is lost.
 TEST_F(GlDrawTest, FileTextureDropsItsPixelsOnceUploadedAndMakesThemAgain) {

@@ -62,6 +62,9 @@ public:
 
     // Uploads the texture now if it is not on the GPU yet or is out of date.
     SDL_Texture* prepare(Texture* texture);
+    // The bytes of the GPU copies alive (4 a texel). A picture whose pixels are all alike is kept
+    // as a single texel: every sample of it filters to that colour, so it draws the same.
+    size_t getTextureBytes() const { return textureBytes_; }
 
 private:
     friend std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window*, const SdlRendererOptions&);
@@ -84,6 +87,8 @@ private:
     void releaseTexture(Texture* texture, void* handle) override;
     // The texture's GPU copy made (a target's cleared to transparent); null on failure (logged once).
     SDL_Texture* createGpuCopy(Texture* texture);
+    // An SDL texture of the texture's size, or of one texel (counted in textureBytes_); null on failure (logged).
+    SDL_Texture* makeSdlTexture(Texture* texture, bool target, bool singleTexel);
     // A picture's pixels uploaded (only what changed where that is known), and what the frame
     // logic learns from them noted; false when it has no pixels to give.
     bool upload(Texture* texture, SDL_Texture* sdlTex);
@@ -133,6 +138,7 @@ private:
     bool trimTransparent_ = true;
     mutable Size windowSize_;
     std::unordered_set<Texture*> textures_;  // the textures with a GPU copy of this renderer
+    size_t textureBytes_ = 0;
 
     std::vector<Texture*> targets_;
     std::vector<std::vector<ClipRect>> clips_{1};  // one clip stack per target level; [0] is the window
