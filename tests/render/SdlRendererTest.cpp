@@ -4,6 +4,10 @@
 
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -737,6 +741,33 @@ namespace {
 // The pixel counter: each draw counts the area of its quads inside the target and the clip, each
 // clear the target's pixels inside the clip; drawn as they come, the window's own clear is one
 // window of pixels at the frame's first draw.
+#if defined(__GLIBC__)
+// A render target's storage goes with its texture, though SDL keeps the framebuffer it drew the
+// target through (the driver's copy of a texture this large is a block of the C library's heap of
+// its own, given back when freed).
+TEST(TargetStorageGlTest, GoesWithItsTexture) {
+    auto r = test::makeHeadless(kW, kH);
+    ASSERT_TRUE(r);
+    constexpr int kSide = 1024;  // 4 MB
+    auto target = Texture::createTarget(kSide, kSide);
+    ASSERT_TRUE(target);
+    r->beginFrame();
+    ASSERT_TRUE(r->pushTarget(target.get()));
+    r->clearTarget(Color4F{1, 0, 0, 1});
+    r->popTarget();
+    Quad q = rectQuad(0, 0, kW, kH);
+    r->drawQuads(target.get(), &q, 1, BlendMode::Normal);
+    r->endFrame();
+    r->finish();
+    const size_t held = mallinfo2().hblkhd;
+    target = nullptr;
+    r->beginFrame();
+    r->endFrame();
+    r->finish();
+    EXPECT_GE(held - std::min(held, size_t(mallinfo2().hblkhd)), size_t(kSide) * kSide * 4);
+}
+#endif
+
 TEST(FilledPixelsGlTest, CountsTheAreaEachDrawAndClearFills) {
     auto r = test::makeHeadless(kW, kH, false, false);  // drawn as they come
     ASSERT_TRUE(r);

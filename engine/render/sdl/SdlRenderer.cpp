@@ -108,8 +108,11 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
     out->premultiplied_ = probe && SDL_SetTextureBlendMode(probe, premultipliedBlend()) == 0 &&
                           SDL_SetTextureBlendMode(probe, premultipliedAdditive()) == 0;
     if (probe) SDL_DestroyTexture(probe);
-    if (out->name_.rfind("opengl", 0) == 0)
+    if (out->name_.rfind("opengl", 0) == 0) {
         out->glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+        out->glFramebufferTexture2D_ = reinterpret_cast<decltype(out->glFramebufferTexture2D_)>(
+            SDL_GL_GetProcAddress("glFramebufferTexture2D"));
+    }
     if (out->name_ == "opengl") {
         // Copying the canvas to the window by a framebuffer blit (OpenGL 3.0 or the extension).
         auto proc = [](const char* name, const char* ext) {
@@ -194,8 +197,22 @@ void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
     if (handle) {
         auto& slot = texture->backendSlot();
         textureBytes_ -= slot.singleTexel ? gpuBytes(1, 1) : gpuBytes(texture->getWidth(), texture->getHeight());
+        if (texture->getKind() == Texture::Kind::Target) detachTarget(static_cast<SDL_Texture*>(handle));
         SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
     }
+}
+
+void SdlRenderer::detachTarget(SDL_Texture* tex) {
+    // SDL's OpenGL renderer draws into a target through a framebuffer it keeps for every target
+    // size, to which the target last drawn stays attached: deleting the texture would leave its
+    // storage (8 MB at 1080 x 1920) to that attachment until another target of the size is drawn.
+    if (!glFramebufferTexture2D_) return;
+    SDL_Texture* current = SDL_GetRenderTarget(renderer_);
+    if (current == tex) current = nullptr;
+    if (SDL_SetRenderTarget(renderer_, tex) != 0) return;
+    constexpr unsigned kGlFramebuffer = 0x8D40, kGlColorAttachment0 = 0x8CE0, kGlTexture2D = 0x0DE1;
+    glFramebufferTexture2D_(kGlFramebuffer, kGlColorAttachment0, kGlTexture2D, 0, 0);
+    SDL_SetRenderTarget(renderer_, current);
 }
 
 Size SdlRenderer::getOutputSize() const {

@@ -85,6 +85,8 @@ private:
     enum class WindowMode { Direct, Record };
 
     void releaseTexture(Texture* texture, void* handle) override;
+    // Leaves the target's storage attached to nothing of SDL's before it is deleted.
+    void detachTarget(SDL_Texture* tex);
     // The texture's GPU copy made (a target's cleared to transparent); null on failure (logged once).
     SDL_Texture* createGpuCopy(Texture* texture);
     // An SDL texture of the texture's size, or of one texel (counted in textureBytes_); null on failure (logged).
@@ -139,6 +141,7 @@ private:
     mutable Size windowSize_;
     std::unordered_set<Texture*> textures_;  // the textures with a GPU copy of this renderer
     size_t textureBytes_ = 0;
+    void (*glFramebufferTexture2D_)(unsigned, unsigned, unsigned, unsigned, int) = nullptr;
 
     std::vector<Texture*> targets_;
     std::vector<std::vector<ClipRect>> clips_{1};  // one clip stack per target level; [0] is the window
