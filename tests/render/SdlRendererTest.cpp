@@ -768,6 +768,32 @@ TEST(TargetStorageGlTest, GoesWithItsTexture) {
 }
 #endif
 
+// A target dropped while another is drawn into leaves that one's clip and viewport in force.
+TEST(TargetStorageGlTest, DroppingOneWhileAnotherIsDrawnIntoKeepsItsClip) {
+    auto r = test::makeHeadless(kW, kH);
+    ASSERT_TRUE(r);
+    auto into = Texture::createTarget(64, 64), dropped = Texture::createTarget(32, 32);
+    auto white = Texture::create(*solidImage(4, 4, {255, 255, 255, 255}));
+    ASSERT_TRUE(into && dropped && white);
+    r->beginFrame();
+    ASSERT_TRUE(r->pushTarget(dropped.get()));
+    r->clearTarget(Color4F{0, 0, 1, 1});
+    r->popTarget();
+    ASSERT_TRUE(r->pushTarget(into.get()));
+    r->clearTarget(Color4F{0, 0, 0, 0});
+    r->pushClip(Rect(0, 0, 32, 64));
+    dropped = nullptr;
+    Quad q = rectQuad(0, 0, 64, 64);
+    r->drawQuads(white.get(), &q, 1, BlendMode::Normal);
+    r->popClip();
+    r->popTarget();
+    r->endFrame();
+    RefPtr<Image> got = r->readTarget(into.get());
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(near(worldPixel(*got, 16, 32), {255, 255, 255, 255}));
+    EXPECT_TRUE(near(worldPixel(*got, 48, 32), {0, 0, 0, 0}));
+}
+
 TEST(FilledPixelsGlTest, CountsTheAreaEachDrawAndClearFills) {
     auto r = test::makeHeadless(kW, kH, false, false);  // drawn as they come
     ASSERT_TRUE(r);

@@ -209,10 +209,20 @@ void SdlRenderer::detachTarget(SDL_Texture* tex) {
     if (!glFramebufferTexture2D_) return;
     SDL_Texture* current = SDL_GetRenderTarget(renderer_);
     if (current == tex) current = nullptr;
+    // Going from one target to another, SDL resets the viewport and the clip: those of the target
+    // in force are put back (the window's SDL keeps itself).
+    SDL_Rect viewport{}, clip{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
     if (SDL_SetRenderTarget(renderer_, tex) != 0) return;
     constexpr unsigned kGlFramebuffer = 0x8D40, kGlColorAttachment0 = 0x8CE0, kGlTexture2D = 0x0DE1;
     glFramebufferTexture2D_(kGlFramebuffer, kGlColorAttachment0, kGlTexture2D, 0, 0);
     SDL_SetRenderTarget(renderer_, current);
+    if (current) {
+        SDL_RenderSetViewport(renderer_, &viewport);
+        SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    }
 }
 
 Size SdlRenderer::getOutputSize() const {
