@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "../faults/SanitizerBuild.h"
 #include "RenderTestUtil.h"
 #include "core/Director.h"
 #include "render/RenderTexture.h"
@@ -744,8 +745,9 @@ namespace {
 #if defined(__GLIBC__)
 // A render target's storage goes with its texture, though SDL keeps the framebuffer it drew the
 // target through (the driver's copy of a texture this large is a block of the C library's heap of
-// its own, given back when freed).
+// its own, given back when freed; AddressSanitizer's heap keeps freed blocks and counts none).
 TEST(TargetStorageGlTest, GoesWithItsTexture) {
+    if (mivo::faults::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's heap does not count blocks";
     auto r = test::makeHeadless(kW, kH);
     ASSERT_TRUE(r);
     constexpr int kSide = 1024;  // 4 MB
