@@ -770,6 +770,36 @@ TEST(TargetStorageGlTest, GoesWithItsTexture) {
 }
 #endif
 
+// A window drawn through a canvas is copied from it through the framebuffer SDL keeps for targets
+// of the window's size, to which the target of that size drawn last is attached: in a frame that
+// draws nothing new on the window, after another target of that size was drawn (and kept or
+// dropped), the copy still shows the canvas.
+TEST(TargetStorageGlTest, AWindowSizedTargetDrawnOrDroppedLeavesTheCanvasToCopy) {
+    test::makeHeadless(kW, kH).reset();  // video and the GL library loaded
+    SdlRendererOptions o;
+    o.useWindowPixels = false;
+    auto r = createHeadlessRenderer(kW, kH, o);
+    ASSERT_TRUE(r);
+    auto red = Texture::create(*solidImage(kW, kH, {255, 0, 0, 255}));
+    Quad whole = rectQuad(0, 0, kW, kH);
+    std::vector<RefPtr<Texture>> kept;
+    for (int frame = 0; frame < 4; ++frame) {
+        auto other = Texture::createTarget(kW, kH);
+        ASSERT_TRUE(other);
+        r->beginFrame();
+        ASSERT_TRUE(r->pushTarget(other.get()));
+        r->clearTarget(Color4F{0, 0, 1, 1});
+        r->popTarget();
+        if (frame % 2) kept.push_back(other);
+        other = nullptr;
+        r->drawQuads(red.get(), &whole, 1, BlendMode::Normal);
+        r->endFrame();
+        RefPtr<Image> got = r->readPixels();
+        ASSERT_TRUE(got);
+        EXPECT_TRUE(near(worldPixel(*got, 50, 50), {255, 0, 0, 255})) << "frame " << frame;
+    }
+}
+
 // A target dropped while another is drawn into leaves that one's clip and viewport in force.
 TEST(TargetStorageGlTest, DroppingOneWhileAnotherIsDrawnIntoKeepsItsClip) {
     auto r = test::makeHeadless(kW, kH);

@@ -591,6 +591,10 @@ void SdlRenderer::breakFrame() {
 
 void SdlRenderer::blitCanvas() {
     flushBatch();
+    // The framebuffer read below is SDL's for every target of the window's size, and holds the one
+    // set last: the canvas is set again first (a frame that drew nothing new on it did not).
+    if (gl_.blit && canvasFbo_ >= 0 && canvas_ && canvas_->backendSlot().handle)
+        SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(canvas_->backendSlot().handle));
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     windowHolds_ = true;
