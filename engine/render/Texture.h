@@ -78,6 +78,7 @@ public:
         uint64_t uploadedVersion = 0;
         bool createFailed = false;  // the backend could not make a GPU copy (logged once, not retried)
         bool opaque = false;        // every pixel of the uploaded picture has alpha 255
+        bool singleTexel = false;   // the GPU copy is one texel: the picture's pixels are all alike
         uint64_t drawnInto = 0;     // a target: bumped whenever it is drawn into or cleared
         uint64_t listedFrame = 0;   // the frame whose window draws last used this texture
         // Where drawing the uploaded picture can change a pixel, band by band of bandRows texel

@@ -5,6 +5,7 @@
 #include "core/Action.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "core/Scheduler.h"
 #include "framework/ScreenFit.h"
 #include "render/Sprite.h"
 
@@ -71,7 +72,13 @@ void LoadingView::dropBackground() {
 
 void LoadingView::onClear() {
     runAction(TileFadeOut::create(1.5f, 8, 8));
-    runAction(Sequence::create({Wait::create(1.5f), RemoveSelf::create()}));
+    runAction(Sequence::create({Wait::create(1.5f), CallFunc::create([] {
+                                    // Once the cover is gone its pictures (two of 680 x 1024) are
+                                    // used by nothing until the next switch: they are let go then.
+                                    Director* director = Director::getInstance();
+                                    director->getScheduler()->post([director] { director->purgeCachedData(); });
+                                }),
+                                RemoveSelf::create()}));
 }
 
 bool LoadingView::onTouchBegan(Touch*, Event*) { return true; }

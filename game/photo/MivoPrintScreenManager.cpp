@@ -114,6 +114,8 @@ RenderTexture* MivoPrintScreenManager::printScreen() {
     return screenTexture.get();
 }
 
+void MivoPrintScreenManager::releaseScreenTexture() { screenTexture = nullptr; }
+
 void MivoPrintScreenManager::savePrintScreen() {
     saveMode = kSaveToGallery;
     beginSavePrintScreen();

@@ -1,6 +1,7 @@
 // Screenshots: draws the stage background, the stage and the effects layer (not the button bar, not
-// the pop-ups) into one kept window-sized render texture, writes it once per screenshot to the file
-// the host names, and asks the host to save it to the gallery or send it by e-mail.
+// the pop-ups) into a window-sized render texture kept while the pop-up shows it, writes it once
+// per screenshot to the file the host names, and asks the host to save it to the gallery or send
+// it by e-mail.
 //
 // The picture is read back after the frame is drawn, as a render step, and encoded and written on
 // a worker thread (a 1080 x 1920 PNG takes tens of milliseconds: a whole frame or more). The host
@@ -38,6 +39,9 @@ public:
     // went. Does not create the manager.
     static void finishWrites();
 
+    // Lets go of the texture (8 MB at 1080 x 1920): it goes once the pop-up showing it does, and a
+    // write still waiting for its frame keeps what it reads. The next printScreen makes a new one.
+    void releaseScreenTexture();
     petal::RenderTexture* getScreenTexture() const { return screenTexture.get(); }
     bool getIsSaved() const { return isSaved; }
     int32_t getSaveMode() const { return saveMode; }

@@ -74,3 +74,8 @@ void PrintScreenView::onTouchEnded(Touch*, Event*) {
         removeFromParent();
     }
 }
+
+void PrintScreenView::onExit() {
+    MivoBaseView::onExit();
+    MivoPrintScreenManager::getInstance()->releaseScreenTexture();
+}

@@ -12,6 +12,8 @@ public:
     void onRun() override;
     bool onTouchBegan(petal::Touch* touch, petal::Event* event) override;
     void onTouchEnded(petal::Touch* touch, petal::Event* event) override;
+    // The picture's window-sized texture is let go with the pop-up.
+    void onExit() override;
 
     bool getBannerWasVisible() const { return bannerWasVisible; }
 

@@ -21,6 +21,7 @@
 #include "net/fake/FakeTransport.h"
 #include "promo/TuiChuView.h"
 #include "render/RenderTexture.h"
+#include "render/TextureCache.h"
 #include "stages/dressup/DressView.h"
 #include "stages/dressup/ShowView.h"
 #include "stages/facecare/MaskView.h"
@@ -135,6 +136,22 @@ TEST_F(SwitchTest, TimelineOfASwitch) {
     EXPECT_EQ(coverOnEffects(), cover);
     advance(0.06f);  // 2.73 s
     EXPECT_EQ(coverOnEffects(), nullptr);
+}
+
+// The cover's pictures are cached while it shows and let go once it has gone.
+TEST_F(SwitchTest, TheCoversPicturesAreLetGoOnceItHasGone) {
+    bootToHome();
+    TextureCache* cache = TextureCache::getInstance();
+    MivoScreenManager::getInstance()->changeScene(SCENE_MAP);
+    advance(1.3f);  // the tiles have started to go
+    ASSERT_NE(coverOnEffects(), nullptr);
+    EXPECT_NE(cache->getTextureForKey("logo_bj.png"), nullptr);
+    EXPECT_NE(cache->getTextureForKey("logo_cn.png"), nullptr);
+    advance(1.5f);
+    EXPECT_EQ(coverOnEffects(), nullptr);
+    EXPECT_EQ(cache->getTextureForKey("logo_bj.png"), nullptr);
+    EXPECT_EQ(cache->getTextureForKey("logo_cn.png"), nullptr);
+    EXPECT_NE(dynamic_cast<MapView*>(hosted()), nullptr);
 }
 
 // A host whose files arrive late holds the switch on the whole cover: the map is built only once

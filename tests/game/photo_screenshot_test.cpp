@@ -187,22 +187,39 @@ TEST_F(ScreenshotTest, TheBannerComesBackOnCloseOnlyIfItWasWanted) {
     }
 }
 
-TEST_F(ScreenshotTest, EveryOpeningTakesANewPictureIntoTheSameTextureAndWritesItAgain) {
+// The window-sized texture lives as long as the pop-up showing it; every opening takes a new
+// picture and writes it again.
+TEST_F(ScreenshotTest, EveryOpeningTakesANewPictureAndWritesItAgainAndClosingLetsItsTextureGo) {
     ASSERT_NE(open(), nullptr);
-    RenderTexture* first = MivoPrintScreenManager::getInstance()->getScreenTexture();
+    RefPtr<RenderTexture> first(MivoPrintScreenManager::getInstance()->getScreenTexture());
     ASSERT_NE(first, nullptr);
     press("photo");
     advance(0.3f);
     press("close");
     advance(0.05f);
+    EXPECT_EQ(MivoPrintScreenManager::getInstance()->getScreenTexture(), nullptr);
+    EXPECT_EQ(first->refCount(), 1);  // only this test holds it
+    first = nullptr;
 
     ASSERT_NE(open(), nullptr);
-    EXPECT_EQ(MivoPrintScreenManager::getInstance()->getScreenTexture(), first);
+    EXPECT_NE(MivoPrintScreenManager::getInstance()->getScreenTexture(), nullptr);
     EXPECT_FALSE(MivoPrintScreenManager::getInstance()->getIsSaved());
     press("email");
     advance(0.3f);
     EXPECT_EQ(host().count("getSDPictures"), 1);
     EXPECT_EQ(writes(), 2);
+}
+
+// Closed in the frame of the press, before that frame is drawn: the write still reads its picture.
+TEST_F(ScreenshotTest, APictureSavedAndClosedInOneFrameIsStillWrittenWhole) {
+    ASSERT_NE(open(), nullptr);
+    press("photo");
+    press("close");
+    EXPECT_EQ(MivoPrintScreenManager::getInstance()->getScreenTexture(), nullptr);
+    advance(0.3f);
+    EXPECT_EQ(host().count("savePrintScreen"), 1);
+    EXPECT_EQ(writes(), 1);
+    expectCompletePicture(picture);
 }
 
 TEST_F(ScreenshotTest, ThePictureFillsTheFrameAndThePopupTakesEveryTouch) {

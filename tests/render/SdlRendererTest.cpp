@@ -4,6 +4,10 @@
 
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "../faults/SanitizerBuild.h"
 #include "RenderTestUtil.h"
 #include "core/Director.h"
 #include "render/RenderTexture.h"
@@ -265,6 +270,55 @@ TEST_F(GlDrawTest, PictureTextureUpdatedInPlaceIsRedrawn) {
     EXPECT_TRUE(near(worldPixel(*frame(root.get()), 50, 50), {255, 0, 0, 255}));
     ASSERT_TRUE(tex->update(*solidImage(10, 10, {0, 0, 255, 255})));
     EXPECT_TRUE(near(worldPixel(*frame(root.get()), 50, 50), {0, 0, 255, 255}));
+}
+
+// A picture whose pixels are all alike is kept on the GPU as one texel and draws exactly as the
+// whole picture would: here against a picture alike but for a corner texel its draws never reach
+// (so it keeps a whole copy), scaled, turned and blended over a background; once its pixels
+// differ it gets a whole copy and draws them.
+TEST_F(GlDrawTest, APictureAllAlikeIsKeptAsOneTexelAndDrawsTheSame) {
+    auto background = Image::create(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = background->getData() + (size_t(y) * kW + x) * 4;
+            p[0] = uint8_t(x * 2), p[1] = uint8_t(y * 2), p[2] = uint8_t(255 - x - y), p[3] = 255;
+        }
+    auto ground = Sprite::createWithTexture(Texture::create(*background));
+    ground->setPosition(kW / 2.0f, kH / 2.0f);
+    const Color4B tint{200, 40, 90, 128};
+    auto alike = Texture::create(*solidImage(64, 64, tint));
+    auto cornered = solidImage(64, 64, tint);
+    std::memset(cornered->getData(), 255, 4);  // texel (0, 0) opaque white
+    auto whole = Texture::create(*cornered);
+    auto frameOf = [&](RefPtr<Texture> tex) {
+        auto s = Sprite::createWithTexture(tex);
+        s->setTextureRect(Rect(8, 8, 48, 48));  // samples reach texels 7 to 56 at most
+        s->setPosition(48.3f, 51.6f);
+        s->setScale(1.37f);
+        s->setRotation(30);
+        auto root = Node::create();
+        root->addChild(ground.get());
+        root->addChild(s.get());
+        RefPtr<Image> img = frame(root.get());
+        ground->removeFromParent();
+        return img;
+    };
+    auto same = [](const RefPtr<Image>& a, const RefPtr<Image>& b) {
+        return a && b && a->getDataLen() == b->getDataLen() && std::memcmp(a->getData(), b->getData(), a->getDataLen()) == 0;
+    };
+    frameOf(whole);  // the background's copy and the whole picture's
+    const size_t before = r_->getTextureBytes();
+    RefPtr<Image> fromWhole = frameOf(whole);
+    RefPtr<Image> fromAlike = frameOf(alike);
+    EXPECT_EQ(r_->getTextureBytes() - before, 4u);
+    EXPECT_TRUE(same(fromAlike, fromWhole));
+    EXPECT_FALSE(near(worldPixel(*fromAlike, 48, 52), worldPixel(*frame(ground.get()), 48, 52), 10)) << "the picture shows";
+
+    ASSERT_TRUE(alike->update(*cornered));
+    EXPECT_TRUE(same(frameOf(alike), fromWhole));
+    EXPECT_EQ(r_->getTextureBytes() - before, 64u * 64u * 4u);
+    alike = nullptr;
+    EXPECT_EQ(r_->getTextureBytes(), before);
 }
 
 // A picture file's texture keeps only its GPU copy once drawn, and makes its pixels again from the
@@ -906,6 +960,90 @@ namespace {
 // The pixel counter: each draw counts the area of its quads inside the target and the clip, each
 // clear the target's pixels inside the clip; drawn as they come, the window's own clear is one
 // window of pixels at the frame's first draw.
+#if defined(__GLIBC__)
+// A render target's storage goes with its texture, though SDL keeps the framebuffer it drew the
+// target through (the driver's copy of a texture this large is a block of the C library's heap of
+// its own, given back when freed; AddressSanitizer's heap keeps freed blocks and counts none).
+TEST(TargetStorageGlTest, GoesWithItsTexture) {
+    if (mivo::faults::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's heap does not count blocks";
+    auto r = test::makeHeadless(kW, kH);
+    ASSERT_TRUE(r);
+    constexpr int kSide = 1024;  // 4 MB
+    auto target = Texture::createTarget(kSide, kSide);
+    ASSERT_TRUE(target);
+    r->beginFrame();
+    ASSERT_TRUE(r->pushTarget(target.get()));
+    r->clearTarget(Color4F{1, 0, 0, 1});
+    r->popTarget();
+    Quad q = rectQuad(0, 0, kW, kH);
+    r->drawQuads(target.get(), &q, 1, BlendMode::Normal);
+    r->endFrame();
+    r->finish();
+    const size_t held = mallinfo2().hblkhd;
+    target = nullptr;
+    r->beginFrame();
+    r->endFrame();
+    r->finish();
+    EXPECT_GE(held - std::min(held, size_t(mallinfo2().hblkhd)), size_t(kSide) * kSide * 4);
+}
+#endif
+
+// A window drawn through a canvas is copied from it through the framebuffer SDL keeps for targets
+// of the window's size, to which the target of that size drawn last is attached: in a frame that
+// draws nothing new on the window, after another target of that size was drawn (and kept or
+// dropped), the copy still shows the canvas.
+TEST(TargetStorageGlTest, AWindowSizedTargetDrawnOrDroppedLeavesTheCanvasToCopy) {
+    test::makeHeadless(kW, kH).reset();  // video and the GL library loaded
+    SdlRendererOptions o;
+    o.useWindowPixels = false;
+    auto r = createHeadlessRenderer(kW, kH, o);
+    ASSERT_TRUE(r);
+    auto red = Texture::create(*solidImage(kW, kH, {255, 0, 0, 255}));
+    Quad whole = rectQuad(0, 0, kW, kH);
+    std::vector<RefPtr<Texture>> kept;
+    for (int frame = 0; frame < 4; ++frame) {
+        auto other = Texture::createTarget(kW, kH);
+        ASSERT_TRUE(other);
+        r->beginFrame();
+        ASSERT_TRUE(r->pushTarget(other.get()));
+        r->clearTarget(Color4F{0, 0, 1, 1});
+        r->popTarget();
+        if (frame % 2) kept.push_back(other);
+        other = nullptr;
+        r->drawQuads(red.get(), &whole, 1, BlendMode::Normal);
+        r->endFrame();
+        RefPtr<Image> got = r->readPixels();
+        ASSERT_TRUE(got);
+        EXPECT_TRUE(near(worldPixel(*got, 50, 50), {255, 0, 0, 255})) << "frame " << frame;
+    }
+}
+
+// A target dropped while another is drawn into leaves that one's clip and viewport in force.
+TEST(TargetStorageGlTest, DroppingOneWhileAnotherIsDrawnIntoKeepsItsClip) {
+    auto r = test::makeHeadless(kW, kH);
+    ASSERT_TRUE(r);
+    auto into = Texture::createTarget(64, 64), dropped = Texture::createTarget(32, 32);
+    auto white = Texture::create(*solidImage(4, 4, {255, 255, 255, 255}));
+    ASSERT_TRUE(into && dropped && white);
+    r->beginFrame();
+    ASSERT_TRUE(r->pushTarget(dropped.get()));
+    r->clearTarget(Color4F{0, 0, 1, 1});
+    r->popTarget();
+    ASSERT_TRUE(r->pushTarget(into.get()));
+    r->clearTarget(Color4F{0, 0, 0, 0});
+    r->pushClip(Rect(0, 0, 32, 64));
+    dropped = nullptr;
+    Quad q = rectQuad(0, 0, 64, 64);
+    r->drawQuads(white.get(), &q, 1, BlendMode::Normal);
+    r->popClip();
+    r->popTarget();
+    r->endFrame();
+    RefPtr<Image> got = r->readTarget(into.get());
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(near(worldPixel(*got, 16, 32), {255, 255, 255, 255}));
+    EXPECT_TRUE(near(worldPixel(*got, 48, 32), {0, 0, 0, 0}));
+}
+
 TEST(FilledPixelsGlTest, CountsTheAreaEachDrawAndClearFills) {
     auto r = test::makeHeadless(kW, kH, false, false);  // drawn as they come
     ASSERT_TRUE(r);

@@ -54,6 +54,16 @@ void clipTo(SDL_Renderer* renderer, SDL_Rect r) {
     SDL_RenderSetClipRect(renderer, &r);
 }
 
+// Whether the straight RGBA picture has two pixels or more, all alike.
+bool allPixelsAlike(const std::vector<uint8_t>& px) {
+    if (px.size() < 8) return false;
+    for (size_t i = 4; i < px.size(); i += 4)
+        if (std::memcmp(px.data() + i, px.data(), 4) != 0) return false;
+    return true;
+}
+
+size_t gpuBytes(int w, int h) { return size_t(w) * size_t(h) * 4; }
+
 // Stops the video subsystem a headless renderer started on the offscreen driver.
 void stopVideo() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -99,8 +109,11 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
                           SDL_SetTextureBlendMode(probe, premultipliedAdditive()) == 0;
     if (probe) SDL_DestroyTexture(probe);
     out->recordTargets_ = options.recordDraws && options.occlude && out->premultiplied_;
-    if (out->name_.rfind("opengl", 0) == 0)
+    if (out->name_.rfind("opengl", 0) == 0) {
         out->glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+        out->glFramebufferTexture2D_ = reinterpret_cast<decltype(out->glFramebufferTexture2D_)>(
+            SDL_GL_GetProcAddress("glFramebufferTexture2D"));
+    }
     if (out->name_ == "opengl") {
         out->glReadPixels_ = reinterpret_cast<decltype(out->glReadPixels_)>(SDL_GL_GetProcAddress("glReadPixels"));
         out->glPixelStorei_ = reinterpret_cast<decltype(out->glPixelStorei_)>(SDL_GL_GetProcAddress("glPixelStorei"));
@@ -187,7 +200,35 @@ void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
     // any more (their pixels are damage in the next frame).
     shown_.forgetTexture(texture);
     if (texture == canvas_.get()) canvasStale_ = true;
-    if (handle) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
+    if (handle) {
+        auto& slot = texture->backendSlot();
+        textureBytes_ -= slot.singleTexel ? gpuBytes(1, 1) : gpuBytes(texture->getWidth(), texture->getHeight());
+        if (texture->getKind() == Texture::Kind::Target) detachTarget(static_cast<SDL_Texture*>(handle));
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
+    }
+}
+
+void SdlRenderer::detachTarget(SDL_Texture* tex) {
+    // SDL's OpenGL renderer draws into a target through a framebuffer it keeps for every target
+    // size, to which the target last drawn stays attached: deleting the texture would leave its
+    // storage (8 MB at 1080 x 1920) to that attachment until another target of the size is drawn.
+    if (!glFramebufferTexture2D_) return;
+    SDL_Texture* current = SDL_GetRenderTarget(renderer_);
+    if (current == tex) current = nullptr;
+    // Going from one target to another, SDL resets the viewport and the clip: those of the target
+    // in force are put back (the window's SDL keeps itself).
+    SDL_Rect viewport{}, clip{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+    if (SDL_SetRenderTarget(renderer_, tex) != 0) return;
+    constexpr unsigned kGlFramebuffer = 0x8D40, kGlColorAttachment0 = 0x8CE0, kGlTexture2D = 0x0DE1;
+    glFramebufferTexture2D_(kGlFramebuffer, kGlColorAttachment0, kGlTexture2D, 0, 0);
+    SDL_SetRenderTarget(renderer_, current);
+    if (current) {
+        SDL_RenderSetViewport(renderer_, &viewport);
+        SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    }
 }
 
 Size SdlRenderer::getOutputSize() const {
@@ -271,7 +312,7 @@ SDL_Texture* SdlRenderer::prepare(Texture* texture) {
     if (texture->getKind() == Texture::Kind::Picture && slot.uploadedVersion != texture->getVersion() &&
         !upload(texture, sdlTex))
         return nullptr;
-    return sdlTex;
+    return static_cast<SDL_Texture*>(slot.handle);  // upload may have made it anew
 }
 
 SDL_Texture* SdlRenderer::createGpuCopy(Texture* texture) {
@@ -279,18 +320,16 @@ SDL_Texture* SdlRenderer::createGpuCopy(Texture* texture) {
     if (slot.createFailed) return nullptr;
     flushBatch();
     bool target = texture->getKind() == Texture::Kind::Target;
-    SDL_Texture* sdlTex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                            target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
-                                            texture->getWidth(), texture->getHeight());
+    bool single = !target && allPixelsAlike(texture->getPixels());
+    SDL_Texture* sdlTex = makeSdlTexture(texture, target, single);
     if (!sdlTex) {
-        logError(kTag, "cannot create a %d x %d texture: %s", texture->getWidth(), texture->getHeight(), SDL_GetError());
         slot.createFailed = true;
         return nullptr;
     }
-    SDL_SetTextureScaleMode(sdlTex, SDL_ScaleModeLinear);
     slot.owner = this;
     slot.handle = sdlTex;
     slot.uploadedVersion = 0;
+    slot.singleTexel = single;
     textures_.insert(texture);
     if (target) {
         SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
@@ -306,6 +345,19 @@ SDL_Texture* SdlRenderer::createGpuCopy(Texture* texture) {
     return sdlTex;
 }
 
+SDL_Texture* SdlRenderer::makeSdlTexture(Texture* texture, bool target, bool singleTexel) {
+    int w = singleTexel ? 1 : texture->getWidth(), h = singleTexel ? 1 : texture->getHeight();
+    SDL_Texture* sdlTex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                            target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!sdlTex) {
+        logError(kTag, "cannot create a %d x %d texture: %s", w, h, SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(sdlTex, SDL_ScaleModeLinear);
+    textureBytes_ += gpuBytes(w, h);
+    return sdlTex;
+}
+
 bool SdlRenderer::upload(Texture* texture, SDL_Texture* sdlTex) {
     auto& slot = texture->backendSlot();
     // Draws of this frame's list (and of a target's) show its old pixels.
@@ -317,6 +369,18 @@ bool SdlRenderer::upload(Texture* texture, SDL_Texture* sdlTex) {
     const auto& px = taken.empty() ? texture->getPixels() : taken;
     const int w = texture->getWidth(), h = texture->getHeight();
     if (px.size() != size_t(w) * size_t(h) * 4) return false;
+    if (slot.singleTexel && !allPixelsAlike(px)) {
+        // Its pixels differ now: the GPU copy becomes a whole one (the shown list's draws of the
+        // single texel match nothing any more, as for a texture gone).
+        SDL_Texture* whole = makeSdlTexture(texture, false, false);
+        if (!whole) return false;
+        shown_.forgetTexture(texture);
+        SDL_DestroyTexture(sdlTex);
+        textureBytes_ -= gpuBytes(1, 1);
+        slot.handle = sdlTex = whole;
+        slot.singleTexel = false;
+        slot.uploadedVersion = 0;
+    }
     findVisibleColumns(px.data(), w, h, slot);
     if (occlude_) opaque_.notePicture(texture, px.data(), w, h, slot.opaque);
     // Only what changed since the copy on the GPU, when that is known (all of a handed-over copy).
@@ -325,6 +389,12 @@ bool SdlRenderer::upload(Texture* texture, SDL_Texture* sdlTex) {
         part = Texture::TexelRect{0, 0, w, h};
     slot.uploadedVersion = texture->getVersion();
     if (part.empty()) return true;
+    if (slot.singleTexel) {  // (a picture still all alike)
+        SDL_Rect one{0, 0, 1, 1};
+        if (!premultiplied_) return SDL_UpdateTexture(sdlTex, &one, px.data(), 4) == 0;
+        premultiplyRows(px.data(), 4, 1, 1, scratch_);
+        return SDL_UpdateTexture(sdlTex, &one, scratch_.data(), 4) == 0;
+    }
     const int pw = part.x1 - part.x0, ph = part.y1 - part.y0;
     const uint8_t* src = px.data() + (size_t(part.y0) * size_t(w) + size_t(part.x0)) * 4;
     int pitch = w * 4;
@@ -573,6 +643,10 @@ void SdlRenderer::breakFrame() {
 
 void SdlRenderer::blitCanvas() {
     flushBatch();
+    // The framebuffer read below is SDL's for every target of the window's size, and holds the one
+    // set last: the canvas is set again first (a frame that drew nothing new on it did not).
+    if (gl_.blit && canvasFbo_ >= 0 && canvas_ && canvas_->backendSlot().handle)
+        SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(canvas_->backendSlot().handle));
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     windowHolds_ = true;

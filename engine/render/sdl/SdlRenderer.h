@@ -63,6 +63,9 @@ public:
 
     // Uploads the texture now if it is not on the GPU yet or is out of date.
     SDL_Texture* prepare(Texture* texture);
+    // The bytes of the GPU copies alive (4 a texel). A picture whose pixels are all alike is kept
+    // as a single texel: every sample of it filters to that colour, so it draws the same.
+    size_t getTextureBytes() const { return textureBytes_; }
 
 private:
     friend std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window*, const SdlRendererOptions&);
@@ -83,8 +86,12 @@ private:
     enum class WindowMode { Direct, Record };
 
     void releaseTexture(Texture* texture, void* handle) override;
+    // Leaves the target's storage attached to nothing of SDL's before it is deleted.
+    void detachTarget(SDL_Texture* tex);
     // The texture's GPU copy made (a target's cleared to transparent); null on failure (logged once).
     SDL_Texture* createGpuCopy(Texture* texture);
+    // An SDL texture of the texture's size, or of one texel (counted in textureBytes_); null on failure (logged).
+    SDL_Texture* makeSdlTexture(Texture* texture, bool target, bool singleTexel);
     // A picture's pixels uploaded (only what changed where that is known), and what the frame
     // logic learns from them noted; false when it has no pixels to give.
     bool upload(Texture* texture, SDL_Texture* sdlTex);
@@ -149,6 +156,8 @@ private:
     bool recordTargets_ = false;  // draws into a render target kept until it changes, then drawn with hidden parts left out
     mutable Size windowSize_;
     std::unordered_set<Texture*> textures_;  // the textures with a GPU copy of this renderer
+    size_t textureBytes_ = 0;
+    void (*glFramebufferTexture2D_)(unsigned, unsigned, unsigned, unsigned, int) = nullptr;
 
     std::vector<Texture*> targets_;
     std::vector<std::vector<ClipRect>> clips_{1};  // one clip stack per target level; [0] is the window
