@@ -201,7 +201,9 @@ bool decodePngDirect(const uint8_t* data, size_t len, int& width, int& height, P
     const size_t bpp = size_t(channels);
     const size_t rowIn = size_t(w) * bpp, lineIn = rowIn + 1, rowOut = size_t(w) * 4;
     const uint64_t streamOut = uint64_t(lineIn) * h;
-    if (streamOut > (uint64_t(1) << 40)) return false;
+    // Deflate makes at most 1032 bytes of each byte it is given (and a few of its end): a header
+    // claiming more than the stream can hold is refused before its rows take any memory.
+    if (streamOut > uint64_t(streamBytes) * 1032 + 1024) return false;
     std::vector<uint8_t> zeros(rowIn, 0);
     PixelBytes out;
     if (channels == 4) {

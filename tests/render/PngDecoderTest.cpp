@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstring>
 #include <random>
@@ -215,6 +219,45 @@ TEST(PngDecoderTest, DamagedFilesAreRefused) {
     png_save_uint_32(&bad[ihdrShort + 13], crc32Of(&bad[ihdrShort - 4], 17));
     PixelBytes none;
     EXPECT_FALSE(decodePngDirect(bad.data(), bad.size(), dw, dh, none)) << "a row short";
+}
+
+// A header claiming half a billion pixels a row over a stream of a few bytes: refused without
+// taking the memory of a row (a child with 256 MB of address space decodes it and exits).
+TEST(PngDecoderTest, AHeaderClaimingMoreThanItsStreamIsRefusedWithoutItsMemory) {
+    if (!pngDirectDecoderAvailable()) GTEST_SKIP() << "built without libdeflate";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
+#endif
+#endif
+    std::mt19937 rng(5);
+    const int w = 8, h = 1;
+    auto px = samples(rng, w, h, 4);
+    std::vector<uint8_t> bad = write({"rgba", PNG_COLOR_TYPE_RGBA, 8, PNG_FILTER_NONE}, w, h, px, 4).bytes;
+    const size_t ihdr = chunkData(bad, "IHDR");
+    png_save_uint_32(&bad[ihdr], 500000000u);  // the width
+    png_save_uint_32(&bad[ihdr + 13], crc32Of(&bad[ihdr - 4], 17));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit {size_t(256) << 20, size_t(256) << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        int dw = 0, dh = 0;
+        PixelBytes none;
+        bool decoded = true;
+        try {
+            decoded = decodePngDirect(bad.data(), bad.size(), dw, dh, none);
+        } catch (...) {
+            _exit(3);  // it asked for the row's memory
+        }
+        _exit(decoded ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: it asked for the memory of a row; 2: it decoded";
 }
 
 }  // namespace
