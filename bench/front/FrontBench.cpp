@@ -10,7 +10,9 @@
 //    The renderer redraws only where this frame's draws differ from the last frame's (see
 //    SdlRenderer); FRONT_BENCH_KEEP_DRAWS=0 draws every frame whole (what a screen's first frame
 //    costs), FRONT_BENCH_NO_TRIM=1 draws pictures over their transparent margins too and
-//    FRONT_BENCH_NO_OCCLUDE=1 draws what later opaque draws hide (both for comparisons).
+//    FRONT_BENCH_NO_OCCLUDE=1 draws what later opaque draws hide (both for comparisons);
+//    FRONT_BENCH_NO_SCROLL_TARGETS=1 draws scroll views' content whole every frame instead of
+//    keeping it in targets of their own (FRONT_BENCH_KEEP_DRAWS=0 does too).
 //    process_cpu_ms: CPU time of all the process's threads (the rendering threads too) per frame.
 //  - BM_MakeUp/<case>: frames of the makeup stage at work: "strip" a frame while a strip of 12
 //    swatches slides in and scrolls from its end to its start (rebuilt every 0.5 s, the rebuild
@@ -163,6 +165,7 @@ private:
         options.keepDraws = !(keep && std::string(keep) == "0");
         if (std::getenv("FRONT_BENCH_NO_TRIM")) options.trimTransparent = false;
         if (std::getenv("FRONT_BENCH_NO_OCCLUDE")) options.occlude = false;
+        if (std::getenv("FRONT_BENCH_NO_SCROLL_TARGETS")) options.keepScrollContent = false;
         bench_frames::windowPassSeconds(kW, kH);  // before the game's renderer, on a renderer of its own
         renderer_ = createHeadlessRenderer(kW, kH, options);
         if (!renderer_) return;
@@ -512,6 +515,7 @@ void BM_PolicyPageScroll(benchmark::State& state) {
     }
     counters.report(state);
     state.counters["content_px"] = high - low;
+    state.counters["target_bytes"] = double(scroll->getKeptContentBytes());
     if (Node* parent = scroll->getParent()) parent->removeFromParent();
 }
 
@@ -646,6 +650,7 @@ void BM_Wall(benchmark::State& state, WallCase which) {
     }
     counters.report(state);
     if (scroll) state.counters["content_px"] = high - low;
+    if (scroll) state.counters["target_bytes"] = double(scroll->getKeptContentBytes());
     closeWall(wall, which);
 }
 

@@ -23,11 +23,15 @@ public:
     void notePicture(const Texture* picture, const uint8_t* px, int w, int h, bool allOpaque);
     // A render target cleared (opaque: every pixel of it is opaque now).
     void noteTargetCleared(const Texture* target, bool opaque);
-    // A render target drawn into: blending over an opaque pixel (normal or additive) leaves it
-    // opaque; only a draw without blending can make it less than opaque, and one of an opaque
-    // picture over the whole target (unclipped) makes every pixel opaque.
-    void noteTargetDrawn(const Texture* target, bool opaquePicture, const Quad* quads, size_t count, BlendMode blend,
-                         bool clipped);
+    // A render target drawn into with `picture` (null: plain colour), `whole` the quads as they
+    // came and `drawn` as drawn (cut to what they show), under `clip` (null: none; target rows
+    // from the top). Blending over an opaque pixel (normal or additive) leaves it opaque; a draw
+    // without blending makes what it covers lose its place, and an opaque picture over the whole
+    // target (unclipped) makes every pixel opaque. An opaque picture at full opacity with the
+    // normal or Opaque blend adds its rectangles through the quads (whole pixels strictly inside,
+    // within the clip; small ones left out, and the smallest beyond 64 of them).
+    void noteTargetDrawn(const Texture* target, const Texture* picture, const Quad* whole, size_t wholeCount,
+                         const Quad* drawn, size_t drawnCount, BlendMode blend, const ClipRect* clip);
     void forget(const Texture* texture) { rects_.erase(texture); }
     // Null when the texture paints over nothing.
     const std::vector<PixelRect>* find(const Texture* texture) const;

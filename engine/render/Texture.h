@@ -25,8 +25,12 @@ public:
     // A texture showing a copy of the picture; null for an empty picture.
     static RefPtr<Texture> create(const Image& image);
     static RefPtr<Texture> create(const RefPtr<Image>& image) { return image ? create(*image) : nullptr; }
-    // An off-screen drawing target of w x h pixels, transparent at first.
-    static RefPtr<Texture> createTarget(int w, int h);
+    // An off-screen drawing target of w x h pixels, transparent at first. With `windowRows` its rows
+    // are kept bottom first, as the window's: drawing into it gives the pixels drawing on the window
+    // gives, to the rounding (a scroll view's kept content), and texture coordinate v = 0 is its
+    // bottom row; backends that cannot keep that make an ordinary target.
+    static RefPtr<Texture> createTarget(int w, int h, bool windowRows = false);
+    bool hasWindowRows() const { return windowRows_; }
 
     // Replaces the pixels in place; the picture must have the texture's size. Targets refuse.
     // The rectangle that changed is noted: backends upload and redraw only that. A picture equal
@@ -93,6 +97,7 @@ public:
 
 private:
     Kind kind_ = Kind::Picture;
+    bool windowRows_ = false;
     int width_ = 0;
     int height_ = 0;
     mutable std::vector<uint8_t> pixels_;  // empty for targets and while dropped

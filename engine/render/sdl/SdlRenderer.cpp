@@ -90,6 +90,7 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
     out->recordDraws_ = options.recordDraws;
     out->occlude_ = options.occlude;
     out->trimTransparent_ = options.trimTransparent;
+    out->keepScrollContent_ = options.keepScrollContent;
     SDL_RendererInfo info;
     SDL_GetRendererInfo(r, &info);
     out->name_ = info.name;
@@ -367,14 +368,22 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
     }
     if (!targets_.empty()) {
         touchTarget();
-        if (occlude_)
-            opaque_.noteTargetDrawn(targets_.back(), texture && texture->backendSlot().opaque, quads, count, blend,
-                                    !clips_.back().empty());
+        if (occlude_) {
+            const ClipRect* clip = clips_.back().empty() ? nullptr : &clips_.back().back();
+            opaque_.noteTargetDrawn(targets_.back(), texture, whole, wholeCount, quads, count, blend, clip);
+        }
     }
     if (targets_.empty() && windowKeeps_) canvasStale_ = true;  // the window no longer shows the list
     if (targets_.empty() && clearPending_ && !(blend == BlendMode::Opaque && coversWindow(quads, count))) flushClear();
     if (targets_.empty()) clearPending_ = false;
     submit(tex, quads, count, blend);
+}
+
+const Quad* SdlRenderer::visibleQuads(Texture* texture, const Quad* quads, size_t& count, BlendMode blend) {
+    if (!texture || count == 0 || !trimTransparent_ || blend == BlendMode::Opaque || !prepare(texture)) return quads;
+    if (blend == BlendMode::Normal && texture->backendSlot().opaque && atFullOpacity(quads, count)) return quads;
+    return trimToVisible(texture->backendSlot(), texture->getWidth(), texture->getHeight(), quads, count,
+                         trimmedForCaller_);
 }
 
 void SdlRenderer::record(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend,
@@ -608,7 +617,7 @@ void SdlRenderer::drawNow(SDL_Texture* tex, const Quad* quads, size_t count, Ble
     float height = current && SDL_QueryTexture(current, nullptr, nullptr, nullptr, &targetHeight) == 0
                        ? float(targetHeight)
                        : getOutputSize().height;
-    vertices_.fill(quads, count, height, flipY_, premultiplied_);
+    vertices_.fill(quads, count, height, flipY_ || targetInWindowRows(), premultiplied_);
     const QuadVertices& v = vertices_;
     // The pixels these quads fill: each within the target and the clip in force.
     const PixelRect box = fillBox();
@@ -640,6 +649,11 @@ void SdlRenderer::countClear() {
     filled_ += double(std::max(box.x1 - box.x0, 0)) * double(std::max(box.y1 - box.y0, 0));
 }
 
+bool SdlRenderer::targetInWindowRows() const {
+    return !targets_.empty() && targets_.back()->hasWindowRows() && premultiplied_ &&
+           SDL_GetRenderTarget(renderer_) == static_cast<SDL_Texture*>(targets_.back()->backendSlot().handle);
+}
+
 void SdlRenderer::applyTarget() {
     flushBatch();
     SDL_Texture* t = nullptr;
@@ -657,7 +671,10 @@ void SdlRenderer::applyClip() {
         return;
     }
     const ClipRect& c = stack.back();
-    clipTo(renderer_, SDL_Rect{c.x, c.y, c.w, c.h});
+    if (targetInWindowRows())
+        clipTo(renderer_, SDL_Rect{c.x, targets_.back()->getHeight() - c.y - c.h, c.w, c.h});
+    else
+        clipTo(renderer_, SDL_Rect{c.x, c.y, c.w, c.h});
 }
 
 void SdlRenderer::pushClip(const Rect& rect) {

@@ -34,6 +34,7 @@ struct SdlRendererOptions {
     bool useWindowPixels = true;  // draw only the damage on a window that keeps its pixels (headless); else a canvas
     bool blitCanvas = true;  // copy the retained frame to the window by a framebuffer blit when OpenGL has one
     bool trimTransparent = true;  // draw pictures only over their visible columns (see render/PictureAnalysis.h); off for comparisons
+    bool keepScrollContent = true;  // scroll views keep their content in targets of their own (with keepDraws); off for comparisons
 };
 
 class SdlRenderer : public Renderer, private Texture::BackendOwner {
@@ -54,6 +55,8 @@ public:
     RefPtr<Image> readPixels() override;
     bool readPixelsTo(uint8_t* dst, size_t pitch) override;
     void finish() override;
+    const Quad* visibleQuads(Texture* texture, const Quad* quads, size_t& count, BlendMode blend) override;
+    bool keepsScrollContent() const override { return keepScrollContent_ && keepDraws_ && recordDraws_ && premultiplied_; }
 
     // True when textures hold premultiplied alpha on the GPU (every OpenGL renderer).
     bool usesPremultipliedAlpha() const { return premultiplied_; }
@@ -93,6 +96,8 @@ private:
     // Counts a clear of the current target (within the clip) as filled pixels.
     void countClear();
     void applyClip();
+    // The game's current target keeps its rows in the window's order (drawn upside down, as the canvas).
+    bool targetInWindowRows() const;
     // The window's clear of beginFrame, done before the first thing drawn that does not cover it.
     void flushClear();
     bool coversWindow(const Quad* quads, size_t count) const;
@@ -131,6 +136,8 @@ private:
     bool recordDraws_ = true;
     bool occlude_ = true;
     bool trimTransparent_ = true;
+    bool keepScrollContent_ = true;
+    std::vector<Quad> trimmedForCaller_;  // visibleQuads' answer
     mutable Size windowSize_;
     std::unordered_set<Texture*> textures_;  // the textures with a GPU copy of this renderer
 
