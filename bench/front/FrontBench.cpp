@@ -11,8 +11,9 @@
 //    SdlRenderer); FRONT_BENCH_KEEP_DRAWS=0 draws every frame whole (what a screen's first frame
 //    costs), FRONT_BENCH_NO_TRIM=1 draws pictures over their transparent margins too and
 //    FRONT_BENCH_NO_OCCLUDE=1 draws what later opaque draws hide (both for comparisons);
-//    FRONT_BENCH_NO_SCROLL_TARGETS=1 draws scroll views' content whole every frame instead of
-//    keeping it in targets of their own (FRONT_BENCH_KEEP_DRAWS=0 does too).
+//    FRONT_BENCH_NO_SCROLL_TARGETS=1 draws the app wall's scroll view whole every frame instead of
+//    keeping its content in a target of its own (FRONT_BENCH_KEEP_DRAWS=0 does too), and
+//    FRONT_BENCH_KEEP_POLICY=1 keeps the policy page's text so (it is drawn whole by default).
 //    process_cpu_ms: CPU time of all the process's threads (the rendering threads too) per frame.
 //  - BM_MakeUp/<case>: frames of the makeup stage at work: "strip" a frame while a strip of 12
 //    swatches slides in and scrolls from its end to its start (rebuilt every 0.5 s, the rebuild
@@ -502,6 +503,8 @@ void BM_PolicyPageScroll(benchmark::State& state) {
         state.SkipWithError("no policy page");
         return;
     }
+    // FRONT_BENCH_KEEP_POLICY=1: the page's text kept in a target of its own, as the app wall's icons.
+    if (std::getenv("FRONT_BENCH_KEEP_POLICY")) scroll->setContentKept(true);
     // The text is laid out a slice a frame: scroll once all of it is there.
     while (!text->isLayoutComplete()) Director::getInstance()->stepFrame(kFrame);
     game->finish();

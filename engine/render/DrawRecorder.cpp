@@ -4,8 +4,9 @@
 
 namespace petal {
 
-void DrawRecorder::begin(Renderer& real, int w, int h, const Rect& visible) {
+void DrawRecorder::begin(Renderer& real, int w, int h, const Rect& visible, long minOccluder) {
     real_ = &real;
+    minOccluder_ = minOccluder;
     w_ = w;
     h_ = h;
     visible_ = visible;
@@ -57,6 +58,7 @@ void DrawRecorder::drawQuads(Texture* texture, const Quad* quads, size_t count, 
         PixelRect r = intersect(quadsBounds(cut + k, 1, w_, h_), d.bounds);
         if (!r.empty()) pieces_.push_back(r);
     }
+    real_->addOccluders(d, texture, quads, count, w_, h_, list_, minOccluder_);
     list_.seal(d);
 }
 

@@ -18,8 +18,8 @@ class DrawRecorder : public Renderer {
 public:
     // Starts a recording of a w x h area through `real` (which makes textures ready and cuts their
     // quads to what they show); `visible` is the part of the area that can be seen (the window's
-    // place in it).
-    void begin(Renderer& real, int w, int h, const Rect& visible);
+    // place in it). Where a draw paints over what lies below is noted down to `minOccluder` pixels.
+    void begin(Renderer& real, int w, int h, const Rect& visible, long minOccluder);
     // False when the subtree did what a recording cannot hold (cleared or read the window): it is
     // then to be drawn the usual way.
     bool usable() const { return usable_; }
@@ -51,6 +51,7 @@ private:
     Renderer* real_ = nullptr;
     int w_ = 0, h_ = 0;
     Rect visible_;
+    long minOccluder_ = 0;
     int depth_ = 0;  // render targets pushed by the subtree
     bool usable_ = true;
     std::vector<ClipRect> clips_;

@@ -106,7 +106,7 @@ const std::vector<PixelRect>* OpaqueAreas::find(const Texture* texture) const {
 }
 
 void OpaqueAreas::addOccluders(const ListedDraw& d, const Texture* texture, const Quad* quads, size_t count, int w,
-                               int h, DisplayList& list) const {
+                               int h, DisplayList& list, long minArea) const {
     if (d.clear) {
         list.occluders.push_back(PixelRect{0, 0, w, h});  // replaces every pixel
         return;
@@ -117,7 +117,7 @@ void OpaqueAreas::addOccluders(const ListedDraw& d, const Texture* texture, cons
     if (!texture || (d.blend != BlendMode::Opaque && d.blend != BlendMode::Normal) || !atFullOpacity(quads, count)) return;
     const std::vector<PixelRect>* rects = find(texture);
     if (!rects) return;
-    const long minOccluder = std::max(64L, long(w) * long(h) / 512);  // 4k pixels at 1080 x 1920
+    const long minOccluder = minArea > 0 ? minArea : std::max(64L, long(w) * long(h) / 512);  // 4k pixels at 1080 x 1920
     const float tw = float(texture->getWidth()), th = float(texture->getHeight());
     const float height = float(h);
     for (size_t k = 0; k < count; ++k) {
@@ -141,9 +141,9 @@ void OpaqueAreas::addOccluders(const ListedDraw& d, const Texture* texture, cons
 }
 
 const std::vector<ReplayStep>& ReplayPlanner::plan(const DisplayList& list, const PixelRect& rect, bool fill,
-                                                   bool occlude, int w, int h) {
+                                                   bool occlude, int w, int h, long perPiece) {
     steps_.clear();
-    perPiece_ = std::max(16L, long(w) * long(h) / 512);
+    perPiece_ = perPiece > 0 ? perPiece : std::max(16L, long(w) * long(h) / 512);
     occluders_.clear();
     if (occlude) collectOccluders(list, rect);
     // The frame starts black unless its first draw covers the window.

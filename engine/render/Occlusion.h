@@ -39,9 +39,9 @@ public:
     // Appends to `list` the occluders of its draw `d` in a w x h window, from the quads as they
     // came (before trimming): a clear's whole window; for a picture at full opacity with the Opaque
     // or normal blend, its rectangles through each upright quad, whole pixels strictly inside, cut
-    // to the draw's bounds, those under some 4,000 pixels (at 1080 x 1920) left out.
+    // to the draw's bounds, those under some 4,000 pixels (at 1080 x 1920; `minArea` when given) left out.
     void addOccluders(const ListedDraw& d, const Texture* texture, const Quad* quads, size_t count, int w, int h,
-                      DisplayList& list) const;
+                      DisplayList& list, long minArea = 0) const;
 
 private:
     std::unordered_map<const Texture*, std::vector<PixelRect>> rects_;
@@ -66,9 +66,11 @@ struct ReplayStep {
 class ReplayPlanner {
 public:
     // The steps that draw `list` within `rect` of a w x h window, over black (`fill`) unless the
-    // list starts with a draw that covers the window; `occlude` false draws every draw whole.
+    // list starts with a draw that covers the window; `occlude` false draws every draw whole. A
+    // piece of a draw costs a draw call: it is made where it hides some 4,000 pixels at 1080 x 1920
+    // (`perPiece` when given).
     const std::vector<ReplayStep>& plan(const DisplayList& list, const PixelRect& rect, bool fill, bool occlude, int w,
-                                        int h);
+                                        int h, long perPiece = 0);
 
 private:
     // The occluders of `list` reaching `rect`, with the index of their draw.

@@ -22,6 +22,8 @@ namespace petal {
 
 class Image;
 class Texture;
+struct DisplayList;
+struct ListedDraw;
 
 // Normal: "over" with the backend's alpha convention; Additive: added; Opaque: the colour replaces
 // what lies below (what Normal gives for an opaque picture at full opacity, without reading it).
@@ -109,6 +111,11 @@ public:
     virtual const Quad* visibleQuads(Texture* texture, const Quad* quads, size_t& count, BlendMode blend) {
         return quads;
     }
+    // Appends to `list.occluders` the rectangles of a `w` x `h` area (rows from the top) where its
+    // draw `d` of `texture` (quads as they came) paints over whatever lies below, leaving out those
+    // under `minArea` pixels; none by default.
+    virtual void addOccluders(const ListedDraw& d, const Texture* texture, const Quad* quads, size_t count, int w,
+                              int h, DisplayList& list, long minArea) const {}
     // Whether scroll views may keep their content in a render target of their own and composite
     // it (renderers that draw into targets and keep frames; not the null renderer).
     virtual bool keepsScrollContent() const { return false; }

@@ -6,6 +6,7 @@
 #include "core/Director.h"
 #include "render/DrawRecorder.h"
 #include "render/FrameDamage.h"
+#include "render/Occlusion.h"
 #include "render/Renderer.h"
 #include "render/ScrollRing.h"
 #include "render/Texture.h"
@@ -22,7 +23,7 @@ constexpr float kOvershootResistance = 0.5f;
 
 double now() { return Director::getInstance()->getTotalTime(); }
 
-bool keepContentByDefault = true;
+bool keepContentByDefault = false;
 size_t keptBytesOfAll = 0;
 
 // Content rows are recorded in a space of at most this many rows (positions stay precise to 1/512
@@ -67,8 +68,10 @@ struct ScrollView::KeptContent {
     DrawRecorder now, last;
     bool lastValid = false;
     FrameDamage damage;
+    ReplayPlanner planner;
     std::vector<PixelRect> damaged, redraw, pieces, scratch;
     std::vector<Quad> quads;
+    float placedX = std::nanf("");  // the view's place across the window in the last frame
     // What the target's rows depend on: any change and they are drawn again.
     struct Key {
         int width = 0, rows = 0, space = 0, origin = 0;
@@ -495,6 +498,18 @@ bool ScrollView::visitKept(Renderer& r, const AffineTransform& toWorld, uint32_t
     const int x0 = std::max(c.x, 0), x1 = std::min(c.x + c.w, winW);
     const int y0 = std::max(c.y, 0), y1 = std::min(c.y + c.h, winH);
     if (x1 <= x0 || y1 <= y0) return true;  // nothing of it on the window
+    // The target pays from the second of two shown frames in a row with the view at the same place
+    // across the window: one moving sideways or across the window's side (a wall sliding in) is
+    // drawn as it comes, and so is a frame after frames never shown (a headless run's pictures).
+    if (!kept_) kept_ = std::make_unique<KeptContent>();
+    if (r.isFrameHidden()) {
+        kept_->placedX = std::nanf("");
+        return false;
+    }
+    if (c.x < 0 || c.x + c.w > winW || kept_->placedX != toWorld.tx) {
+        kept_->placedX = c.x < 0 || c.x + c.w > winW ? std::nanf("") : toWorld.tx;
+        return false;
+    }
     const int width = x1 - x0, viewRows = y1 - y0;
     const int rows = viewRows + int(std::floor(float(viewRows) * contentMargin_));
 
@@ -530,7 +545,6 @@ bool ScrollView::visitKept(Renderer& r, const AffineTransform& toWorld, uint32_t
         dropKeptContent();
         return false;
     }
-    if (!kept_) kept_ = std::make_unique<KeptContent>();
     KeptContent& k = *kept_;
     KeptContent::Key key{width, rows, space, origin, phase, toWorld.tx - float(x0), offset.x, container_->getScaleX(),
                          container_->getScaleY()};
@@ -549,7 +563,9 @@ bool ScrollView::visitKept(Renderer& r, const AffineTransform& toWorld, uint32_t
 
     // This frame's content, recorded (world y = record y - toRecord).
     const int toRecord = space - margin + origin - topRow;
-    k.now.begin(r, width, space, Rect(-float(x0), float(toRecord), float(winW), float(winH)));
+    // Occluders and pieces of draws cut round them as small as on the window (some 4,000 pixels at 1080 x 1920).
+    const long minHidden = std::max(64L, long(winW) * long(winH) / 512);
+    k.now.begin(r, width, space, Rect(-float(x0), float(toRecord), float(winW), float(winH)), minHidden);
     container_->setPosition(Vec2(offset.x, float(space - margin + origin) - phase - contentH));
     container_->visit(k.now, AffineTransform::translation(toWorld.tx - float(x0), 0), flags);
     container_->setPosition(offset);
@@ -576,57 +592,74 @@ bool ScrollView::visitKept(Renderer& r, const AffineTransform& toWorld, uint32_t
             auto targetRect = [&](int rx0, int ry0, int rx1, int ry1) {
                 return Rect(float(rx0), float(rows - (ry1 - base)), float(rx1 - rx0), float(ry1 - ry0));
             };
-            r.pushClip(targetRect(rect.x0, rect.y0, rect.x1, rect.y1));
-            Quad blank;
             const Rect b = targetRect(rect.x0, rect.y0, rect.x1, rect.y1);
+            r.pushClip(b);
+            Quad blank;
             blank.v[0].pos = Vec2(b.getMinX(), b.getMinY()), blank.v[1].pos = Vec2(b.getMaxX(), b.getMinY());
             blank.v[2].pos = Vec2(b.getMaxX(), b.getMaxY()), blank.v[3].pos = Vec2(b.getMinX(), b.getMaxY());
             blank.color = Color4F{0, 0, 0, 0};
             r.drawQuads(nullptr, &blank, 1, BlendMode::Opaque);
-            for (const ListedDraw& d : list.draws) {
-                if (intersect(d.bounds, rect).empty()) continue;
+            r.popClip();
+            // What later opaque draws hide is left out, as on the window.
+            for (const ReplayStep& step : k.planner.plan(list, rect, false, true, width, space, minHidden)) {
+                if (step.kind != ReplayStep::Kind::Draw) continue;  // (content lists hold no clears)
+                const ListedDraw& d = list.draws[step.draw];
                 k.quads.assign(list.quadsOf(d), list.quadsOf(d) + d.count);
                 for (Quad& q : k.quads)
                     for (TexVertex& v : q.v) v.pos.y -= down;
-                if (d.clipped) r.pushClip(targetRect(d.clip.x, d.clip.y, d.clip.x + d.clip.w, d.clip.y + d.clip.h));
+                r.pushClip(targetRect(step.clip.x0, step.clip.y0, step.clip.x1, step.clip.y1));
                 r.drawQuads(const_cast<Texture*>(d.texture), k.quads.data(), k.quads.size(), d.blend);
-                if (d.clipped) r.popClip();
+                r.popClip();
             }
-            r.popClip();
         }
         r.popTarget();
     }
     k.now.swapWith(k.last);
     k.lastValid = true;
 
-    // The target composited where it holds content, at whole pixels: a quad per rectangle.
-    k.pieces.clear();
+    // The target composited where it holds content, at whole pixels: a quad per rectangle; where
+    // an opaque draw painted over everything below, without blending (the same pixels, cheaper).
     const PixelRect inView{0, first, width, last};
-    for (const PixelRect& p : k.last.pieces()) {
-        PixelRect v = intersect(p, inView);
+    const DisplayList& shown = k.last.list();
+    k.pieces.clear();
+    for (const PixelRect& o : shown.occluders) {
+        PixelRect v = intersect(o, inView);
         if (!v.empty()) k.pieces.push_back(v);
     }
-    if (k.pieces.size() > kMaxCompositeRects) mergeDamage(k.pieces, kMaxCompositeRects);
+    if (k.pieces.size() > kMaxCompositeRects) k.pieces.resize(kMaxCompositeRects);
     makeDisjoint(k.pieces, k.scratch);
-    k.scratch.clear();
-    for (const PixelRect& p : k.pieces) k.ring.split(p, k.scratch);
-    k.quads.clear();
-    const float tw = float(width), th = float(rows);
-    for (const PixelRect& p : k.scratch) {
-        const int base = k.ring.turnStart(p.y0);
-        const float wx0 = float(x0 + p.x0), wx1 = float(x0 + p.x1);
-        const float wyTop = float(winH - (p.y0 - shift)), wyBottom = float(winH - (p.y1 - shift));
-        const float u0 = float(p.x0) / tw, u1 = float(p.x1) / tw;
-        // The target holds its rows bottom first (as the window): ring row 0 is its top texel row.
-        const float vTop = float(rows - (p.y0 - base)) / th, vBottom = float(rows - (p.y1 - base)) / th;
-        Quad q;
-        q.v[0] = TexVertex{Vec2(wx0, wyBottom), Vec2(u0, vBottom)};
-        q.v[1] = TexVertex{Vec2(wx1, wyBottom), Vec2(u1, vBottom)};
-        q.v[2] = TexVertex{Vec2(wx1, wyTop), Vec2(u1, vTop)};
-        q.v[3] = TexVertex{Vec2(wx0, wyTop), Vec2(u0, vTop)};
-        k.quads.push_back(q);
+    const size_t opaqueCount = k.pieces.size();
+    std::vector<PixelRect> content;
+    for (const PixelRect& p : k.last.pieces()) {
+        PixelRect v = intersect(p, inView);
+        if (!v.empty()) content.push_back(v);
     }
-    if (!k.quads.empty()) r.drawQuads(k.target.get(), k.quads.data(), k.quads.size(), BlendMode::Normal);
+    if (content.size() > kMaxCompositeRects) mergeDamage(content, kMaxCompositeRects);
+    k.pieces.insert(k.pieces.end(), content.begin(), content.end());
+    makeDisjoint(k.pieces, k.scratch);  // the opaque ones first and whole, then what else holds content
+    const float tw = float(width), th = float(rows);
+    auto composite = [&](size_t from, size_t to, BlendMode blend) {
+        k.scratch.clear();
+        for (size_t i = from; i < to; ++i) k.ring.split(k.pieces[i], k.scratch);
+        k.quads.clear();
+        for (const PixelRect& p : k.scratch) {
+            const int base = k.ring.turnStart(p.y0);
+            const float wx0 = float(x0 + p.x0), wx1 = float(x0 + p.x1);
+            const float wyTop = float(winH - (p.y0 - shift)), wyBottom = float(winH - (p.y1 - shift));
+            const float u0 = float(p.x0) / tw, u1 = float(p.x1) / tw;
+            // The target holds its rows bottom first (as the window): ring row 0 is its top texel row.
+            const float vTop = float(rows - (p.y0 - base)) / th, vBottom = float(rows - (p.y1 - base)) / th;
+            Quad q;
+            q.v[0] = TexVertex{Vec2(wx0, wyBottom), Vec2(u0, vBottom)};
+            q.v[1] = TexVertex{Vec2(wx1, wyBottom), Vec2(u1, vBottom)};
+            q.v[2] = TexVertex{Vec2(wx1, wyTop), Vec2(u1, vTop)};
+            q.v[3] = TexVertex{Vec2(wx0, wyTop), Vec2(u0, vTop)};
+            k.quads.push_back(q);
+        }
+        if (!k.quads.empty()) r.drawQuads(k.target.get(), k.quads.data(), k.quads.size(), blend);
+    };
+    composite(0, opaqueCount, BlendMode::Opaque);
+    composite(opaqueCount, k.pieces.size(), BlendMode::Normal);
     return true;
 }
 

@@ -100,9 +100,11 @@ public:
     bool isTouchMoved() const { return touchMoved_; }
 
     // Whether a vertical view keeps its content in a render target of its own and composites it,
-    // drawing again only rows that come into view and parts that change (on by default; only on
-    // renderers that keep scroll content, and only while the view is upright and unscaled on the
-    // window: docs/rendering.md, "Scroll views"). Off: the content is drawn whole every frame.
+    // drawing again only rows that come into view and parts that change (off by default: it pays
+    // where the content has layers over one another, as a wall's icons on their frames; only on
+    // renderers that keep scroll content, and only while the view is upright, unscaled, wholly on
+    // the window and not moving sideways: docs/rendering.md, "Scroll views"). Off: the content is
+    // drawn whole every frame.
     void setContentKept(bool keep);
     bool isContentKept() const { return keepContent_; }
     // The default for views made from now on (comparisons).

@@ -152,6 +152,7 @@ protected:
         s.view = ScrollView::create(Size(120, 100));
         s.view->setPosition(Vec2(30, 40));
         s.view->setDirection(ScrollView::Direction::Vertical);
+        s.view->setContentKept(true);
         s.view->setContentSize(Size(120, 1500));
         s.root->addChild(s.view.get());
         for (int i = 0; i < 30; ++i) {
@@ -162,6 +163,15 @@ protected:
             if (i == 11) sp->setRotation(30);
             s.view->addChild(sp.get());
             s.sprites.push_back(sp);
+        }
+        // An opaque card over some of them (what it hides is left out of the target), a translucent
+        // one over it.
+        for (int i = 0; i < 2; ++i) {
+            auto card = Sprite::createWithTexture(solid(90, 70, i == 0 ? Color4B{30, 60, 200, 255} : Color4B{250, 250, 20, 120}));
+            card->setAnchorPoint(Vec2(0, 0));
+            card->setPosition(Vec2(float(10 + 15 * i), float(200 + 20 * i)));
+            s.view->addChild(card.get());
+            s.sprites.push_back(card);
         }
         s.view->setContentOffset(s.view->minContainerOffset());
         return s;

@@ -56,6 +56,10 @@ public:
     bool readPixelsTo(uint8_t* dst, size_t pitch) override;
     void finish() override;
     const Quad* visibleQuads(Texture* texture, const Quad* quads, size_t& count, BlendMode blend) override;
+    void addOccluders(const ListedDraw& d, const Texture* texture, const Quad* quads, size_t count, int w, int h,
+                      DisplayList& list, long minArea) const override {
+        if (occlude_) opaque_.addOccluders(d, texture, quads, count, w, h, list, minArea);
+    }
     bool keepsScrollContent() const override { return keepScrollContent_ && keepDraws_ && recordDraws_ && premultiplied_; }
 
     // True when textures hold premultiplied alpha on the GPU (every OpenGL renderer).
