@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "render/PixelRect.h"
+
 #include "core/Math.h"
 #include "core/Ref.h"
 
@@ -83,6 +85,13 @@ public:
         bool createFailed = false;  // the backend could not make a GPU copy (logged once, not retried)
         bool opaque = false;        // every pixel of the uploaded picture has alpha 255
         uint64_t drawnInto = 0;     // a target: bumped whenever it is drawn into or cleared
+        // A target: the texels (from the top-left) the draws into it changed, a run of them a frame:
+        // drawnInto went from first - 1 to last in frame `frame`. The last few runs, oldest first.
+        struct TargetChange {
+            uint64_t first, last, frame;
+            std::vector<PixelRect> rects;  // a few, joined where they overlap
+        };
+        std::vector<TargetChange> targetChanges;
         uint64_t listedFrame = 0;   // the frame whose window draws last used this texture
         // Where drawing the uploaded picture can change a pixel, band by band of bandRows texel
         // rows from the top: the columns [first, second) of the band. A sample point in a band

@@ -31,7 +31,7 @@ size_t keptBytesOfAll = 0;
 constexpr int kMinSpaceRows = 4096;
 constexpr int kMaxSpaceRows = 1 << 15;
 constexpr int kOriginStride = 8192;
-constexpr size_t kMaxCompositeRects = 128;
+constexpr size_t kMaxCompositeRects = 512;
 
 // Rectangles that cover what `rects` cover, none overlapping another (a pixel composited twice
 // would be blended twice).

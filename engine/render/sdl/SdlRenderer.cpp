@@ -367,7 +367,7 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
         return;
     }
     if (!targets_.empty()) {
-        touchTarget();
+        touchTarget(quadsBounds(quads, count, targets_.back()->getWidth(), targets_.back()->getHeight()), true);
         if (occlude_) {
             const ClipRect* clip = clips_.back().empty() ? nullptr : &clips_.back().back();
             opaque_.noteTargetDrawn(targets_.back(), texture, whole, wholeCount, quads, count, blend, clip);
@@ -707,11 +707,22 @@ void SdlRenderer::popTarget() {
     applyTarget();
 }
 
-void SdlRenderer::touchTarget() {
-    Texture::BackendSlot& slot = targets_.back()->backendSlot();
+void SdlRenderer::touchTarget(const PixelRect& changed, bool clipped) {
+    Texture* target = targets_.back();
+    Texture::BackendSlot& slot = target->backendSlot();
     // A target shown on the window this frame and drawn into again: the list cannot show both.
     if (mode_ == WindowMode::Record && slot.listedFrame == frameSerial_) breakFrame();
     ++slot.drawnInto;
+    // The texels that may have changed (rows from the texture's top: a target with the window's
+    // rows holds them bottom first).
+    const int h = target->getHeight();
+    PixelRect t = intersect(changed, PixelRect{0, 0, target->getWidth(), h});
+    if (clipped && !clips_.back().empty()) {
+        const ClipRect& c = clips_.back().back();
+        t = intersect(t, PixelRect{c.x, c.y, c.x + c.w, c.y + c.h});
+    }
+    if (target->hasWindowRows() && premultiplied_) t = PixelRect{t.x0, h - t.y1, t.x1, h - t.y0};
+    noteTargetChange(target, t, frameSerial_);
 }
 
 void SdlRenderer::clearTarget(const Color4F& c) {
@@ -720,7 +731,7 @@ void SdlRenderer::clearTarget(const Color4F& c) {
         return;
     }
     if (!targets_.empty()) {
-        touchTarget();
+        touchTarget(PixelRect{0, 0, targets_.back()->getWidth(), targets_.back()->getHeight()}, false);  // (clips do not apply)
         opaque_.noteTargetCleared(targets_.back(), occlude_ && c.a >= 1.0f);
     }
     flushBatch();

@@ -123,8 +123,9 @@ private:
     // Puts the frame so far on the window and draws the rest there (a texture of the list goes
     // away or changes before the frame ends).
     void breakFrame();
-    // Notes that the current target's pixels change (drawn into or cleared; reading it is not).
-    void touchTarget();
+    // Notes that the current target's pixels change (drawn into or cleared; reading it is not),
+    // within `changed` (rows from its top, y up as drawn) and, when `clipped`, the clip in force.
+    void touchTarget(const PixelRect& changed, bool clipped);
     SDL_Texture* ensureCanvas();
     void blitCanvas();
 
