@@ -493,6 +493,8 @@ bool ScrollView::visitKept(Renderer& r, const AffineTransform& toWorld, uint32_t
         return false;
     }
     const Size out = r.getOutputSize();
+    const Size onto = r.getTargetSize();
+    if (onto.width != out.width || onto.height != out.height) return false;  // drawn into a target of another size
     const int winW = int(out.width), winH = int(out.height);
     const ClipRect c = clipOf(toWorld.applyRect(Rect(0, 0, viewSize_.width, viewSize_.height)), out.height, nullptr);
     const int x0 = std::max(c.x, 0), x1 = std::min(c.x + c.w, winW);
@@ -513,10 +515,9 @@ bool ScrollView::visitKept(Renderer& r, const AffineTransform& toWorld, uint32_t
     const int width = x1 - x0, viewRows = y1 - y0;
     const int rows = viewRows + int(std::floor(float(viewRows) * contentMargin_));
 
-    // The record space: rows from its top, the content's top `margin` rows down (to 1/256 pixel:
-    // the rows stay the same while the view moves by whole pixels), so that window row R shows
-    // content row R + shift. The content is drawn there from a fixed place of the container, so
-    // that a scroll leaves every recorded quad as it was.
+    // The record space: rows from its top, where window row R shows record row R + shift. The
+    // content is drawn there from a fixed place of the container, so that a scroll leaves every
+    // recorded quad as it was.
     const Vec2 offset = container_->getPosition();
     const float contentH = container_->getContentSize().height * container_->getScaleY();
     // The place of the content's top (world y) as a whole row less a phase: the phase of the target's
