@@ -593,13 +593,27 @@ bool ScrollView::visitKept(Renderer& r, const AffineTransform& toWorld, uint32_t
             auto targetRect = [&](int rx0, int ry0, int rx1, int ry1) {
                 return Rect(float(rx0), float(rows - (ry1 - base)), float(rx1 - rx0), float(ry1 - ry0));
             };
-            const Rect b = targetRect(rect.x0, rect.y0, rect.x1, rect.y1);
-            r.pushClip(b);
-            Quad blank;
-            blank.v[0].pos = Vec2(b.getMinX(), b.getMinY()), blank.v[1].pos = Vec2(b.getMaxX(), b.getMinY());
-            blank.v[2].pos = Vec2(b.getMaxX(), b.getMaxY()), blank.v[3].pos = Vec2(b.getMinX(), b.getMaxY());
-            blank.color = Color4F{0, 0, 0, 0};
-            r.drawQuads(nullptr, &blank, 1, BlendMode::Opaque);
+            // Cleared where no opaque draw paints over it anyway.
+            k.pieces.clear();
+            for (const PixelRect& o : list.occluders) {
+                const PixelRect v = intersect(o, rect);
+                if (!v.empty()) k.pieces.push_back(v);
+            }
+            makeDisjoint(k.pieces, k.scratch);
+            const size_t covered = k.pieces.size();
+            k.pieces.push_back(rect);
+            makeDisjoint(k.pieces, k.scratch);  // (the covered ones stay as they are, first)
+            k.quads.clear();
+            for (size_t i = covered; i < k.pieces.size(); ++i) {
+                const Rect b = targetRect(k.pieces[i].x0, k.pieces[i].y0, k.pieces[i].x1, k.pieces[i].y1);
+                Quad blank;
+                blank.v[0].pos = Vec2(b.getMinX(), b.getMinY()), blank.v[1].pos = Vec2(b.getMaxX(), b.getMinY());
+                blank.v[2].pos = Vec2(b.getMaxX(), b.getMaxY()), blank.v[3].pos = Vec2(b.getMinX(), b.getMaxY());
+                blank.color = Color4F{0, 0, 0, 0};
+                k.quads.push_back(blank);
+            }
+            r.pushClip(targetRect(rect.x0, rect.y0, rect.x1, rect.y1));
+            if (!k.quads.empty()) r.drawQuads(nullptr, k.quads.data(), k.quads.size(), BlendMode::Opaque);
             r.popClip();
             // What later opaque draws hide is left out, as on the window.
             for (const ReplayStep& step : k.planner.plan(list, rect, false, true, width, space, minHidden)) {
