@@ -280,7 +280,9 @@ SDL_Texture* SdlRenderer::createGpuCopy(Texture* texture) {
         slot.createFailed = true;
         return nullptr;
     }
-    SDL_SetTextureScaleMode(sdlTex, SDL_ScaleModeLinear);
+    // A target with the window's rows is shown 1:1 (kept scroll content): sampled at its texels'
+    // centres, nearest and linear filtering give the same pixels, nearest at less cost.
+    SDL_SetTextureScaleMode(sdlTex, target && texture->hasWindowRows() ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     slot.owner = this;
     slot.handle = sdlTex;
     slot.uploadedVersion = 0;
