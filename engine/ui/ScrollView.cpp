@@ -1,6 +1,7 @@
 #include "ui/ScrollView.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/Director.h"
@@ -31,6 +32,7 @@ size_t keptBytesOfAll = 0;
 constexpr int kMinSpaceRows = 4096;
 constexpr int kMaxSpaceRows = 1 << 15;
 constexpr int kOriginStride = 8192;
+constexpr int kNoShift = INT_MIN;
 constexpr size_t kMaxCompositeRects = 512;
 
 // Rectangles that cover what `rects` cover, none overlapping another (a pixel composited twice
@@ -72,6 +74,7 @@ struct ScrollView::KeptContent {
     std::vector<PixelRect> damaged, redraw, pieces, scratch;
     std::vector<Quad> quads;
     float placedX = std::nanf("");  // the view's place across the window in the last frame
+    int lastShift = kNoShift;        // where its content lay in the last frame drawn through the target
     // What the target's rows depend on: any change and they are drawn again.
     struct Key {
         int width = 0, rows = 0, space = 0, origin = 0;
@@ -562,6 +565,16 @@ bool ScrollView::visitKept(Renderer& r, const AffineTransform& toWorld, uint32_t
         k.lastValid = false;
     }
 
+    // At rest, a view whose target holds nothing is drawn as it comes, and so is one whose content
+    // changes (retained frames make that cheap: an icon fading in costs its pixels once, not in the
+    // target and again on the window); the target is filled when the view scrolls.
+    const bool moved = k.lastShift != kNoShift && shift != k.lastShift;
+    k.lastShift = shift;
+    if (!moved && k.ring.heldTo() <= k.ring.heldFrom()) {
+        k.lastValid = false;
+        return false;
+    }
+
     // This frame's content, recorded (world y = record y - toRecord).
     const int toRecord = space - margin + origin - topRow;
     // Occluders and pieces of draws cut round them as small as on the window (some 4,000 pixels at 1080 x 1920).
@@ -576,6 +589,11 @@ bool ScrollView::visitKept(Renderer& r, const AffineTransform& toWorld, uint32_t
     }
     k.damaged.clear();
     if (!k.lastValid || !k.damage.find(k.last.list(), k.now.list(), width, space, true, k.damaged)) k.ring.clear();
+    if (!moved && (!k.damaged.empty() || k.ring.heldTo() <= k.ring.heldFrom())) {
+        k.ring.clear();
+        k.lastValid = false;
+        return false;
+    }
     const int first = y0 + shift, last = y1 + shift;
     k.ring.update(first, last, width, k.damaged, k.redraw);
 

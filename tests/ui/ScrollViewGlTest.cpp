@@ -241,33 +241,52 @@ TEST_F(KeptScrollContentGlTest, ScrolledFramesMatchFramesDrawnWhole) {
 
 TEST_F(KeptScrollContentGlTest, ContentChangesShowWhereTheyHappen) {
     // Sprite 3 lies at content y 157..181 (in view), sprite 5 at 255..288 (above it, in rows the
-    // target still holds once they have been in view): changed there, and in view.
+    // target still holds once they have been in view): changed there, and in view; at rest (drawn
+    // as it comes) and while the view scrolls by a few pixels (drawn again in the target).
     auto near = [](Scene& s) { s.view->setContentOffset(Vec2(0, -150)); };  // content y 150..250 shows
-    std::vector<std::pair<std::string, Step>> steps = {
-        {"near the changes", near},
-        {"up 40: sprite 5 in view", scrollBy(-40)},
-        {"back down 40: its rows held above the view", scrollBy(40)},
+    auto added = [](Scene& s) {
+        auto sp = Sprite::createWithTexture(pattern(40, 40, 21, 200));
+        sp->setAnchorPoint(Vec2(0, 0));
+        sp->setPosition(Vec2(60, 230));
+        s.view->addChild(sp.get());
+    };
+    auto updated = [](Scene& s) {
+        RefPtr<Image> img = Image::create(40, 42);
+        for (size_t i = 0; i < img->getDataLen(); ++i) img->getData()[i] = uint8_t(i * 3 + 1);
+        for (size_t i = 3; i < img->getDataLen(); i += 4) img->getData()[i] = 255;
+        const_cast<Texture*>(s.sprites[5]->getTexture())->update(*img);
+    };
+    const std::vector<std::pair<std::string, Step>> changes = {
         {"a sprite in view tinted", [](Scene& s) { s.sprites[3]->setColor(Color3B{40, 255, 90}); }},
         {"a held sprite above the view moved", [](Scene& s) { s.sprites[5]->setPosition(Vec2(50, 262)); }},
         {"a held sprite faded", [](Scene& s) { s.sprites[5]->setOpacity(90); }},
         {"scrolled to show it", scrollBy(-60)},
-        {"a sprite added in view", [](Scene& s) {
-             auto sp = Sprite::createWithTexture(pattern(40, 40, 21, 200));
-             sp->setAnchorPoint(Vec2(0, 0));
-             sp->setPosition(Vec2(60, 230));
-             s.view->addChild(sp.get());
-         }},
+        {"a sprite added in view", added},
         {"a sprite removed", [](Scene& s) { s.sprites[4]->removeFromParent(); }},
-        {"a picture updated in place", [](Scene& s) {
-             RefPtr<Image> img = Image::create(40, 42);
-             for (size_t i = 0; i < img->getDataLen(); ++i) img->getData()[i] = uint8_t(i * 3 + 1);
-             for (size_t i = 3; i < img->getDataLen(); i += 4) img->getData()[i] = 255;
-             const_cast<Texture*>(s.sprites[5]->getTexture())->update(*img);
-         }},
-        {"the view made shorter", [](Scene& s) { s.view->setViewSize(Size(120, 70)); }},
-        {"and scrolled", scrollBy(-25)},
-        {"and taller again", [](Scene& s) { s.view->setViewSize(Size(120, 100)); }},
+        {"a picture updated in place", updated},
     };
+    std::vector<std::pair<std::string, Step>> steps = {
+        {"near the changes", near},
+        {"up 40: sprite 5 in view", scrollBy(-40)},
+        {"back down 40: its rows held above the view", scrollBy(40)},
+    };
+    for (const auto& c : changes) steps.push_back(c);
+    // Again from the start of the content, each change in a frame that scrolls.
+    steps.emplace_back("a fresh scene's place", [](Scene& s) {
+        s = build();
+        s.view->setContentOffset(Vec2(0, -150));
+    });
+    steps.emplace_back("up 40", scrollBy(-40));
+    steps.emplace_back("back down 40", scrollBy(40));
+    for (const auto& c : changes)
+        steps.emplace_back(c.first + ", scrolling", [c](Scene& s) {
+            c.second(s);
+            s.view->setContentOffset(s.view->getContentOffset() + Vec2(0, -3));
+        });
+    steps.emplace_back("the view made shorter", [](Scene& s) { s.view->setViewSize(Size(120, 70)); });
+    steps.emplace_back("and scrolled", scrollBy(-25));
+    steps.emplace_back("and taller again", [](Scene& s) { s.view->setViewSize(Size(120, 100)); });
+    steps.emplace_back("and scrolled again", scrollBy(10));
     compare(steps);
 }
 
