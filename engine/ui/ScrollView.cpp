@@ -667,7 +667,20 @@ bool ScrollView::visitKept(Renderer& r, const AffineTransform& toWorld, uint32_t
         PixelRect v = intersect(p, inView);
         if (!v.empty()) content.push_back(v);
     }
-    if (content.size() > kMaxCompositeRects) mergeDamage(content, kMaxCompositeRects);
+    if (content.size() > kMaxCompositeRects) {
+        // Very many: bands of rows, each as wide as what it holds (a bounded cost however many).
+        constexpr int kBand = 64;
+        std::vector<PixelRect> bands(size_t((last - first + kBand - 1) / kBand), PixelRect{0, 0, 0, 0});
+        for (const PixelRect& p : content)
+            for (int y = p.y0; y < p.y1; y = (y - first) / kBand * kBand + first + kBand) {
+                PixelRect& b = bands[size_t((y - first) / kBand)];
+                const PixelRect part{p.x0, y, p.x1, std::min(p.y1, (y - first) / kBand * kBand + first + kBand)};
+                b = b.empty() ? part : unite(b, part);
+            }
+        content.clear();
+        for (const PixelRect& b : bands)
+            if (!b.empty()) content.push_back(b);
+    }
     k.pieces.insert(k.pieces.end(), content.begin(), content.end());
     makeDisjoint(k.pieces, k.scratch);  // the opaque ones first and whole, then what else holds content
     const float tw = float(width), th = float(rows);
