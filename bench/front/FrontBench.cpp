@@ -10,7 +10,10 @@
 //    The renderer redraws only where this frame's draws differ from the last frame's (see
 //    SdlRenderer); FRONT_BENCH_KEEP_DRAWS=0 draws every frame whole (what a screen's first frame
 //    costs), FRONT_BENCH_NO_TRIM=1 draws pictures over their transparent margins too and
-//    FRONT_BENCH_NO_OCCLUDE=1 draws what later opaque draws hide (both for comparisons).
+//    FRONT_BENCH_NO_OCCLUDE=1 draws what later opaque draws hide (both for comparisons);
+//    FRONT_BENCH_NO_SCROLL_TARGETS=1 draws the app wall's scroll view whole every frame instead of
+//    keeping its content in a target of its own (FRONT_BENCH_KEEP_DRAWS=0 does too), and
+//    FRONT_BENCH_KEEP_POLICY=1 keeps the policy page's text so (it is drawn whole by default).
 //    process_cpu_ms: CPU time of all the process's threads (the rendering threads too) per frame.
 //  - BM_MakeUp/<case>: frames of the makeup stage at work: "strip" a frame while a strip of 12
 //    swatches slides in and scrolls from its end to its start (rebuilt every 0.5 s, the rebuild
@@ -164,6 +167,7 @@ private:
         options.keepDraws = !(keep && std::string(keep) == "0");
         if (std::getenv("FRONT_BENCH_NO_TRIM")) options.trimTransparent = false;
         if (std::getenv("FRONT_BENCH_NO_OCCLUDE")) options.occlude = false;
+        if (std::getenv("FRONT_BENCH_NO_SCROLL_TARGETS")) options.keepScrollContent = false;
         bench_frames::windowPassSeconds(kW, kH);  // before the game's renderer, on a renderer of its own
         renderer_ = createHeadlessRenderer(kW, kH, options);
         if (!renderer_) return;
@@ -505,6 +509,8 @@ void BM_PolicyPageScroll(benchmark::State& state) {
         state.SkipWithError("no policy page");
         return;
     }
+    // FRONT_BENCH_KEEP_POLICY=1: the page's text kept in a target of its own, as the app wall's icons.
+    if (std::getenv("FRONT_BENCH_KEEP_POLICY")) scroll->setContentKept(true);
     // The text is laid out a slice a frame: scroll once all of it is there.
     while (!text->isLayoutComplete()) Director::getInstance()->stepFrame(kFrame);
     game->finish();
@@ -518,6 +524,7 @@ void BM_PolicyPageScroll(benchmark::State& state) {
     }
     counters.report(state);
     state.counters["content_px"] = high - low;
+    state.counters["target_bytes"] = double(scroll->getKeptContentBytes());
     if (Node* parent = scroll->getParent()) parent->removeFromParent();
 }
 
@@ -652,6 +659,7 @@ void BM_Wall(benchmark::State& state, WallCase which) {
     }
     counters.report(state);
     if (scroll) state.counters["content_px"] = high - low;
+    if (scroll) state.counters["target_bytes"] = double(scroll->getKeptContentBytes());
     closeWall(wall, which);
 }
 

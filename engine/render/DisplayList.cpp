@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/FrameDamage.h"
 #include "render/PremultipliedAlpha.h"
 #include "render/QuadShape.h"
 #include "render/Texture.h"
@@ -98,6 +99,39 @@ void DisplayList::forgetTexture(const Texture* texture) {
 uint64_t contentVersion(Texture* texture) {
     if (!texture) return 0;
     return texture->getKind() == Texture::Kind::Target ? texture->backendSlot().drawnInto : texture->getVersion();
+}
+
+void noteTargetChange(Texture* target, const PixelRect& r, uint64_t frame) {
+    constexpr size_t kKeptRuns = 8, kRectsPerRun = 16;
+    Texture::BackendSlot& slot = target->backendSlot();
+    auto& runs = slot.targetChanges;
+    if (runs.empty() || runs.back().frame != frame || runs.back().last + 1 != slot.drawnInto) {
+        if (runs.size() >= kKeptRuns) runs.erase(runs.begin());
+        runs.push_back(Texture::BackendSlot::TargetChange{slot.drawnInto, slot.drawnInto, frame, {}});
+    }
+    Texture::BackendSlot::TargetChange& c = runs.back();
+    c.last = slot.drawnInto;
+    if (r.empty()) return;
+    for (PixelRect& k : c.rects)
+        if (contains(k, r)) return;
+    c.rects.push_back(r);
+    if (c.rects.size() > kRectsPerRun) mergeDamage(c.rects, kRectsPerRun / 2);
+}
+
+bool targetChangedSince(Texture* target, uint64_t version, std::vector<PixelRect>& rects) {
+    const Texture::BackendSlot& slot = target->backendSlot();
+    rects.clear();
+    if (version == slot.drawnInto) return true;
+    if (version > slot.drawnInto) return false;
+    // The runs since `version`, newest first, must follow one another back to it.
+    uint64_t upTo = slot.drawnInto;
+    for (auto it = slot.targetChanges.rbegin(); it != slot.targetChanges.rend(); ++it) {
+        if (it->last != upTo) return false;
+        rects.insert(rects.end(), it->rects.begin(), it->rects.end());
+        if (it->first <= version + 1) return true;  // (a run from before `version` adds a little more)
+        upTo = it->first - 1;
+    }
+    return false;
 }
 
 const Texture* goneTexture() {

@@ -65,6 +65,13 @@ struct DisplayList {
 // What a draw of the texture shows: a picture's version, how often a target was drawn into (0: none).
 uint64_t contentVersion(Texture* texture);
 
+// Notes that a draw into a target (its drawnInto just bumped) in frame `frame` changed the texels
+// `r` (from the top-left); a frame's draws are kept as a few rectangles.
+void noteTargetChange(Texture* target, const PixelRect& r, uint64_t frame);
+// The texels of a target that changed since it had been drawn into `version` times (none: empty),
+// as rectangles; false when that is no longer known.
+bool targetChangedSince(Texture* target, uint64_t version, std::vector<PixelRect>& rects);
+
 // Stands in for a texture that went away.
 const Texture* goneTexture();
 

@@ -86,12 +86,23 @@ void FrameDamage::pairMovedDraws() {
         size_t j = g == 0 ? 0 : matched_[g - 1].second + 1, jEnd = g == matched_.size() ? m : matched_[g].second;
         for (; i < iEnd; ++i) {
             size_t k = j;
-            while (k < jEnd && !similarDraws(a[i], b[k])) ++k;
+            while (k < jEnd && !similarDraws(a[i], b[k]) && !sameTargetDrawnInto(a[i], b[k])) ++k;
             if (k == jEnd) continue;
-            if (addMovedQuads(a[i], b[k])) keptA_[i] = keptB_[k] = true;
+            if (addMovedQuads(a[i], b[k])) {
+                keptA_[i] = keptB_[k] = true;
+                // A render target drawn into since (a scroll view's kept content where an icon came
+                // in): what changed in it, where its quads show it.
+                if (a[i].version != b[k].version) addChanged(a[i], b[k]);
+            }
             j = k + 1;
         }
     }
+}
+
+bool FrameDamage::sameTargetDrawnInto(const ListedDraw& x, const ListedDraw& y) const {
+    return !x.clear && !y.clear && x.texture == y.texture && x.texture && x.texture != goneTexture() &&
+           x.texture->getKind() == Texture::Kind::Target && x.handle == y.handle && x.blend == y.blend &&
+           x.clipped == y.clipped && (!x.clipped || std::memcmp(&x.clip, &y.clip, sizeof(ClipRect)) == 0);
 }
 
 bool FrameDamage::addMovedQuads(const ListedDraw& was, const ListedDraw& now) {
@@ -109,14 +120,26 @@ bool FrameDamage::addMovedQuads(const ListedDraw& was, const ListedDraw& now) {
 void FrameDamage::addChanged(const ListedDraw& was, const ListedDraw& now) {
     // A picture's changed texels, one more each side (a filtered sample reaches the texels next
     // to it), through each upright quad to the window; anything else: the whole draw.
-    Texture::TexelRect r;
     Texture* tex = const_cast<Texture*>(now.texture);
-    if (!tex || tex->getKind() != Texture::Kind::Picture || !tex->changedSince(was.version, r) ||
-        tex->getVersion() != now.version) {
+    bool known = false;
+    texels_.clear();
+    if (tex && tex != goneTexture() && tex->getKind() == Texture::Kind::Picture) {
+        Texture::TexelRect r;
+        known = tex->changedSince(was.version, r) && tex->getVersion() == now.version;
+        if (known && !r.empty()) texels_.push_back(PixelRect{r.x0, r.y0, r.x1, r.y1});
+    } else if (tex && tex != goneTexture() && now.version == tex->backendSlot().drawnInto) {
+        known = targetChangedSince(tex, was.version, texels_);  // a render target: what its draws changed
+    }
+    if (!known) {
         add(now.bounds);
         return;
     }
-    if (r.empty()) return;
+    for (const PixelRect& t : texels_)
+        if (!addChangedTexels(now, t)) return;
+}
+
+bool FrameDamage::addChangedTexels(const ListedDraw& now, const PixelRect& r) {
+    Texture* tex = const_cast<Texture*>(now.texture);
     const float w = float(tex->getWidth()), h = float(tex->getHeight());
     const float tu0 = float(r.x0 - 1) / w, tu1 = float(r.x1 + 1) / w, tv0 = float(r.y0 - 1) / h, tv1 = float(r.y1 + 1) / h;
     const float height = float(whole_.y1);
@@ -125,7 +148,7 @@ void FrameDamage::addChanged(const ListedDraw& was, const ListedDraw& now) {
         const Quad& q = quads[k];
         if (!isUprightMapped(q) || q.v[0].uv.x == q.v[1].uv.x || q.v[0].uv.y == q.v[3].uv.y) {
             add(now.bounds);
-            return;
+            return false;
         }
         QuadPart p = quadPartAt(q, tu0, tu1, tv0, tv1);
         if (p.fx1 < p.fx0 || p.fy1 < p.fy0) continue;
@@ -133,6 +156,7 @@ void FrameDamage::addChanged(const ListedDraw& was, const ListedDraw& now) {
                     pixelInt(std::ceil(height - p.y0)) + 1};
         add(intersect(d, now.bounds));
     }
+    return true;
 }
 
 void mergeDamage(std::vector<PixelRect>& rects, size_t maxRects) {

@@ -30,14 +30,20 @@ private:
     // Aligns the draws in order; fills matched_ (pairs of kept draws) and changed_ (the matched
     // whose texture changed).
     void matchDraws();
-    // Pairs, between two matched draws, unmatched draws that differ only in their quads, and adds
-    // the quads not in both.
+    // Pairs, between two matched draws, unmatched draws that differ only in their quads (or are of
+    // one render target, drawn into since), and adds the quads not in both (and what the target's
+    // draws changed).
     void pairMovedDraws();
+    // Two draws of a render target that differ in their quads and in what it holds.
+    bool sameTargetDrawnInto(const ListedDraw& x, const ListedDraw& y) const;
     // Adds the damage of two draws that differ only in their quads: the quads not in both. False
     // when that is not worth finding out (the caller takes the draws' whole bounds).
     bool addMovedQuads(const ListedDraw& was, const ListedDraw& now);
     // Adds the damage of a matched draw whose texture changed between the two frames.
     void addChanged(const ListedDraw& was, const ListedDraw& now);
+    // Adds where changed texels `r` of a matched draw's texture show through its quads; false when
+    // its quads do not map texels (its whole bounds added).
+    bool addChangedTexels(const ListedDraw& now, const PixelRect& r);
     // Adds a rectangle, cut to the window.
     void add(const PixelRect& r);
 
@@ -47,6 +53,7 @@ private:
     std::vector<PixelRect>* rects_ = nullptr;
     std::vector<uint16_t> table_;
     std::vector<bool> keptA_, keptB_, quadsA_, quadsB_;
+    std::vector<PixelRect> texels_;
     std::vector<std::pair<size_t, size_t>> matched_, changed_;
 };
 

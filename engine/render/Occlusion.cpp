@@ -20,16 +20,84 @@ void OpaqueAreas::noteTargetCleared(const Texture* target, bool opaque) {
     if (opaque) rects.push_back(PixelRect{0, 0, target->getWidth(), target->getHeight()});
 }
 
-void OpaqueAreas::noteTargetDrawn(const Texture* target, bool opaquePicture, const Quad* quads, size_t count,
-                                  BlendMode blend, bool clipped) {
-    if (blend != BlendMode::Opaque) return;
-    auto& rects = rects_[target];
-    if (!opaquePicture || !atFullOpacity(quads, count)) {
-        rects.clear();
+namespace {
+
+// The whole pixels (rows from the top of a target `height` high) whose centres lie inside the part
+// of an upright mapped quad that shows texel rectangle `t` of a tw x th texture, with a margin for
+// the rounding of the mapping; empty when the quad shows none of it.
+PixelRect pixelsShowing(const Quad& q, const PixelRect& t, float tw, float th, float height) {
+    QuadPart p = quadPartAt(q, float(t.x0) / tw, float(t.x1) / tw, float(t.y0) / th, float(t.y1) / th);
+    if (p.fx1 <= p.fx0 || p.fy1 <= p.fy0) return PixelRect{0, 0, 0, 0};
+    return PixelRect{pixelInt(std::ceil(p.x0 + 0.01f)), pixelInt(std::ceil(height - p.y1 + 0.01f)),
+                     pixelInt(std::floor(p.x1 - 0.01f)), pixelInt(std::floor(height - p.y0 - 0.01f))};
+}
+
+bool mapsTexels(const Quad& q) {
+    return isUprightMapped(q) && q.v[0].uv.x != q.v[1].uv.x && q.v[0].uv.y != q.v[3].uv.y;
+}
+
+constexpr size_t kMaxTargetRects = 64;
+
+}  // namespace
+
+void OpaqueAreas::noteTargetDrawn(const Texture* target, const Texture* picture, const Quad* whole, size_t wholeCount,
+                                  const Quad* drawn, size_t drawnCount, BlendMode blend, const ClipRect* clip) {
+    if (blend == BlendMode::Additive) return;
+    const int w = target->getWidth(), h = target->getHeight();
+    const PixelRect all{0, 0, w, h};
+    const PixelRect within = clip ? intersect(all, PixelRect{clip->x, clip->y, clip->x + clip->w, clip->y + clip->h}) : all;
+    // Rectangles are kept in texel rows; a target with the window's rows holds them bottom first.
+    auto toTexels = [&](const PixelRect& r) {
+        return target->hasWindowRows() ? PixelRect{r.x0, h - r.y1, r.x1, h - r.y0} : r;
+    };
+    const std::vector<PixelRect>* source = picture ? find(picture) : nullptr;
+    const bool opaque = source && atFullOpacity(whole, wholeCount);
+    if (blend == BlendMode::Opaque && opaque && !clip && source->size() == 1 &&
+        (*source)[0] == PixelRect{0, 0, picture->getWidth(), picture->getHeight()} &&
+        coversArea(whole, wholeCount, float(w), float(h))) {
+        rects_[target].assign(1, all);
         return;
     }
-    if (!clipped && coversArea(quads, count, float(target->getWidth()), float(target->getHeight())))
-        rects.assign(1, PixelRect{0, 0, target->getWidth(), target->getHeight()});
+    const long minArea = std::max(64L, long(w) * long(h) / 512);
+    std::vector<PixelRect>& rects = rects_[target];
+    if (blend == BlendMode::Opaque) {
+        // What the draw replaces is no longer known to be opaque.
+        const PixelRect area = toTexels(intersect(quadsBounds(drawn, drawnCount, w, h), within));
+        std::vector<PixelRect> kept;
+        for (const PixelRect& r : rects) {
+            const PixelRect o = intersect(r, area);
+            if (o.empty()) {
+                kept.push_back(r);
+                continue;
+            }
+            for (const PixelRect& p : {PixelRect{r.x0, r.y0, r.x1, o.y0}, PixelRect{r.x0, o.y1, r.x1, r.y1},
+                                       PixelRect{r.x0, o.y0, o.x0, o.y1}, PixelRect{o.x1, o.y0, r.x1, o.y1}})
+                if (p.area() >= minArea) kept.push_back(p);
+        }
+        rects.swap(kept);
+    }
+    if (!opaque || (blend != BlendMode::Opaque && blend != BlendMode::Normal)) return;
+    const float tw = float(picture->getWidth()), th = float(picture->getHeight());
+    for (size_t k = 0; k < wholeCount; ++k) {
+        if (!mapsTexels(whole[k])) continue;
+        for (const PixelRect& t : *source) {
+            const PixelRect o = toTexels(intersect(pixelsShowing(whole[k], t, tw, th, float(h)), within));
+                    if (o.area() < minArea) continue;
+            // Joined with one it makes a rectangle with (a picture drawn again strip by strip).
+            auto joins = [&](const PixelRect& r) {
+                return r.x0 == o.x0 && r.x1 == o.x1 && r.y0 <= o.y1 && o.y0 <= r.y1;
+            };
+            auto found = std::find_if(rects.begin(), rects.end(), joins);
+            if (found != rects.end())
+                *found = unite(*found, o);
+            else
+                rects.push_back(o);
+        }
+    }
+    if (rects.size() > kMaxTargetRects) {
+        std::sort(rects.begin(), rects.end(), [](const PixelRect& a, const PixelRect& b) { return a.area() > b.area(); });
+        rects.resize(kMaxTargetRects);
+    }
 }
 
 const std::vector<PixelRect>* OpaqueAreas::find(const Texture* texture) const {
@@ -38,7 +106,7 @@ const std::vector<PixelRect>* OpaqueAreas::find(const Texture* texture) const {
 }
 
 void OpaqueAreas::addOccluders(const ListedDraw& d, const Texture* texture, const Quad* quads, size_t count, int w,
-                               int h, DisplayList& list) const {
+                               int h, DisplayList& list, long minArea) const {
     if (d.clear) {
         list.occluders.push_back(PixelRect{0, 0, w, h});  // replaces every pixel
         return;
@@ -49,19 +117,15 @@ void OpaqueAreas::addOccluders(const ListedDraw& d, const Texture* texture, cons
     if (!texture || (d.blend != BlendMode::Opaque && d.blend != BlendMode::Normal) || !atFullOpacity(quads, count)) return;
     const std::vector<PixelRect>* rects = find(texture);
     if (!rects) return;
-    const long minOccluder = std::max(64L, long(w) * long(h) / 512);  // 4k pixels at 1080 x 1920
+    const long minOccluder = minArea > 0 ? minArea : std::max(64L, long(w) * long(h) / 512);  // 4k pixels at 1080 x 1920
     const float tw = float(texture->getWidth()), th = float(texture->getHeight());
     const float height = float(h);
     for (size_t k = 0; k < count; ++k) {
         const Quad& q = quads[k];
-        if (!isUprightMapped(q) || q.v[0].uv.x == q.v[1].uv.x || q.v[0].uv.y == q.v[3].uv.y) continue;
+        if (!mapsTexels(q)) continue;
         for (const PixelRect& t : *rects) {
-            QuadPart p = quadPartAt(q, float(t.x0) / tw, float(t.x1) / tw, float(t.y0) / th, float(t.y1) / th);
-            if (p.fx1 <= p.fx0 || p.fy1 <= p.fy0) continue;
             // Whole pixels whose centres lie inside, with a margin for the rounding of the mapping.
-            PixelRect o{pixelInt(std::ceil(p.x0 + 0.01f)), pixelInt(std::ceil(height - p.y1 + 0.01f)),
-                        pixelInt(std::floor(p.x1 - 0.01f)), pixelInt(std::floor(height - p.y0 - 0.01f))};
-            o = intersect(o, d.bounds);
+            PixelRect o = intersect(pixelsShowing(q, t, tw, th, height), d.bounds);
             if (o.area() < minOccluder) continue;
             // Joined with the last one where they make one rectangle (a picture cut into strips).
             if (list.occluders.size() > d.occFirst) {
@@ -77,9 +141,10 @@ void OpaqueAreas::addOccluders(const ListedDraw& d, const Texture* texture, cons
 }
 
 const std::vector<ReplayStep>& ReplayPlanner::plan(const DisplayList& list, const PixelRect& rect, bool fill,
-                                                   bool occlude, int w, int h, size_t first, size_t end) {
+                                                   bool occlude, int w, int h, size_t first, size_t end,
+                                                   long perPiece) {
     steps_.clear();
-    perPiece_ = std::max(16L, long(w) * long(h) / 512);
+    perPiece_ = perPiece > 0 ? perPiece : std::max(16L, long(w) * long(h) / 512);
     occluders_.clear();
     if (occlude) collectOccluders(list, rect);
     // The frame starts black unless its first draw covers the window.

@@ -22,6 +22,8 @@ namespace petal {
 
 class Image;
 class Texture;
+struct DisplayList;
+struct ListedDraw;
 
 // Normal: "over" with the backend's alpha convention; Additive: added; Opaque: the colour replaces
 // what lies below (what Normal gives for an opaque picture at full opacity, without reading it).
@@ -102,6 +104,28 @@ public:
     // Runs the queued steps now, without a frame (e.g. a headless run that draws no frames
     // unless a picture is needed). endFrame calls it.
     void runRenderSteps();
+
+    // The part of the current target whose drawing can be seen, in its coordinates: all of it,
+    // except while a scroll view records its content off the window (nodes that leave out what
+    // lies far off the target, like long labels, ask this rather than the target's size).
+    virtual Rect getVisibleArea() const {
+        Size s = getTargetSize();
+        return Rect(0, 0, s.width, s.height);
+    }
+    // The quads of a draw of `texture` cut to what can change pixels (a picture drawn with
+    // blending, to its visible columns), as drawQuads would draw them; `count` is updated. The
+    // result stays valid until the next call. By default the quads as they are.
+    virtual const Quad* visibleQuads(Texture* texture, const Quad* quads, size_t& count, BlendMode blend) {
+        return quads;
+    }
+    // Appends to `list.occluders` the rectangles of a `w` x `h` area (rows from the top) where its
+    // draw `d` of `texture` (quads as they came) paints over whatever lies below, leaving out those
+    // under `minArea` pixels; none by default.
+    virtual void addOccluders(const ListedDraw& d, const Texture* texture, const Quad* quads, size_t count, int w,
+                              int h, DisplayList& list, long minArea) const {}
+    // Whether scroll views may keep their content in a render target of their own and composite
+    // it (renderers that draw into targets and keep frames; not the null renderer).
+    virtual bool keepsScrollContent() const { return false; }
 
     // True while the frame being drawn will not be shown (a headless run between pictures: the
     // render textures the game fills are drawn, the window is not). Off-screen work whose only use

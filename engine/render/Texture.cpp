@@ -17,13 +17,14 @@ RefPtr<Texture> Texture::create(const Image& image) {
     return tex;
 }
 
-RefPtr<Texture> Texture::createTarget(int w, int h) {
+RefPtr<Texture> Texture::createTarget(int w, int h, bool windowRows) {
     if (w <= 0 || h <= 0 || w > Image::kMaxDimension || h > Image::kMaxDimension) {
         logError("texture", "cannot create a render target of %d x %d", w, h);
         return nullptr;
     }
     auto tex = makeRef<Texture>();
     tex->kind_ = Kind::Target;
+    tex->windowRows_ = windowRows;
     tex->width_ = w;
     tex->height_ = h;
     return tex;

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "render/PixelRect.h"
+
 #include "core/Math.h"
 #include "core/Ref.h"
 
@@ -25,8 +27,12 @@ public:
     // A texture showing a copy of the picture; null for an empty picture.
     static RefPtr<Texture> create(const Image& image);
     static RefPtr<Texture> create(const RefPtr<Image>& image) { return image ? create(*image) : nullptr; }
-    // An off-screen drawing target of w x h pixels, transparent at first.
-    static RefPtr<Texture> createTarget(int w, int h);
+    // An off-screen drawing target of w x h pixels, transparent at first. With `windowRows` its rows
+    // are kept bottom first, as the window's: drawing into it gives the pixels drawing on the window
+    // gives, to the rounding (a scroll view's kept content), and texture coordinate v = 0 is its
+    // bottom row; backends that cannot keep that make an ordinary target.
+    static RefPtr<Texture> createTarget(int w, int h, bool windowRows = false);
+    bool hasWindowRows() const { return windowRows_; }
 
     // Replaces the pixels in place; the picture must have the texture's size. Targets refuse.
     // The rectangle that changed is noted: backends upload and redraw only that. A picture equal
@@ -80,6 +86,13 @@ public:
         bool opaque = false;        // every pixel of the uploaded picture has alpha 255
         bool singleTexel = false;   // the GPU copy is one texel: the picture's pixels are all alike
         uint64_t drawnInto = 0;     // a target: bumped whenever it is drawn into or cleared
+        // A target: the texels (from the top-left) the draws into it changed, a run of them a frame:
+        // drawnInto went from first - 1 to last in frame `frame`. The last few runs, oldest first.
+        struct TargetChange {
+            uint64_t first, last, frame;
+            std::vector<PixelRect> rects;  // a few, joined where they overlap
+        };
+        std::vector<TargetChange> targetChanges;
         uint64_t listedFrame = 0;   // the frame whose window draws last used this texture
         // Where drawing the uploaded picture can change a pixel, band by band of bandRows texel
         // rows from the top: the columns [first, second) of the band. A sample point in a band
@@ -94,6 +107,7 @@ public:
 
 private:
     Kind kind_ = Kind::Picture;
+    bool windowRows_ = false;
     int width_ = 0;
     int height_ = 0;
     mutable std::vector<uint8_t> pixels_;  // empty for targets and while dropped

@@ -178,11 +178,12 @@ void Label::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     float top = getContentSize().height;
     Color3B c = getDisplayedColor();
     Color4F color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, getDisplayedOpacity() / 255.0f};
-    Size target = r.getTargetSize();
-    Rect onTarget(0, 0, target.width, target.height);
+    const Rect onTarget = r.getVisibleArea();
+    const Size target = onTarget.size;
     // Pieces within one target height of the target are kept ready for scrolling; pieces farther
     // away give their pictures back, so a text of any length holds only a few pictures at a time.
-    Rect nearTarget(-target.width, -target.height, target.width * 3, target.height * 3);
+    Rect nearTarget(onTarget.origin.x - target.width, onTarget.origin.y - target.height, target.width * 3,
+                    target.height * 3);
     float w = float(boxWidth_);
     bool made = false;
     Chunk* ahead = nullptr;  // the untried piece near the target closest to it
@@ -200,8 +201,8 @@ void Label::draw(Renderer& r, const AffineTransform& nodeToWorld) {
                     ch.tried = false;
                 }
             } else if (!ch.texture && !ch.tried) {
-                float distance = std::max({bounds.getMinY() - target.height, -bounds.getMaxY(),
-                                           bounds.getMinX() - target.width, -bounds.getMaxX()});
+                float distance = std::max({bounds.getMinY() - onTarget.getMaxY(), onTarget.getMinY() - bounds.getMaxY(),
+                                           bounds.getMinX() - onTarget.getMaxX(), onTarget.getMinX() - bounds.getMaxX()});
                 if (!ahead || distance < aheadDistance) {
                     ahead = &ch;
                     aheadDistance = distance;

@@ -11,6 +11,8 @@
 // within [min, max]; a drag may overshoot when bouncing is on and springs back when the finger lifts.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 #include "core/EventDispatcher.h"
@@ -97,6 +99,24 @@ public:
     bool isDragging() const { return dragging_; }
     bool isTouchMoved() const { return touchMoved_; }
 
+    // Whether a vertical view keeps its content in a render target of its own and composites it,
+    // drawing again only rows that come into view and parts that change (off by default: it pays
+    // where the content has layers over one another, as a wall's icons on their frames; only on
+    // renderers that keep scroll content, and only while the view is upright, unscaled, wholly on
+    // the window and not moving sideways: docs/rendering.md, "Scroll views"). Off: the content is
+    // drawn whole every frame.
+    void setContentKept(bool keep);
+    bool isContentKept() const { return keepContent_; }
+    // The default for views made from now on (comparisons).
+    static void setContentKeptByDefault(bool keep);
+    // Rows of margin the target holds beyond the view, as a share of the view's height (0..1;
+    // default 0.5): content scrolled back within it is not drawn again.
+    void setContentMargin(float share);
+    // Bytes of the render target this view holds its content in (0 while it holds none), and of
+    // those of every view.
+    size_t getKeptContentBytes() const;
+    static size_t getAllKeptContentBytes();
+
     // Whether a world point lies inside the view rectangle.
     bool isWorldPointInView(const Vec2& world) const;
 
@@ -113,7 +133,8 @@ public:
     static constexpr float kMoveThreshold = 7.0f;       // finger travel (view units) that starts a scroll
 
 protected:
-    ScrollView() = default;
+    ScrollView();
+    ~ScrollView() override;
     bool initWithViewSize(Size viewSize, Node* container);
 
     // Called after every change of the content offset (before the delegate).
@@ -138,8 +159,16 @@ private:
     bool visibleWithAncestors() const;
     Vec2 toViewSpace(const Vec2& world) const;
 
+    // Draws the content through its kept target; false when it is to be drawn the usual way.
+    bool visitKept(Renderer& r, const AffineTransform& toWorld, uint32_t flags);
+    void dropKeptContent();
+
     RefPtr<Node> container_;
     Size viewSize_;
+    struct KeptContent;
+    std::unique_ptr<KeptContent> kept_;
+    bool keepContent_ = true;
+    float contentMargin_ = 0.5f;
     Direction direction_ = Direction::Both;
     ScrollViewDelegate* delegate_ = nullptr;
     RefPtr<TouchListener> listener_;

@@ -63,6 +63,9 @@ void AppView::onRun() {
         // The wall owns the touches and forwards them; the view's own listener would see them twice.
         scroll->setSwallowTouches(false);
         scroll->setTouchEnabled(false);
+        // The icons on their frames, the names and badges are kept in a target of the view's own:
+        // a scroll frame moves them instead of drawing every layer again.
+        scroll->setContentKept(true);
         scroll->setContentSize(win);  // until the "more" section has been measured
         addChild(scroll.get());
         if (ui) {

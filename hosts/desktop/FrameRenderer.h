@@ -49,6 +49,16 @@ public:
         return real_.readPixelsAsHeld(dst, pitch, fromBottom);
     }
     void finish() override { real_.finish(); }
+    // Scroll views keep their content as on the real renderer while the frame is the window itself.
+    bool keepsScrollContent() const override { return !scaled() && real_.keepsScrollContent(); }
+    const petal::Quad* visibleQuads(petal::Texture* texture, const petal::Quad* quads, size_t& count,
+                                    petal::BlendMode blend) override {
+        return real_.visibleQuads(texture, quads, count, blend);
+    }
+    void addOccluders(const petal::ListedDraw& d, const petal::Texture* texture, const petal::Quad* quads, size_t count,
+                      int w, int h, petal::DisplayList& list, long minArea) const override {
+        real_.addOccluders(d, texture, quads, count, w, h, list, minArea);
+    }
 
     petal::Renderer& real() { return real_; }
 

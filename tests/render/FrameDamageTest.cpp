@@ -308,3 +308,52 @@ TEST(MergeDamageTest, JoinsWhatWastesLittleKeepsDiagonalsApartAndEndsWithFew) {
 
 }  // namespace
 }  // namespace petal
+
+namespace petal {
+namespace {
+
+// What a render target's draws changed, as the damage of a draw that shows it needs: the texels of
+// every run of draws since a version, or false once that is no longer known.
+TEST(TargetChangesTest, TheTexelsChangedSinceAVersionAreTheRunsSinceIt) {
+    auto target = Texture::createTarget(100, 100);
+    Texture::BackendSlot& slot = target->backendSlot();
+    auto draw = [&](const PixelRect& r, uint64_t frame) {
+        ++slot.drawnInto;
+        noteTargetChange(target.get(), r, frame);
+    };
+    using Rects = std::vector<PixelRect>;
+    Rects r;
+    draw(PixelRect{10, 10, 20, 20}, 1);
+    draw(PixelRect{30, 5, 40, 15}, 1);  // the same frame: one run, two rectangles
+    draw(PixelRect{12, 12, 18, 18}, 1);  // within one already there
+    ASSERT_TRUE(targetChangedSince(target.get(), 0, r));
+    EXPECT_EQ(r, (Rects{{10, 10, 20, 20}, {30, 5, 40, 15}}));
+    ASSERT_TRUE(targetChangedSince(target.get(), 3, r));
+    EXPECT_TRUE(r.empty()) << "nothing since the last draw";
+    draw(PixelRect{50, 50, 60, 70}, 2);
+    ASSERT_TRUE(targetChangedSince(target.get(), 3, r));
+    EXPECT_EQ(r, (Rects{{50, 50, 60, 70}}));
+    ASSERT_TRUE(targetChangedSince(target.get(), 1, r));  // from within a run: the whole run
+    EXPECT_EQ(r, (Rects{{50, 50, 60, 70}, {10, 10, 20, 20}, {30, 5, 40, 15}}));
+    EXPECT_FALSE(targetChangedSince(target.get(), 7, r)) << "a version it never had";
+    // Many rectangles in one run are joined into a few that hold them.
+    for (int i = 0; i < 40; ++i) draw(PixelRect{2 * i, 80, 2 * i + 1, 81}, 3);
+    ASSERT_TRUE(targetChangedSince(target.get(), 4, r));
+    EXPECT_LE(r.size(), 16u);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(std::any_of(r.begin(), r.end(), [&](const PixelRect& k) { return contains(k, PixelRect{2 * i, 80, 2 * i + 1, 81}); }));
+    // Runs beyond the last eight are forgotten.
+    const uint64_t before = slot.drawnInto;
+    for (uint64_t frame = 4; frame < 12; ++frame) draw(PixelRect{0, 0, 1, 1}, frame);
+    EXPECT_FALSE(targetChangedSince(target.get(), before - 1, r));
+    EXPECT_TRUE(targetChangedSince(target.get(), before, r));
+    // A change nobody noted breaks the chain.
+    ++slot.drawnInto;
+    EXPECT_FALSE(targetChangedSince(target.get(), slot.drawnInto - 1, r));
+    draw(PixelRect{1, 1, 2, 2}, 13);
+    EXPECT_TRUE(targetChangedSince(target.get(), slot.drawnInto - 1, r));
+    EXPECT_FALSE(targetChangedSince(target.get(), slot.drawnInto - 2, r));
+}
+
+}  // namespace
+}  // namespace petal

@@ -76,32 +76,42 @@ TEST(OcclusionTest, AnOpaquePictureAtFullOpacityPaintsOverThePixelsWhollyInsideI
     EXPECT_EQ(list.occluders[1], (PixelRect{101, 61, 179, 100}));
 }
 
-TEST(OcclusionTest, ARenderTargetPaintsOverWhileEveryPixelOfItIsOpaque) {
+TEST(OcclusionTest, ARenderTargetPaintsOverWhereItsPixelsAreKnownOpaque) {
     auto target = Texture::createTarget(50, 40);
     auto opaque = test::plainTexture(8, 8);
     OpaqueAreas areas;
+    areas.notePicture(opaque.get(), opaque->getPixels().data(), 8, 8, true);
     const PixelRect whole{0, 0, 50, 40};
     const Quad over = rectQuad(0, 0, 50, 40), part = rectQuad(0, 0, 20, 40);
+    const ClipRect all{0, 0, 50, 40};
+    auto drawn = [&](const Texture* picture, const Quad& q, BlendMode blend, const ClipRect* clip = nullptr) {
+        areas.noteTargetDrawn(target.get(), picture, &q, 1, &q, 1, blend, clip);
+    };
     struct Step {
         const char* what;
         std::function<void()> apply;
-        bool opaqueAfter;
+        std::vector<PixelRect> opaqueAfter;
     };
     const Step steps[] = {
-        {"cleared opaque", [&] { areas.noteTargetCleared(target.get(), true); }, true},
-        {"blended over", [&] { areas.noteTargetDrawn(target.get(), false, &part, 1, BlendMode::Normal, false); }, true},
-        {"added to", [&] { areas.noteTargetDrawn(target.get(), false, &part, 1, BlendMode::Additive, false); }, true},
-        {"a translucent picture copied in", [&] { areas.noteTargetDrawn(target.get(), false, &part, 1, BlendMode::Opaque, false); }, false},
-        {"an opaque picture copied over part", [&] { areas.noteTargetDrawn(target.get(), true, &part, 1, BlendMode::Opaque, false); }, false},
-        {"an opaque picture copied over all", [&] { areas.noteTargetDrawn(target.get(), true, &over, 1, BlendMode::Opaque, false); }, true},
-        {"cleared translucent", [&] { areas.noteTargetCleared(target.get(), false); }, false},
-        {"an opaque picture copied over all, clipped", [&] { areas.noteTargetDrawn(target.get(), true, &over, 1, BlendMode::Opaque, true); }, false},
+        {"cleared opaque", [&] { areas.noteTargetCleared(target.get(), true); }, {whole}},
+        {"blended over", [&] { drawn(nullptr, part, BlendMode::Normal); }, {whole}},
+        {"added to", [&] { drawn(nullptr, part, BlendMode::Additive); }, {whole}},
+        // The part it can change (one pixel more each side) is no longer known opaque.
+        {"a translucent picture copied in", [&] { drawn(nullptr, part, BlendMode::Opaque); }, {{21, 0, 50, 40}}},
+        // Whole pixels whose centres lie inside it, one in from the picture's edges.
+        {"an opaque picture copied over part", [&] { drawn(opaque.get(), part, BlendMode::Opaque); },
+         {{21, 0, 50, 40}, {1, 1, 19, 39}}},
+        {"an opaque picture copied over all", [&] { drawn(opaque.get(), over, BlendMode::Opaque); }, {whole}},
+        {"cleared translucent", [&] { areas.noteTargetCleared(target.get(), false); }, {}},
+        {"an opaque picture blended over part", [&] { drawn(opaque.get(), part, BlendMode::Normal); }, {{1, 1, 19, 39}}},
+        {"cleared translucent again", [&] { areas.noteTargetCleared(target.get(), false); }, {}},
+        {"an opaque picture copied over all, clipped", [&] { drawn(opaque.get(), over, BlendMode::Opaque, &all); },
+         {{1, 1, 49, 39}}},
     };
     for (const Step& s : steps) {
         s.apply();
         const std::vector<PixelRect>* rects = areas.find(target.get());
-        EXPECT_EQ(rects != nullptr, s.opaqueAfter) << s.what;
-        if (rects) { EXPECT_EQ(*rects, std::vector<PixelRect>{whole}) << s.what; }
+        EXPECT_EQ(rects ? *rects : std::vector<PixelRect>{}, s.opaqueAfter) << s.what;
     }
     areas.noteTargetCleared(target.get(), true);
     areas.forget(target.get());

@@ -4,7 +4,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/Director.h"
 #include "render/Image.h"
@@ -105,6 +109,185 @@ TEST_F(ScrollViewGlTest, ContentOutsideTheViewIsNotDrawnAndScrollingMovesIt) {
     img = frame(root.get());
     EXPECT_TRUE(isColor(at(*img, 100, 62), red));
     EXPECT_TRUE(isColor(at(*img, 100, 40), black));
+}
+
+
+// Frames of a scroll view whose content is kept in a target of its own, against the same frames
+// drawn whole (the content drawn every frame): within 2 of each channel (the content is blended
+// into the target and the target over what lies below, in 8 bits).
+class KeptScrollContentGlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::getInstance()->reset();
+        Director::getInstance()->setWinSize(Size(kW, kH));
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        static bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+        (void)video;
+    }
+    void TearDown() override { Director::getInstance()->reset(); }
+
+    // The scene: a gradient behind a 120 x 100 view at (30, 40) of a 100 x 1500 content: bands of
+    // patterned sprites, some translucent, one tinted, one turned.
+    struct Scene {
+        RefPtr<Node> root;
+        RefPtr<ScrollView> view;
+        std::vector<RefPtr<Sprite>> sprites;
+    };
+    static RefPtr<Texture> pattern(int w, int h, int seed, uint8_t alpha) {
+        RefPtr<Image> img = Image::create(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = img->getData() + (size_t(y) * size_t(w) + size_t(x)) * 4;
+                p[0] = uint8_t(x * 9 + seed * 40), p[1] = uint8_t(y * 7 + seed * 13), p[2] = uint8_t((x ^ y) * 5);
+                p[3] = (x + y) % 7 == 0 ? 0 : alpha;
+            }
+        return Texture::create(*img);
+    }
+    static Scene build() {
+        Scene s;
+        s.root = Node::create();
+        auto back = Sprite::createWithTexture(pattern(kW, kH, 9, 255));
+        back->setAnchorPoint(Vec2(0, 0));
+        s.root->addChild(back.get());
+        s.view = ScrollView::create(Size(120, 100));
+        s.view->setPosition(Vec2(30, 40));
+        s.view->setDirection(ScrollView::Direction::Vertical);
+        s.view->setContentKept(true);
+        s.view->setContentSize(Size(120, 1500));
+        s.root->addChild(s.view.get());
+        for (int i = 0; i < 30; ++i) {
+            auto sp = Sprite::createWithTexture(pattern(30 + i % 4 * 10, 24 + i % 3 * 9, i, i % 3 == 0 ? 140 : 255));
+            sp->setAnchorPoint(Vec2(0, 0));
+            sp->setPosition(Vec2(float(5 + i % 5 * 17), float(10 + i * 49) + 0.25f * float(i % 4)));
+            if (i % 7 == 3) sp->setColor(Color3B{255, 120, 60});
+            if (i == 11) sp->setRotation(30);
+            s.view->addChild(sp.get());
+            s.sprites.push_back(sp);
+        }
+        // An opaque card over some of them (what it hides is left out of the target), a translucent
+        // one over it.
+        for (int i = 0; i < 2; ++i) {
+            auto card = Sprite::createWithTexture(solid(90, 70, i == 0 ? Color4B{30, 60, 200, 255} : Color4B{250, 250, 20, 120}));
+            card->setAnchorPoint(Vec2(0, 0));
+            card->setPosition(Vec2(float(10 + 15 * i), float(200 + 20 * i)));
+            s.view->addChild(card.get());
+            s.sprites.push_back(card);
+        }
+        s.view->setContentOffset(s.view->minContainerOffset());
+        return s;
+    }
+    // Each step changes the scene, then a frame is drawn.
+    using Step = std::function<void(Scene&)>;
+    std::vector<RefPtr<Image>> run(bool keep, const std::vector<std::pair<std::string, Step>>& steps,
+                                   size_t* keptBytes = nullptr) {
+        SdlRendererOptions o;
+        o.keepScrollContent = keep;
+        auto r = createHeadlessRenderer(kW, kH, o);
+        EXPECT_TRUE(r);
+        std::vector<RefPtr<Image>> frames;
+        if (!r) return frames;
+        Scene s = build();
+        for (const auto& step : steps) {
+            step.second(s);
+            r->beginFrame();
+            s.root->visit(*r, AffineTransform::identity(), 0);
+            frames.push_back(r->readPixels());
+            r->endFrame();
+            if (keptBytes) *keptBytes = std::max(*keptBytes, s.view->getKeptContentBytes());
+        }
+        return frames;
+    }
+    static int maxDifference(const Image& a, const Image& b) {
+        int worst = 0;
+        for (size_t i = 0; i < a.getDataLen() && i < b.getDataLen(); ++i)
+            worst = std::max(worst, std::abs(int(a.getData()[i]) - int(b.getData()[i])));
+        return worst;
+    }
+    void compare(const std::vector<std::pair<std::string, Step>>& steps) {
+        size_t bytes = 0;
+        auto kept = run(true, steps, &bytes);
+        auto whole = run(false, steps);
+        ASSERT_EQ(kept.size(), steps.size());
+        ASSERT_EQ(whole.size(), steps.size());
+        // The target: the view's 120 columns and its 100 rows with half of them again as margin.
+        EXPECT_EQ(bytes, size_t(120 * 150 * 4));
+        for (size_t i = 0; i < steps.size(); ++i) {
+            ASSERT_TRUE(kept[i] && whole[i]) << steps[i].first;
+            EXPECT_LE(maxDifference(*kept[i], *whole[i]), 2) << steps[i].first;
+        }
+    }
+    static Step scrollBy(float dy) {
+        return [dy](Scene& s) { s.view->setContentOffset(s.view->getContentOffset() + Vec2(0, dy)); };
+    }
+};
+
+TEST_F(KeptScrollContentGlTest, ScrolledFramesMatchFramesDrawnWhole) {
+    std::vector<std::pair<std::string, Step>> steps = {
+        {"the top", [](Scene&) {}},
+        {"down 10", scrollBy(10)},
+        {"down 23", scrollBy(23)},
+        {"back up 20 (rows still held)", scrollBy(-20)},
+        {"at rest", [](Scene&) {}},
+        {"a fractional offset", scrollBy(7.5f)},
+        {"down 40 at that phase", scrollBy(40)},
+        {"a jump past the target", scrollBy(700)},
+        {"back to the top", [](Scene& s) { s.view->setContentOffset(s.view->minContainerOffset()); }},
+    };
+    // The ring wraps: down past its 150 rows a few times, in steps of 30.
+    for (int i = 0; i < 20; ++i) steps.emplace_back("down 30, #" + std::to_string(i), scrollBy(30));
+    for (int i = 0; i < 8; ++i) steps.emplace_back("up 45, #" + std::to_string(i), scrollBy(-45));
+    compare(steps);
+}
+
+TEST_F(KeptScrollContentGlTest, ContentChangesShowWhereTheyHappen) {
+    // Sprite 3 lies at content y 157..181 (in view), sprite 5 at 255..288 (above it, in rows the
+    // target still holds once they have been in view): changed there, and in view; at rest (drawn
+    // as it comes) and while the view scrolls by a few pixels (drawn again in the target).
+    auto near = [](Scene& s) { s.view->setContentOffset(Vec2(0, -150)); };  // content y 150..250 shows
+    auto added = [](Scene& s) {
+        auto sp = Sprite::createWithTexture(pattern(40, 40, 21, 200));
+        sp->setAnchorPoint(Vec2(0, 0));
+        sp->setPosition(Vec2(60, 230));
+        s.view->addChild(sp.get());
+    };
+    auto updated = [](Scene& s) {
+        RefPtr<Image> img = Image::create(40, 42);
+        for (size_t i = 0; i < img->getDataLen(); ++i) img->getData()[i] = uint8_t(i * 3 + 1);
+        for (size_t i = 3; i < img->getDataLen(); i += 4) img->getData()[i] = 255;
+        const_cast<Texture*>(s.sprites[5]->getTexture())->update(*img);
+    };
+    const std::vector<std::pair<std::string, Step>> changes = {
+        {"a sprite in view tinted", [](Scene& s) { s.sprites[3]->setColor(Color3B{40, 255, 90}); }},
+        {"a held sprite above the view moved", [](Scene& s) { s.sprites[5]->setPosition(Vec2(50, 262)); }},
+        {"a held sprite faded", [](Scene& s) { s.sprites[5]->setOpacity(90); }},
+        {"scrolled to show it", scrollBy(-60)},
+        {"a sprite added in view", added},
+        {"a sprite removed", [](Scene& s) { s.sprites[4]->removeFromParent(); }},
+        {"a picture updated in place", updated},
+    };
+    std::vector<std::pair<std::string, Step>> steps = {
+        {"near the changes", near},
+        {"up 40: sprite 5 in view", scrollBy(-40)},
+        {"back down 40: its rows held above the view", scrollBy(40)},
+    };
+    for (const auto& c : changes) steps.push_back(c);
+    // Again from the start of the content, each change in a frame that scrolls.
+    steps.emplace_back("a fresh scene's place", [](Scene& s) {
+        s = build();
+        s.view->setContentOffset(Vec2(0, -150));
+    });
+    steps.emplace_back("up 40", scrollBy(-40));
+    steps.emplace_back("back down 40", scrollBy(40));
+    for (const auto& c : changes)
+        steps.emplace_back(c.first + ", scrolling", [c](Scene& s) {
+            c.second(s);
+            s.view->setContentOffset(s.view->getContentOffset() + Vec2(0, -3));
+        });
+    steps.emplace_back("the view made shorter", [](Scene& s) { s.view->setViewSize(Size(120, 70)); });
+    steps.emplace_back("and scrolled", scrollBy(-25));
+    steps.emplace_back("and taller again", [](Scene& s) { s.view->setViewSize(Size(120, 100)); });
+    steps.emplace_back("and scrolled again", scrollBy(10));
+    compare(steps);
 }
 
 }  // namespace

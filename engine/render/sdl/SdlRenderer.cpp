@@ -100,6 +100,7 @@ std::unique_ptr<SdlRenderer> createSdlRenderer(SDL_Window* window, const SdlRend
     out->recordDraws_ = options.recordDraws;
     out->occlude_ = options.occlude;
     out->trimTransparent_ = options.trimTransparent;
+    out->keepScrollContent_ = options.keepScrollContent;
     SDL_RendererInfo info;
     SDL_GetRendererInfo(r, &info);
     out->name_ = info.name;
@@ -326,6 +327,9 @@ SDL_Texture* SdlRenderer::createGpuCopy(Texture* texture) {
         slot.createFailed = true;
         return nullptr;
     }
+    // A target with the window's rows is shown 1:1 (kept scroll content): sampled at its texels'
+    // centres, nearest and linear filtering give the same pixels, nearest at less cost.
+    SDL_SetTextureScaleMode(sdlTex, target && texture->hasWindowRows() ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     slot.owner = this;
     slot.handle = sdlTex;
     slot.uploadedVersion = 0;
@@ -445,11 +449,12 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
         return;
     }
     if (!targets_.empty()) {
-        touchTarget();
-        if (occlude_)
-            opaque_.noteTargetDrawn(targets_.back(), texture && texture->backendSlot().opaque, quads, count, blend,
-                                    !clips_.back().empty());
-        if (recordTargets_) {
+        touchTarget(quadsBounds(quads, count, targets_.back()->getWidth(), targets_.back()->getHeight()), true);
+        if (occlude_) {
+            const ClipRect* clip = clips_.back().empty() ? nullptr : &clips_.back().back();
+            opaque_.noteTargetDrawn(targets_.back(), texture, whole, wholeCount, quads, count, blend, clip);
+        }
+        if (recordTargets_ && !targets_.back()->hasWindowRows()) {
             recordInTarget(texture, tex, quads, count, blend, nullptr, whole, wholeCount);
             return;
         }
@@ -458,6 +463,13 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
     if (targets_.empty() && clearPending_ && !(blend == BlendMode::Opaque && coversWindow(quads, count))) flushClear();
     if (targets_.empty()) clearPending_ = false;
     submit(tex, quads, count, blend);
+}
+
+const Quad* SdlRenderer::visibleQuads(Texture* texture, const Quad* quads, size_t& count, BlendMode blend) {
+    if (!texture || count == 0 || !trimTransparent_ || blend == BlendMode::Opaque || !prepare(texture)) return quads;
+    if (blend == BlendMode::Normal && texture->backendSlot().opaque && atFullOpacity(quads, count)) return quads;
+    return trimToVisible(texture->backendSlot(), texture->getWidth(), texture->getHeight(), quads, count,
+                         trimmedForCaller_);
 }
 
 void SdlRenderer::record(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend,
@@ -734,7 +746,7 @@ void SdlRenderer::drawNow(SDL_Texture* tex, const Quad* quads, size_t count, Ble
     float height = current && SDL_QueryTexture(current, nullptr, nullptr, nullptr, &targetHeight) == 0
                        ? float(targetHeight)
                        : getOutputSize().height;
-    vertices_.fill(quads, count, height, flipY_, premultiplied_);
+    vertices_.fill(quads, count, height, flipY_ || targetInWindowRows(), premultiplied_);
     const QuadVertices& v = vertices_;
     // The pixels these quads fill: each within the target and the clip in force.
     const PixelRect box = fillBox();
@@ -766,6 +778,11 @@ void SdlRenderer::countClear() {
     filled_ += double(std::max(box.x1 - box.x0, 0)) * double(std::max(box.y1 - box.y0, 0));
 }
 
+bool SdlRenderer::targetInWindowRows() const {
+    return !targets_.empty() && targets_.back()->hasWindowRows() && premultiplied_ &&
+           SDL_GetRenderTarget(renderer_) == static_cast<SDL_Texture*>(targets_.back()->backendSlot().handle);
+}
+
 void SdlRenderer::applyTarget() {
     flushBatch();
     SDL_Texture* t = nullptr;
@@ -783,7 +800,10 @@ void SdlRenderer::applyClip() {
         return;
     }
     const ClipRect& c = stack.back();
-    clipTo(renderer_, SDL_Rect{c.x, c.y, c.w, c.h});
+    if (targetInWindowRows())
+        clipTo(renderer_, SDL_Rect{c.x, targets_.back()->getHeight() - c.y - c.h, c.w, c.h});
+    else
+        clipTo(renderer_, SDL_Rect{c.x, c.y, c.w, c.h});
 }
 
 void SdlRenderer::pushClip(const Rect& rect) {
@@ -818,11 +838,22 @@ void SdlRenderer::popTarget() {
     applyTarget();
 }
 
-void SdlRenderer::touchTarget() {
-    Texture::BackendSlot& slot = targets_.back()->backendSlot();
+void SdlRenderer::touchTarget(const PixelRect& changed, bool clipped) {
+    Texture* target = targets_.back();
+    Texture::BackendSlot& slot = target->backendSlot();
     // A target shown on the window this frame and drawn into again: the list cannot show both.
     if (mode_ == WindowMode::Record && slot.listedFrame == frameSerial_) breakFrame();
     ++slot.drawnInto;
+    // The texels that may have changed (rows from the texture's top: a target with the window's
+    // rows holds them bottom first).
+    const int h = target->getHeight();
+    PixelRect t = intersect(changed, PixelRect{0, 0, target->getWidth(), h});
+    if (clipped && !clips_.back().empty()) {
+        const ClipRect& c = clips_.back().back();
+        t = intersect(t, PixelRect{c.x, c.y, c.x + c.w, c.y + c.h});
+    }
+    if (target->hasWindowRows() && premultiplied_) t = PixelRect{t.x0, h - t.y1, t.x1, h - t.y0};
+    noteTargetChange(target, t, frameSerial_);
 }
 
 void SdlRenderer::clearTarget(const Color4F& c) {
@@ -831,9 +862,9 @@ void SdlRenderer::clearTarget(const Color4F& c) {
         return;
     }
     if (!targets_.empty()) {
-        touchTarget();
+        touchTarget(PixelRect{0, 0, targets_.back()->getWidth(), targets_.back()->getHeight()}, false);  // (clips do not apply)
         opaque_.noteTargetCleared(targets_.back(), occlude_ && c.a >= 1.0f);
-        if (recordTargets_) {
+        if (recordTargets_ && !targets_.back()->hasWindowRows()) {
             recordInTarget(nullptr, nullptr, nullptr, 0, BlendMode::Opaque, &c, nullptr, 0);
             return;
         }

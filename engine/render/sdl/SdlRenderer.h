@@ -34,6 +34,7 @@ struct SdlRendererOptions {
     bool useWindowPixels = true;  // draw only the damage on a window that keeps its pixels (headless); else a canvas
     bool blitCanvas = true;  // copy the retained frame to the window by a framebuffer blit when OpenGL has one
     bool trimTransparent = true;  // draw pictures only over their visible columns (see render/PictureAnalysis.h); off for comparisons
+    bool keepScrollContent = true;  // scroll views keep their content in targets of their own (with keepDraws); off for comparisons
 };
 
 class SdlRenderer : public Renderer, private Texture::BackendOwner {
@@ -55,6 +56,12 @@ public:
     bool readPixelsTo(uint8_t* dst, size_t pitch) override;
     bool readPixelsAsHeld(uint8_t* dst, size_t pitch, bool& fromBottom) override;
     void finish() override;
+    const Quad* visibleQuads(Texture* texture, const Quad* quads, size_t& count, BlendMode blend) override;
+    void addOccluders(const ListedDraw& d, const Texture* texture, const Quad* quads, size_t count, int w, int h,
+                      DisplayList& list, long minArea) const override {
+        if (occlude_) opaque_.addOccluders(d, texture, quads, count, w, h, list, minArea);
+    }
+    bool keepsScrollContent() const override { return keepScrollContent_ && keepDraws_ && recordDraws_ && premultiplied_; }
 
     // True when textures hold premultiplied alpha on the GPU (every OpenGL renderer).
     bool usesPremultipliedAlpha() const { return premultiplied_; }
@@ -101,6 +108,8 @@ private:
     // Counts a clear of the current target (within the clip) as filled pixels.
     void countClear();
     void applyClip();
+    // The game's current target keeps its rows in the window's order (drawn upside down, as the canvas).
+    bool targetInWindowRows() const;
     // The window's clear of beginFrame, done before the first thing drawn that does not cover it.
     void flushClear();
     bool coversWindow(const Quad* quads, size_t count) const;
@@ -130,8 +139,9 @@ private:
     // Puts the frame so far on the window and draws the rest there (a texture of the list goes
     // away or changes before the frame ends).
     void breakFrame();
-    // Notes that the current target's pixels change (drawn into or cleared; reading it is not).
-    void touchTarget();
+    // Notes that the current target's pixels change (drawn into or cleared; reading it is not),
+    // within `changed` (rows from its top, y up as drawn) and, when `clipped`, the clip in force.
+    void touchTarget(const PixelRect& changed, bool clipped);
     SDL_Texture* ensureCanvas();
     void blitCanvas();
     // Before a read-back: the window brought up to the frame's draws, pending draws handed over.
@@ -154,6 +164,8 @@ private:
     bool occlude_ = true;
     bool trimTransparent_ = true;
     bool recordTargets_ = false;  // draws into a render target kept until it changes, then drawn with hidden parts left out
+    bool keepScrollContent_ = true;
+    std::vector<Quad> trimmedForCaller_;  // visibleQuads' answer
     mutable Size windowSize_;
     std::unordered_set<Texture*> textures_;  // the textures with a GPU copy of this renderer
     size_t textureBytes_ = 0;
