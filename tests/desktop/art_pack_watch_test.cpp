@@ -76,6 +76,7 @@ TEST_F(ArtPackWatchTest, AChangedPictureRebuildsTheSceneWithItAndKeepsTheGame) {
     ASSERT_EQ(scene(), "SCENE_HOME");
     auto* title = dynamic_cast<Sprite*>(find("title"));
     ASSERT_NE(title, nullptr);
+    RefPtr<Node> keptTitle(title);  // so that a node built again cannot take its address
     ASSERT_NE(title->getTexture(), nullptr);
     int oldWidth = title->getTexture()->getWidth();
 
@@ -106,6 +107,7 @@ TEST_F(ArtPackWatchTest, APackBrokenMidEditKeepsTheLastGoodSceneUntilItIsWhole) 
     ASSERT_EQ(scene(), "SCENE_HOME");
     Node* title = find("title");
     ASSERT_NE(title, nullptr);
+    RefPtr<Node> keptTitle(title);  // so that a node built again cannot take its address
     ArtPackWatch watch;
     std::string error;
     ASSERT_TRUE(watch.start(pack_.string(), error)) << error;
