@@ -7,7 +7,6 @@
 
 #include "core/Log.h"
 #include "core/Memory.h"
-#include "render/Image.h"
 #include "render/PictureAnalysis.h"
 #include "render/PremultipliedAlpha.h"
 #include "render/QuadShape.h"
@@ -53,16 +52,6 @@ void clipTo(SDL_Renderer* renderer, SDL_Rect r) {
     if (r.w <= 0 || r.h <= 0) r = SDL_Rect{-2, -2, 1, 1};
     SDL_RenderSetClipRect(renderer, &r);
 }
-
-// Whether the straight RGBA picture has two pixels or more, all alike.
-bool allPixelsAlike(const std::vector<uint8_t>& px) {
-    if (px.size() < 8) return false;
-    for (size_t i = 4; i < px.size(); i += 4)
-        if (std::memcmp(px.data() + i, px.data(), 4) != 0) return false;
-    return true;
-}
-
-size_t gpuBytes(int w, int h) { return size_t(w) * size_t(h) * 4; }
 
 // Stops the video subsystem a headless renderer started on the offscreen driver.
 void stopVideo() {
@@ -189,49 +178,6 @@ SdlRenderer::~SdlRenderer() {
     if (ownsVideo_) stopVideo();
 }
 
-void SdlRenderer::releaseTexture(Texture* texture, void* handle) {
-    // Draws of this frame (and into the top target, or of it) that use it are drawn while its GPU
-    // copy still exists.
-    if (targetListUses(texture) || (!targets_.empty() && targets_.back() == texture)) flushTargetList();
-    if (mode_ == WindowMode::Record && texture->backendSlot().listedFrame == frameSerial_) breakFrame();
-    flushBatch();
-    textures_.erase(texture);
-    opaque_.forget(texture);
-    // Another texture may come at this address: the shown list's draws of this one match nothing
-    // any more (their pixels are damage in the next frame).
-    shown_.forgetTexture(texture);
-    if (texture == canvas_.get()) canvasStale_ = true;
-    if (handle) {
-        auto& slot = texture->backendSlot();
-        textureBytes_ -= slot.singleTexel ? gpuBytes(1, 1) : gpuBytes(texture->getWidth(), texture->getHeight());
-        if (texture->getKind() == Texture::Kind::Target) detachTarget(static_cast<SDL_Texture*>(handle));
-        SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
-    }
-}
-
-void SdlRenderer::detachTarget(SDL_Texture* tex) {
-    // SDL's OpenGL renderer draws into a target through a framebuffer it keeps for every target
-    // size, to which the target last drawn stays attached: deleting the texture would leave its
-    // storage (8 MB at 1080 x 1920) to that attachment until another target of the size is drawn.
-    if (!glFramebufferTexture2D_) return;
-    SDL_Texture* current = SDL_GetRenderTarget(renderer_);
-    if (current == tex) current = nullptr;
-    // Going from one target to another, SDL resets the viewport and the clip: those of the target
-    // in force are put back (the window's SDL keeps itself).
-    SDL_Rect viewport{}, clip{};
-    SDL_RenderGetViewport(renderer_, &viewport);
-    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
-    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
-    if (SDL_SetRenderTarget(renderer_, tex) != 0) return;
-    constexpr unsigned kGlFramebuffer = 0x8D40, kGlColorAttachment0 = 0x8CE0, kGlTexture2D = 0x0DE1;
-    glFramebufferTexture2D_(kGlFramebuffer, kGlColorAttachment0, kGlTexture2D, 0, 0);
-    SDL_SetRenderTarget(renderer_, current);
-    if (current) {
-        SDL_RenderSetViewport(renderer_, &viewport);
-        SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
-    }
-}
-
 Size SdlRenderer::getOutputSize() const {
     // SDL gives the size of the render target in force, if any: the window's is the one last seen.
     if (!SDL_GetRenderTarget(renderer_)) {
@@ -303,115 +249,6 @@ void SdlRenderer::endFrame() {
     SDL_RenderPresent(renderer_);
     now_.clear();
     ++frames_;
-}
-
-SDL_Texture* SdlRenderer::prepare(Texture* texture) {
-    auto& slot = texture->backendSlot();
-    if (slot.owner && slot.owner != this) return nullptr;  // belongs to another renderer
-    auto* sdlTex = static_cast<SDL_Texture*>(slot.handle);
-    if (!sdlTex && !(sdlTex = createGpuCopy(texture))) return nullptr;
-    if (texture->getKind() == Texture::Kind::Picture && slot.uploadedVersion != texture->getVersion() &&
-        !upload(texture, sdlTex))
-        return nullptr;
-    return static_cast<SDL_Texture*>(slot.handle);  // upload may have made it anew
-}
-
-SDL_Texture* SdlRenderer::createGpuCopy(Texture* texture) {
-    auto& slot = texture->backendSlot();
-    if (slot.createFailed) return nullptr;
-    flushBatch();
-    bool target = texture->getKind() == Texture::Kind::Target;
-    bool single = !target && allPixelsAlike(texture->getPixels());
-    SDL_Texture* sdlTex = makeSdlTexture(texture, target, single);
-    if (!sdlTex) {
-        slot.createFailed = true;
-        return nullptr;
-    }
-    // A target with the window's rows is shown 1:1 (kept scroll content): sampled at its texels'
-    // centres, nearest and linear filtering give the same pixels, nearest at less cost.
-    SDL_SetTextureScaleMode(sdlTex, target && texture->hasWindowRows() ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    slot.owner = this;
-    slot.handle = sdlTex;
-    slot.uploadedVersion = 0;
-    slot.singleTexel = single;
-    textures_.insert(texture);
-    if (target) {
-        SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
-        SDL_SetRenderTarget(renderer_, sdlTex);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-        SDL_RenderClear(renderer_);
-        countClear();
-        SDL_SetRenderTarget(renderer_, prev);
-        slot.uploadedVersion = texture->getVersion();
-        opaque_.forget(texture);
-    }
-    return sdlTex;
-}
-
-SDL_Texture* SdlRenderer::makeSdlTexture(Texture* texture, bool target, bool singleTexel) {
-    int w = singleTexel ? 1 : texture->getWidth(), h = singleTexel ? 1 : texture->getHeight();
-    SDL_Texture* sdlTex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                            target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!sdlTex) {
-        logError(kTag, "cannot create a %d x %d texture: %s", w, h, SDL_GetError());
-        return nullptr;
-    }
-    SDL_SetTextureScaleMode(sdlTex, SDL_ScaleModeLinear);
-    textureBytes_ += gpuBytes(w, h);
-    return sdlTex;
-}
-
-bool SdlRenderer::upload(Texture* texture, SDL_Texture* sdlTex) {
-    auto& slot = texture->backendSlot();
-    // Draws of this frame's list (and of a target's) show its old pixels.
-    if (targetListUses(texture)) flushTargetList();
-    if (mode_ == WindowMode::Record && slot.listedFrame == frameSerial_) breakFrame();
-    flushBatch();  // queued draws of this texture show its old pixels
-    // A texture that can make its pixels again hands them over: only the GPU copy stays.
-    std::vector<uint8_t> taken = texture->takePixels();
-    const auto& px = taken.empty() ? texture->getPixels() : taken;
-    const int w = texture->getWidth(), h = texture->getHeight();
-    if (px.size() != size_t(w) * size_t(h) * 4) return false;
-    if (slot.singleTexel && !allPixelsAlike(px)) {
-        // Its pixels differ now: the GPU copy becomes a whole one (the shown list's draws of the
-        // single texel match nothing any more, as for a texture gone).
-        SDL_Texture* whole = makeSdlTexture(texture, false, false);
-        if (!whole) return false;
-        shown_.forgetTexture(texture);
-        SDL_DestroyTexture(sdlTex);
-        textureBytes_ -= gpuBytes(1, 1);
-        slot.handle = sdlTex = whole;
-        slot.singleTexel = false;
-        slot.uploadedVersion = 0;
-    }
-    findVisibleColumns(px.data(), w, h, slot);
-    if (occlude_) opaque_.notePicture(texture, px.data(), w, h, slot.opaque);
-    // Only what changed since the copy on the GPU, when that is known (all of a handed-over copy).
-    Texture::TexelRect part{0, 0, w, h};
-    if (!taken.empty() || slot.uploadedVersion == 0 || !texture->changedSince(slot.uploadedVersion, part))
-        part = Texture::TexelRect{0, 0, w, h};
-    slot.uploadedVersion = texture->getVersion();
-    if (part.empty()) return true;
-    if (slot.singleTexel) {  // (a picture still all alike)
-        SDL_Rect one{0, 0, 1, 1};
-        if (!premultiplied_) return SDL_UpdateTexture(sdlTex, &one, px.data(), 4) == 0;
-        premultiplyRows(px.data(), 4, 1, 1, scratch_);
-        return SDL_UpdateTexture(sdlTex, &one, scratch_.data(), 4) == 0;
-    }
-    const int pw = part.x1 - part.x0, ph = part.y1 - part.y0;
-    const uint8_t* src = px.data() + (size_t(part.y0) * size_t(w) + size_t(part.x0)) * 4;
-    int pitch = w * 4;
-    if (!taken.empty() && premultiplied_) {
-        premultiply(taken.data(), taken.data(), taken.size() / 4);  // in place: no copy kept
-    } else if (premultiplied_) {
-        premultiplyRows(src, pitch, pw, ph, scratch_);
-        src = scratch_.data();
-        pitch = pw * 4;
-    }
-    SDL_Rect rect{part.x0, part.y0, pw, ph};
-    SDL_UpdateTexture(sdlTex, &rect, src, pitch);
-    return true;
 }
 
 bool SdlRenderer::setBlend(SDL_Texture* tex, BlendMode blend) {
@@ -888,86 +725,6 @@ void SdlRenderer::finish() {
     flushBatch();
     SDL_RenderFlush(renderer_);
     if (glFinish_) glFinish_();
-}
-
-RefPtr<Image> SdlRenderer::readPixels() {
-    Size s = getTargetSize();
-    auto img = Image::create(int(s.width), int(s.height));
-    if (!img || !readPixelsTo(img->getData(), size_t(img->getWidth()) * 4)) return nullptr;
-    return img;
-}
-
-void SdlRenderer::bringUpToDate() {
-    if (!targets_.empty()) flushTargetList();
-    // The window in a frame: brought up to the draws so far.
-    if (targets_.empty() && mode_ == WindowMode::Record) {
-        if (composed_ != now_.draws.size()) compose(false);
-        if (!windowHolds_) {
-            blitCanvas();
-            applyTarget();
-        }
-    }
-    flushClear();
-    flushBatch();
-}
-
-bool SdlRenderer::readPixelsAsHeld(uint8_t* dst, size_t pitch, bool& fromBottom) {
-    fromBottom = false;
-    const Size s = getTargetSize();
-    const int w = int(s.width), h = int(s.height);
-    if (!glReadPixels_ || !glPixelStorei_ || !glGetError_ || !targets_.empty() || !dst || w <= 0 || h <= 0 ||
-        pitch != size_t(w) * 4)
-        return readPixelsTo(dst, pitch);
-    bringUpToDate();
-    SDL_RenderFlush(renderer_);
-    // The window's rows from the bottom in its own byte order (what SDL would read, then flip and
-    // convert in passes of its own), made opaque RGBA in one pass.
-    constexpr unsigned kGlPackAlignment = 0x0D05, kGlBgra = 0x80E1, kGlUnsignedByte = 0x1401;
-    while (glGetError_() != 0) {
-    }
-    glPixelStorei_(kGlPackAlignment, 1);
-    glReadPixels_(0, 0, w, h, kGlBgra, kGlUnsignedByte, dst);
-    if (glGetError_() != 0) return readPixelsTo(dst, pitch);
-    opaqueFromBgra(dst, size_t(w) * size_t(h));
-    fromBottom = true;
-    return true;
-}
-
-bool SdlRenderer::readPixelsTo(uint8_t* dst, size_t pitch) {
-    bringUpToDate();
-    Size s = getTargetSize();
-    int w = int(s.width), h = int(s.height);
-    if (!dst || w <= 0 || h <= 0 || pitch < size_t(w) * 4) return false;
-    // In bands of rows: SDL reads each into a buffer of its own before flipping it into ours. A
-    // band stays under the size from which the allocator maps fresh pages for a block (and gives
-    // them back on free): a buffer taken and freed thirty times a read would fault its pages in
-    // every time.
-    const int rows = std::max(1, int(kLargeBlockBytes * 15 / 16 / (size_t(std::max(w, 1)) * 4)));
-    for (int y = 0; y < h; y += rows) {
-        SDL_Rect band{0, y, w, std::min(rows, h - y)};
-        if (SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, dst + size_t(y) * pitch, int(pitch)) != 0) {
-            logError(kTag, "cannot read back pixels: %s", SDL_GetError());
-            return false;
-        }
-    }
-    // The window is opaque (its alpha channel carries nothing); targets hold premultiplied colour
-    // with either blending convention (see docs/rendering.md).
-    const bool window = targets_.empty();
-    if (pitch == size_t(w) * 4) {
-        if (window)
-            makeOpaque(dst, size_t(w) * size_t(h));
-        else
-            unpremultiply(dst, size_t(w) * size_t(h));
-    } else {
-        for (int y = 0; y < h; ++y) {
-            uint8_t* row = dst + size_t(y) * pitch;
-            if (window)
-                makeOpaque(row, size_t(w));
-            else
-                unpremultiply(row, size_t(w));
-        }
-    }
-    return true;
 }
 
 }  // namespace petal
