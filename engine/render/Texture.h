@@ -85,6 +85,9 @@ public:
         bool createFailed = false;  // the backend could not make a GPU copy (logged once, not retried)
         bool opaque = false;        // every pixel of the uploaded picture has alpha 255
         bool singleTexel = false;   // the GPU copy is one texel: the picture's pixels are all alike
+        // A target made but not yet cleared to transparent: cleared as its first drawing into it
+        // starts (where what is drawn over all of it hides the clear) or before any other use.
+        bool clearOnFirstUse = false;
         uint64_t drawnInto = 0;     // a target: bumped whenever it is drawn into or cleared
         // A target: the texels (from the top-left) the draws into it changed, a run of them a frame:
         // drawnInto went from first - 1 to last in frame `frame`. The last few runs, oldest first.

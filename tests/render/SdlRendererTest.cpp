@@ -888,6 +888,39 @@ TEST(RenderTargetsGlTest, HiddenDrawsLeftOutGiveTheSamePixels) {
     r->endFrame();
 }
 
+// A target made for a drawing that covers it (a capture of the whole screen) is not cleared first
+// as well: its starting clear is drawn with that drawing, which hides it. One used before it is
+// drawn into shows transparent.
+TEST(RenderTargetsGlTest, ANewTargetsClearIsLeftOutUnderWhatCoversIt) {
+    ASSERT_TRUE(test::makeHeadless(1, 1));
+    constexpr int kTw = 60, kTh = 40;
+    auto opaque = Texture::create(*solidImage(8, 8, {250, 200, 10, 255}));
+    auto r = createHeadlessRenderer(kW, kH);
+    ASSERT_TRUE(r);
+    r->beginFrame();
+    const uint64_t before = r->getFilledPixels();
+    auto target = Texture::createTarget(kTw, kTh);
+    ASSERT_TRUE(r->pushTarget(target.get()));
+    Quad all = rectQuad(0, 0, kTw, kTh);
+    r->drawQuads(opaque.get(), &all, 1, BlendMode::Normal);
+    r->popTarget();
+    r->finish();
+    // The picture and the clear's edge (what it covers is found on whole pixels strictly inside it).
+    EXPECT_LE(r->getFilledPixels() - before, uint64_t(kTw * kTh + 2 * (kTw + kTh)));
+    auto drawn = r->readTarget(target.get());
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(test::near(test::worldPixel(*drawn, kTw / 2, kTh / 2), Color4B{250, 200, 10, 255}, 0));
+    // Shown before anything was drawn into it: transparent over a red window.
+    auto unused = Texture::createTarget(kTw, kTh);
+    r->clearTarget(Color4F{1, 0, 0, 1});
+    Quad shown = rectQuad(0, 0, kTw, kTh);
+    r->drawQuads(unused.get(), &shown, 1, BlendMode::Normal);
+    auto window = r->readPixels();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(test::near(test::worldPixel(*window, kTw / 2, kTh / 2), Color4B{255, 0, 0, 255}, 0));
+    r->endFrame();
+}
+
 // A pop-up opening over a screen that stays as it was: its draws come at the end of the list and
 // are drawn over the pixels the window (or canvas) kept, once what changed below them is drawn
 // again, so the screen under a see-through backdrop is not drawn again; the frames equal frames

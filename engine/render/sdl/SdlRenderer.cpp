@@ -661,9 +661,15 @@ bool SdlRenderer::pushTarget(Texture* target) {
     if (!targets_.empty()) flushTargetList();
     flushClear();
     flushBatch();
-    if (!prepare(target)) return false;
+    if (!prepare(target, true)) return false;
     targets_.push_back(target);
     applyTarget();
+    // A target made for this drawing starts transparent; the clear is drawn with what comes next,
+    // which may hide it.
+    if (target->backendSlot().clearOnFirstUse) {
+        target->backendSlot().clearOnFirstUse = false;
+        clearTarget(Color4F{0, 0, 0, 0});
+    }
     return true;
 }
 

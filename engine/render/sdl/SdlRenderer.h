@@ -69,7 +69,10 @@ public:
     SDL_Window* getWindow() const { return window_; }
 
     // Uploads the texture now if it is not on the GPU yet or is out of date.
-    SDL_Texture* prepare(Texture* texture);
+    SDL_Texture* prepare(Texture* texture, bool drawingInto = false);
+    // Clears a target made but not cleared yet to transparent at once (it is used before it is
+    // drawn into).
+    void clearNewTarget(Texture* target);
     // The bytes of the GPU copies alive (4 a texel). A picture whose pixels are all alike is kept
     // as a single texel: every sample of it filters to that colour, so it draws the same.
     size_t getTextureBytes() const { return textureBytes_; }

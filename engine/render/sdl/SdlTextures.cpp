@@ -72,11 +72,12 @@ void SdlRenderer::detachTarget(SDL_Texture* tex) {
     }
 }
 
-SDL_Texture* SdlRenderer::prepare(Texture* texture) {
+SDL_Texture* SdlRenderer::prepare(Texture* texture, bool drawingInto) {
     auto& slot = texture->backendSlot();
     if (slot.owner && slot.owner != this) return nullptr;  // belongs to another renderer
     auto* sdlTex = static_cast<SDL_Texture*>(slot.handle);
     if (!sdlTex && !(sdlTex = createGpuCopy(texture))) return nullptr;
+    if (slot.clearOnFirstUse && !drawingInto) clearNewTarget(texture);
     if (texture->getKind() == Texture::Kind::Picture && slot.uploadedVersion != texture->getVersion() &&
         !upload(texture, sdlTex))
         return nullptr;
@@ -103,17 +104,22 @@ SDL_Texture* SdlRenderer::createGpuCopy(Texture* texture) {
     slot.singleTexel = single;
     textures_.insert(texture);
     if (target) {
-        SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
-        SDL_SetRenderTarget(renderer_, sdlTex);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-        SDL_RenderClear(renderer_);
-        countClear();
-        SDL_SetRenderTarget(renderer_, prev);
+        slot.clearOnFirstUse = true;
         slot.uploadedVersion = texture->getVersion();
         opaque_.forget(texture);
     }
     return sdlTex;
+}
+
+void SdlRenderer::clearNewTarget(Texture* target) {
+    target->backendSlot().clearOnFirstUse = false;
+    SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendSlot().handle));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    filled_ += double(target->getWidth()) * double(target->getHeight());
+    SDL_SetRenderTarget(renderer_, prev);
 }
 
 SDL_Texture* SdlRenderer::makeSdlTexture(Texture* texture, bool target, bool singleTexel) {
