@@ -20,6 +20,7 @@
 #include "core/Node.h"
 #include "core/Ref.h"
 #include "core/Touch.h"
+#include "ui/KeptScrollContent.h"
 
 namespace petal {
 
@@ -159,14 +160,9 @@ private:
     bool visibleWithAncestors() const;
     Vec2 toViewSpace(const Vec2& world) const;
 
-    // Draws the content through its kept target; false when it is to be drawn the usual way.
-    bool visitKept(Renderer& r, const AffineTransform& toWorld, uint32_t flags);
-    void dropKeptContent();
-
     RefPtr<Node> container_;
     Size viewSize_;
-    struct KeptContent;
-    std::unique_ptr<KeptContent> kept_;
+    KeptScrollContent kept_;
     bool keepContent_ = true;
     float contentMargin_ = 0.5f;
     Direction direction_ = Direction::Both;
