@@ -291,7 +291,7 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
             const ClipRect* clip = clips_.back().empty() ? nullptr : &clips_.back().back();
             opaque_.noteTargetDrawn(targets_.back(), texture, whole, wholeCount, quads, count, blend, clip);
         }
-        if (recordTargets_ && !targets_.back()->hasWindowRows()) {
+        if (recordTargets_) {
             recordInTarget(texture, tex, quads, count, blend, nullptr, whole, wholeCount);
             return;
         }
@@ -389,7 +389,7 @@ void SdlRenderer::replay(const DisplayList& list, const PixelRect& rect, bool fi
     const Size out = getOutputSize();
     const int width = w > 0 ? w : int(out.width), height = h > 0 ? h : int(out.height);
     auto sdlRect = [&](const PixelRect& c) {
-        return SDL_Rect{c.x0, flipY_ ? height - c.y1 : c.y0, c.x1 - c.x0, c.y1 - c.y0};
+        return SDL_Rect{c.x0, flipY_ || targetInWindowRows() ? height - c.y1 : c.y0, c.x1 - c.x0, c.y1 - c.y0};
     };
     PixelRect cur{0, 0, -1, -1};
     auto setClip = [&](const PixelRect& c) {
@@ -707,7 +707,7 @@ void SdlRenderer::clearTarget(const Color4F& c) {
     if (!targets_.empty()) {
         touchTarget(PixelRect{0, 0, targets_.back()->getWidth(), targets_.back()->getHeight()}, false);  // (clips do not apply)
         opaque_.noteTargetCleared(targets_.back(), occlude_ && c.a >= 1.0f);
-        if (recordTargets_ && !targets_.back()->hasWindowRows()) {
+        if (recordTargets_) {
             recordInTarget(nullptr, nullptr, nullptr, 0, BlendMode::Opaque, &c, nullptr, 0);
             return;
         }
