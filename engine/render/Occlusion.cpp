@@ -70,9 +70,9 @@ void OpaqueAreas::noteTargetDrawn(const Texture* target, const Texture* picture,
                 kept.push_back(r);
                 continue;
             }
-            for (const PixelRect& p : {PixelRect{r.x0, r.y0, r.x1, o.y0}, PixelRect{r.x0, o.y1, r.x1, r.y1},
-                                       PixelRect{r.x0, o.y0, o.x0, o.y1}, PixelRect{o.x1, o.y0, r.x1, o.y1}})
+            cutAround(r, o, [&](const PixelRect& p) {
                 if (p.area() >= minArea) kept.push_back(p);
+            });
         }
         rects.swap(kept);
     }
@@ -212,10 +212,7 @@ const std::vector<PixelRect>& ReplayPlanner::visible(size_t index, const PixelRe
             }
             hidden += in.area();
             // The rest of p: the rows above and below the occluder, the columns left and right of it.
-            if (p.y0 < in.y0) piecesNext_.push_back(PixelRect{p.x0, p.y0, p.x1, in.y0});
-            if (in.y1 < p.y1) piecesNext_.push_back(PixelRect{p.x0, in.y1, p.x1, p.y1});
-            if (p.x0 < in.x0) piecesNext_.push_back(PixelRect{p.x0, in.y0, in.x0, in.y1});
-            if (in.x1 < p.x1) piecesNext_.push_back(PixelRect{in.x1, in.y0, p.x1, in.y1});
+            cutAround(p, in, [this](const PixelRect& part) { piecesNext_.push_back(part); });
         }
         if (hidden == 0) continue;
         long added = long(piecesNext_.size()) - long(pieces_.size());

@@ -44,4 +44,14 @@ inline bool contains(const PixelRect& outer, const PixelRect& inner) {
     return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
 }
 
+// Hands `out` the parts of `p` outside `o` (a rectangle within p): the rows above and below o,
+// then the columns left and right of it between them; empty parts left out.
+template <class Out>
+inline void cutAround(const PixelRect& p, const PixelRect& o, Out&& out) {
+    if (p.y0 < o.y0) out(PixelRect{p.x0, p.y0, p.x1, o.y0});
+    if (o.y1 < p.y1) out(PixelRect{p.x0, o.y1, p.x1, p.y1});
+    if (p.x0 < o.x0) out(PixelRect{p.x0, o.y0, o.x0, o.y1});
+    if (o.x1 < p.x1) out(PixelRect{o.x1, o.y0, p.x1, o.y1});
+}
+
 }  // namespace petal

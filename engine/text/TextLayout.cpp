@@ -279,12 +279,6 @@ struct TextLayouter::State {
         if (surelyTooWide(estimate)) return false;
         return measure(font, rtrimSpaces(line + std::string(piece))) <= maxWidth;
     }
-    bool fits(const std::string& candidate, int64_t estimate) const {
-        if (candidate.size() > maxLineBytes) return false;
-        if (estimate <= sureFit) return true;
-        if (surelyTooWide(estimate)) return false;
-        return measure(font, rtrimSpaces(candidate)) <= maxWidth;
-    }
     void startSplitting() {
         splitting = true;
         splitStart = pos;
@@ -358,15 +352,14 @@ struct TextLayouter::State {
         }
         std::string unit = text.substr(pos, end - pos);
         int64_t unitEstimate = advances->of(unit);
-        std::string candidate = line + unit;
-        if (fits(candidate, lineEstimate + unitEstimate)) {
-            line = std::move(candidate);
+        if (fitsWith(unit, lineEstimate + unitEstimate)) {
+            line += unit;
             lineEstimate += unitEstimate;
             pos = end;
             return;
         }
         if (!line.empty()) flush(out);
-        if (fits(unit, unitEstimate)) {
+        if (fitsWith(unit, unitEstimate)) {  // (the line is empty now)
             line = std::move(unit);
             lineEstimate = unitEstimate;
             pos = end;

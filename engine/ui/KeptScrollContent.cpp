@@ -17,8 +17,6 @@
 namespace petal {
 
 namespace {
-size_t keptBytesOfAll = 0;
-
 // Content rows are recorded in a space of at most this many rows (positions stay precise to 1/512
 // pixel), from a few viewports above the view's stride of the content.
 constexpr int kMinSpaceRows = 4096;
@@ -41,10 +39,7 @@ void makeDisjoint(std::vector<PixelRect>& rects, std::vector<PixelRect>& scratch
                     next.push_back(p);
                     continue;
                 }
-                if (p.y0 < o.y0) next.push_back(PixelRect{p.x0, p.y0, p.x1, o.y0});
-                if (o.y1 < p.y1) next.push_back(PixelRect{p.x0, o.y1, p.x1, p.y1});
-                if (p.x0 < o.x0) next.push_back(PixelRect{p.x0, o.y0, o.x0, o.y1});
-                if (o.x1 < p.x1) next.push_back(PixelRect{o.x1, o.y0, p.x1, o.y1});
+                cutAround(p, o, [&](const PixelRect& part) { next.push_back(part); });
             }
             parts.swap(next);
         }
@@ -97,12 +92,7 @@ struct KeptScrollContent::State {
     } key;
 
     size_t bytes() const { return target ? size_t(target->getWidth()) * size_t(target->getHeight()) * 4 : 0; }
-    void setTarget(RefPtr<Texture> t) {
-        keptBytesOfAll -= bytes();
-        target = std::move(t);
-        keptBytesOfAll += bytes();
-    }
-    ~State() { setTarget(nullptr); }
+    void setTarget(RefPtr<Texture> t) { target = std::move(t); }
 };
 
 // One frame of the content through the target: what visit was given, and what its steps work out.
@@ -138,7 +128,6 @@ KeptScrollContent::KeptScrollContent() = default;
 KeptScrollContent::~KeptScrollContent() = default;
 
 size_t KeptScrollContent::bytes() const { return state_ ? state_->bytes() : 0; }
-size_t KeptScrollContent::allBytes() { return keptBytesOfAll; }
 void KeptScrollContent::drop() { state_.reset(); }
 
 bool KeptScrollContent::visit(Renderer& r, bool keepable, Node* container, Size viewSize, float margin,

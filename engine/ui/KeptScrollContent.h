@@ -33,9 +33,8 @@ public:
     // Lets the target and all that is known of its rows go.
     void drop();
 
-    // Bytes of the target (0 while there is none), and of those of every kept content.
+    // Bytes of the target (0 while there is none).
     size_t bytes() const;
-    static size_t allBytes();
 
 private:
     struct State;

@@ -17,25 +17,19 @@ constexpr double kFlingMaxRestTime = 0.1;   // a finger that rested this long be
 constexpr float kOvershootResistance = 0.5f;
 
 double now() { return Director::getInstance()->getTotalTime(); }
-
-bool keepContentByDefault = false;
+// Rows the kept content's target holds beyond the view, as a share of its height: content
+// scrolled back within them is not drawn again.
+constexpr float kKeptMargin = 0.5f;
 }  // namespace
 
-ScrollView::ScrollView() : keepContent_(keepContentByDefault) {}
+ScrollView::ScrollView() = default;
 ScrollView::~ScrollView() = default;
 
-void ScrollView::setContentKeptByDefault(bool keep) { keepContentByDefault = keep; }
-size_t ScrollView::getAllKeptContentBytes() { return KeptScrollContent::allBytes(); }
 size_t ScrollView::getKeptContentBytes() const { return kept_.bytes(); }
 
 void ScrollView::setContentKept(bool keep) {
     keepContent_ = keep;
     if (!keep) kept_.drop();
-}
-
-void ScrollView::setContentMargin(float share) {
-    if (!std::isfinite(share)) return;
-    contentMargin_ = std::clamp(share, 0.0f, 1.0f);
 }
 
 RefPtr<ScrollView> ScrollView::create(Size viewSize, Node* container) {
@@ -413,7 +407,7 @@ void ScrollView::visit(Renderer& r, const AffineTransform& parentToWorld, uint32
     // Kept only where the content moves along whole rows of the window: a vertical view holding
     // nothing but its container (and upright and unscaled, which the kept content sees to).
     const bool keepable = keepContent_ && direction_ == Direction::Vertical && container_ && getChildrenCount() == 1;
-    if (!kept_.visit(r, keepable, container_.get(), viewSize_, contentMargin_, toWorld, parentFlags))
+    if (!kept_.visit(r, keepable, container_.get(), viewSize_, kKeptMargin, toWorld, parentFlags))
         Node::visit(r, parentToWorld, parentFlags);
     r.popClip();
 }

@@ -108,15 +108,8 @@ public:
     // drawn whole every frame.
     void setContentKept(bool keep);
     bool isContentKept() const { return keepContent_; }
-    // The default for views made from now on (comparisons).
-    static void setContentKeptByDefault(bool keep);
-    // Rows of margin the target holds beyond the view, as a share of the view's height (0..1;
-    // default 0.5): content scrolled back within it is not drawn again.
-    void setContentMargin(float share);
-    // Bytes of the render target this view holds its content in (0 while it holds none), and of
-    // those of every view.
+    // Bytes of the render target this view holds its content in (0 while it holds none).
     size_t getKeptContentBytes() const;
-    static size_t getAllKeptContentBytes();
 
     // Whether a world point lies inside the view rectangle.
     bool isWorldPointInView(const Vec2& world) const;
@@ -163,8 +156,7 @@ private:
     RefPtr<Node> container_;
     Size viewSize_;
     KeptScrollContent kept_;
-    bool keepContent_ = true;
-    float contentMargin_ = 0.5f;
+    bool keepContent_ = false;
     Direction direction_ = Direction::Both;
     ScrollViewDelegate* delegate_ = nullptr;
     RefPtr<TouchListener> listener_;

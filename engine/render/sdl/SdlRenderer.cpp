@@ -266,19 +266,13 @@ bool SdlRenderer::setBlend(SDL_Texture* tex, BlendMode blend) {
 void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, BlendMode blend) {
     if (count == 0) return;
     SDL_Texture* tex = nullptr;
+    const Quad* whole = quads;  // what covers the window is found on the quads as they came
+    const size_t wholeCount = count;
     if (texture) {
         if (!targets_.empty() && targets_.back() == texture) return;  // cannot sample the target being drawn
         tex = prepare(texture);
         if (!tex) return;
-        // An opaque picture drawn at full opacity over anything gives its own colour: blending
-        // (reading what lies below) changes nothing, with premultiplied or straight alpha.
-        if (blend == BlendMode::Normal && texture->backendSlot().opaque && atFullOpacity(quads, count))
-            blend = BlendMode::Opaque;
-    }
-    const Quad* whole = quads;  // what covers the window is found on the quads as they came
-    const size_t wholeCount = count;
-    if (trimTransparent_ && texture && blend != BlendMode::Opaque) {
-        quads = trimToVisible(texture->backendSlot(), texture->getWidth(), texture->getHeight(), quads, count, trimmed_);
+        quads = visiblePart(texture, quads, count, blend, trimmed_);
         if (count == 0) return;
     }
     if (targets_.empty() && mode_ == WindowMode::Record) {
@@ -304,9 +298,17 @@ void SdlRenderer::drawQuads(Texture* texture, const Quad* quads, size_t count, B
 
 const Quad* SdlRenderer::visibleQuads(Texture* texture, const Quad* quads, size_t& count, BlendMode blend) {
     if (!texture || count == 0 || !trimTransparent_ || blend == BlendMode::Opaque || !prepare(texture)) return quads;
-    if (blend == BlendMode::Normal && texture->backendSlot().opaque && atFullOpacity(quads, count)) return quads;
-    return trimToVisible(texture->backendSlot(), texture->getWidth(), texture->getHeight(), quads, count,
-                         trimmedForCaller_);
+    return visiblePart(texture, quads, count, blend, trimmedForCaller_);
+}
+
+const Quad* SdlRenderer::visiblePart(Texture* texture, const Quad* quads, size_t& count, BlendMode& blend,
+                                     std::vector<Quad>& scratch) const {
+    // An opaque picture drawn at full opacity over anything gives its own colour: blending
+    // (reading what lies below) changes nothing, with premultiplied or straight alpha.
+    if (blend == BlendMode::Normal && texture->backendSlot().opaque && atFullOpacity(quads, count))
+        blend = BlendMode::Opaque;
+    if (!trimTransparent_ || blend == BlendMode::Opaque) return quads;
+    return trimToVisible(texture->backendSlot(), texture->getWidth(), texture->getHeight(), quads, count, scratch);
 }
 
 void SdlRenderer::record(Texture* texture, SDL_Texture* tex, const Quad* quads, size_t count, BlendMode blend,
@@ -578,15 +580,12 @@ void SdlRenderer::drawNow(SDL_Texture* tex, const Quad* quads, size_t count, Ble
     setBlend(tex, blend);
     // Flipped to SDL's rows by the height of the target the draw goes to (replays draw on the
     // window whatever target the game has pushed).
-    int targetHeight = 0;
-    SDL_Texture* current = SDL_GetRenderTarget(renderer_);
-    float height = current && SDL_QueryTexture(current, nullptr, nullptr, nullptr, &targetHeight) == 0
-                       ? float(targetHeight)
-                       : getOutputSize().height;
-    vertices_.fill(quads, count, height, flipY_ || targetInWindowRows(), premultiplied_);
+    int w = 0, h = 0;
+    sdlTargetSize(w, h);
+    vertices_.fill(quads, count, float(h), flipY_ || targetInWindowRows(), premultiplied_);
     const QuadVertices& v = vertices_;
     // The pixels these quads fill: each within the target and the clip in force.
-    const PixelRect box = fillBox();
+    const PixelRect box = fillBox(w, h);
     if (box.x1 > box.x0 && box.y1 > box.y0)
         for (size_t q = 0; q < count; ++q) filled_ += clippedQuadArea(v.xy.data() + 8 * q, box.x0, box.y0, box.x1, box.y1);
     SDL_RenderGeometryRaw(renderer_, tex, v.xy.data(), 2 * sizeof(float), reinterpret_cast<const SDL_Color*>(v.colors.data()),
@@ -594,13 +593,15 @@ void SdlRenderer::drawNow(SDL_Texture* tex, const Quad* quads, size_t count, Ble
                           int(count * 6), sizeof(int));
 }
 
-PixelRect SdlRenderer::fillBox() const {
-    int w = 0, h = 0;
+void SdlRenderer::sdlTargetSize(int& w, int& h) const {
     SDL_Texture* current = SDL_GetRenderTarget(renderer_);
     if (!current || SDL_QueryTexture(current, nullptr, nullptr, &w, &h) != 0) {
         Size out = getOutputSize();
         w = int(out.width), h = int(out.height);
     }
+}
+
+PixelRect SdlRenderer::fillBox(int w, int h) const {
     SDL_Rect box{0, 0, w, h};
     if (SDL_RenderIsClipEnabled(renderer_)) {
         SDL_Rect clip, both;
@@ -611,7 +612,9 @@ PixelRect SdlRenderer::fillBox() const {
 }
 
 void SdlRenderer::countClear() {
-    const PixelRect box = fillBox();
+    int w = 0, h = 0;
+    sdlTargetSize(w, h);
+    const PixelRect box = fillBox(w, h);
     filled_ += double(std::max(box.x1 - box.x0, 0)) * double(std::max(box.y1 - box.y0, 0));
 }
 

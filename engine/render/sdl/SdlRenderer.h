@@ -106,8 +106,15 @@ private:
     // logic learns from them noted; false when it has no pixels to give.
     bool upload(Texture* texture, SDL_Texture* sdlTex);
     void applyTarget();
-    // The current target's rectangle within the clip in force, in SDL's coordinates.
-    PixelRect fillBox() const;
+    // What of `quads` of `texture` can change a pixel: an opaque picture at full opacity with the
+    // normal blend is drawn as Opaque, a blended draw is cut to the picture's visible columns (into
+    // `scratch`, which the answer may point into).
+    const Quad* visiblePart(Texture* texture, const Quad* quads, size_t& count, BlendMode& blend,
+                            std::vector<Quad>& scratch) const;
+    // The size of the target SDL draws into now (the window's when none).
+    void sdlTargetSize(int& w, int& h) const;
+    // That target's rectangle, of w x h, within the clip in force, in SDL's coordinates.
+    PixelRect fillBox(int w, int h) const;
     // Counts a clear of the current target (within the clip) as filled pixels.
     void countClear();
     void applyClip();
