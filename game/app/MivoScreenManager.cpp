@@ -137,7 +137,6 @@ void MivoScreenManager::loadingCallBack() {
     switch (currentScene) {
         case SCENE_LOGO:
             MivoSDKManager::onAllInit();
-            addView();
             break;
         case SCENE_HOME: {
             MivoSDKManager::hideBanner();
@@ -148,33 +147,28 @@ void MivoScreenManager::loadingCallBack() {
             }
             MivoEffectLayer::getInstance()->setIsScreenStar(true);
             MivoSoundManager::getInstance()->onPlayBgSound("bg.mp3");
-            addView();
             break;
         }
         case SCENE_MAP:
             MivoSDKManager::showBanner();
             PingFenManager::getInstance()->check_add_pingfen();
-            addView();
             break;
         case SCENE_MASK:
             MivoSDKManager::showBanner();
             MivoSDKManager::showInterstial();
-            addView();
             break;
         case SCENE_MAKEUP:
             MivoSDKManager::showBanner();
-            addView();
             break;
         case SCENE_DRESS:
             MivoSDKManager::showBanner();
             MivoEffectLayer::getInstance()->setIsScreenStar(true);
-            addView();
             break;
         case SCENE_SHOW:
             MivoSDKManager::showBanner();
             MivoEffectLayer::getInstance()->setIsScreenStar(true);
-            addView();
             break;
         default: break;
     }
+    addView();
 }

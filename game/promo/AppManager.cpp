@@ -280,7 +280,7 @@ void AppManager::addPngHttpFor(ListIndex list, int index) {
     if (index < 0 || static_cast<size_t>(index) >= apps.size()) return;
     const APP_TYPE& app = apps[static_cast<size_t>(index)];
     if (app.icon) return;
-    std::string tag = kKinds[list].iconPrefix + app.app_name;
+    std::string tag = iconTag(list, index);
     if (ishadValueFromVector(pngHttpTags, tag)) return;
     if (isIconWaiting(tag)) return;  // it failed; its retry delay has not run out
     HttpRequest request;

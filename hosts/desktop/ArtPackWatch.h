@@ -32,8 +32,6 @@ public:
     // Once a frame, `now` in seconds of real time. True when the scene was built again.
     bool update(double now);
 
-    // The files changed since the last reload (absolute paths), for tests and messages.
-    const std::set<std::string>& pending() const { return changed_; }
     // The problem lines of the last check that kept the scene ("" none).
     const std::vector<std::string>& lastProblems() const { return lastProblems_; }
 

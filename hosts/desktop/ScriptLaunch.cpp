@@ -202,7 +202,6 @@ ScriptLaunch prepareScriptLaunch(const std::vector<std::string>& commandLine) {
         ownSize(s, design);
         ScriptPart part;
         part.name = s.name;
-        part.path = s.path;
         part.script = scenario::parseScript(s.text, scenario::ParseOptions{design.width, design.height});
         if (part.script.ok()) scenario::refitScript(part.script, design, runSize);
         for (const auto& line : scenario::errorReport(s.name, part.script.errors)) errors.push_back(line);

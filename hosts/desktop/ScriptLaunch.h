@@ -14,7 +14,6 @@ namespace mivo {
 
 struct ScriptPart {
     std::string name;         // as messages name it: the folder the command line wrote, then the file
-    std::string path;         // absolute
     scenario::Script script;  // refitted to the run's window
 };
 

@@ -37,8 +37,6 @@ public:
     // Events, timers and frames until the window closes or the game asks to exit; the status.
     int run();
 
-    bool running() const { return running_; }
-
 private:
     // Hands queued events to the game: all of them, or (recording) up to the first game input.
     void dispatchQueued(bool oneInput);

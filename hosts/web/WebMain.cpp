@@ -74,8 +74,7 @@ bool sceneReady(const Options& o, CURRENTSCENE scene) {
 
 // Everything one page keeps alive between frames.
 struct Page {
-    explicit Page(const Options& o) : options(o), session(o) {}
-    Options options;
+    explicit Page(const Options& o) : session(o) {}
     Session session;
     SDL_Window* window = nullptr;
     std::unique_ptr<SdlRenderer> real;
@@ -119,9 +118,9 @@ void frame(void* arg) {
         return;
     }
     offerPicture(p);
-    if (!p.fullFont && packageReady(p.options, "mivo-stages")) {
+    if (!p.fullFont && packageReady(p.session.options(), "mivo-stages")) {
         p.fullFont = true;
-        Label::setDefaultFontPath(p.options.assetsDir + "/fonts/mivo-cjk.ttf");
+        Label::setDefaultFontPath(p.session.options().assetsDir + "/fonts/mivo-cjk.ttf");
     }
     Director* director = Director::getInstance();
     if (p.hidden || !director->isAnimating()) {
@@ -179,7 +178,7 @@ int start(const Options& options) {
     // first package until the full one arrives with the last.
     Label::setDefaultFontPath(options.assetsDir + "/fonts/mivo-cjk-first.ttf");
     // Home, the map and the stages wait on their loading cover until their package has arrived.
-    MivoScreenManager::setViewGate([p](CURRENTSCENE scene) { return sceneReady(p->options, scene); });
+    MivoScreenManager::setViewGate([p](CURRENTSCENE scene) { return sceneReady(p->session.options(), scene); });
     p->window = SDL_CreateWindow("Mivo", 0, 0, options.width, options.height, SDL_WINDOW_SHOWN);
     if (p->window) p->real = createSdlRenderer(p->window);
     if (!p->real) {

@@ -91,8 +91,8 @@ httplib::Server::HandlerWithResponse webPageHandler(const std::string& dir,
         if (!prepare(res)) return true;
         // The copy compressed at build time that the browser accepts, sent as it is.
         fs::path br = path.string() + ".br", gz = path.string() + ".gz";
-        std::string coding = acceptedWebEncoding(req.get_header_value("Accept-Encoding"),
-                                                 fs::is_regular_file(br, ec), fs::is_regular_file(gz, ec));
+        const bool haveBr = fs::is_regular_file(br, ec), haveGz = fs::is_regular_file(gz, ec);
+        std::string coding = acceptedWebEncoding(req.get_header_value("Accept-Encoding"), haveBr, haveGz);
         fs::path sent = coding == "br" ? br : coding == "gzip" ? gz : path;
         std::ifstream in(sent, std::ios::binary);
         std::ostringstream body;
@@ -104,7 +104,7 @@ httplib::Server::HandlerWithResponse webPageHandler(const std::string& dir,
         }
         res.headers.erase("Cache-Control");
         res.set_header("Cache-Control", webCacheControl(name));
-        if (fs::is_regular_file(br, ec) || fs::is_regular_file(gz, ec)) res.set_header("Vary", "Accept-Encoding");
+        if (haveBr || haveGz) res.set_header("Vary", "Accept-Encoding");
         if (!coding.empty()) res.set_header("Content-Encoding", coding);
         // A body of known length from a provider: the server never compresses it again on the way out.
         auto data = std::make_shared<std::string>(body.str());
