@@ -81,6 +81,10 @@ std::optional<Picture> loadPicture(const std::string& path) {
 
 namespace {
 
+// The game reads floats: a number is judged as the float it becomes (one beyond a float's range as
+// it is, outside every range).
+double asGameFloat(double d) { return std::fabs(d) <= 3.4e38 ? double(float(d)) : d; }
+
 bool num2(const json& j, double out[2]) {
     if (j.is_number()) {
         out[0] = out[1] = j.get<double>();
@@ -136,14 +140,12 @@ void parseNode(const json& j, LNode& n, const std::string& file, const std::stri
     auto real = [&](const char* k, const petal::NumberRange& r, double& out) {
         if (!j.contains(k)) return;
         if (!j[k].is_number()) return bad(k);
-        // The game reads floats: a value is judged as the float it becomes.
         double d = j[k].get<double>();
-        if (!r.contains(std::fabs(d) <= 3.4e38 ? double(float(d)) : d)) return outside(k, r);
+        if (!r.contains(asGameFloat(d))) return outside(k, r);
         out = d;
     };
     auto inRange = [](const petal::NumberRange& r, const double v[2]) {
-        auto f = [](double d) { return std::fabs(d) <= 3.4e38 ? double(float(d)) : d; };
-        return r.contains(f(v[0])) && r.contains(f(v[1]));
+        return r.contains(asGameFloat(v[0])) && r.contains(asGameFloat(v[1]));
     };
     // Two numbers ([a, b]; a single number for both where `numberToo`): true when read into `out`.
     auto two = [&](const char* k, const petal::NumberRange& r, bool numberToo, double out[2]) {
@@ -398,10 +400,10 @@ bool transparentOutside(const Picture& p) {
 void checkTimelineNumbers(const std::string& file, const json& tl, std::vector<std::string>& pr) {
     namespace range = petal::layout_range;
     auto inside = [](const petal::NumberRange& r, const json& v) {
-        if (v.is_number()) return r.contains(double(float(std::clamp(v.get<double>(), -3.4e38, 3.4e38))));
+        if (v.is_number()) return r.contains(asGameFloat(v.get<double>()));
         if (!v.is_array() || v.size() != 2) return true;  // a wrong shape is not a range problem
         for (const json& x : v)
-            if (x.is_number() && !r.contains(double(float(std::clamp(x.get<double>(), -3.4e38, 3.4e38))))) return false;
+            if (x.is_number() && !r.contains(asGameFloat(x.get<double>()))) return false;
         return true;
     };
     if (tl.contains("duration") && tl["duration"].is_number() && !inside(range::kTime, tl["duration"]))
@@ -459,7 +461,7 @@ std::optional<std::string> checkParticleKeys(const std::string& file, const pugi
                 bool integer = key->type == petal::ParticleValue::Integer;
                 std::optional<double> d = type == (integer ? "integer" : "real") ? particleNumber(v, integer) : std::nullopt;
                 ok = d && (integer || std::fabs(*d) <= 3.4e38);
-                if (ok && !key->range.contains(integer ? *d : double(float(*d))))
+                if (ok && !key->range.contains(integer ? *d : asGameFloat(*d)))
                     pr.push_back(file + ": key " + name + " must lie in " + key->range.describe() +
                                  "; the game keeps its default");
                 break;
