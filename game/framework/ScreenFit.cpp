@@ -1,6 +1,7 @@
 #include "framework/ScreenFit.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Director.h"
 
@@ -37,6 +38,12 @@ bool getScreenNodeVisible(Node* node) {
     for (Node* n = node->getParent(); n; n = n->getParent())
         if (!n->isVisible()) return false;
     return true;
+}
+
+float getScreenTopInset() {
+    petal::Director* director = petal::Director::getInstance();
+    petal::Rect safe = director->getSafeArea();
+    return std::trunc(director->getWinSize().height - safe.size.height - safe.origin.y);
 }
 
 }  // namespace ScreenFit

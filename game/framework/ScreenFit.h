@@ -26,4 +26,8 @@ float getScreenNodeScaleY(petal::Node* node);
 // False when any ancestor is invisible; the node's own visibility is not examined (null: true).
 bool getScreenNodeVisible(petal::Node* node);
 
+// The whole pixels of the window above its safe area (a notch): the button bar, the walls and the
+// pages keep below them.
+float getScreenTopInset();
+
 }  // namespace ScreenFit

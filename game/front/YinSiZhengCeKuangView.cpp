@@ -59,11 +59,7 @@ void YinSiZhengCeKuangView::onExit() {
 
 ScrollView* YinSiZhengCeKuangView::scrollView() const { return dynamic_cast<ScrollView*>(getChildByName(kScrollName)); }
 
-float YinSiZhengCeKuangView::topInset() const {
-    Director* director = Director::getInstance();
-    Rect safe = director->getSafeArea();
-    return std::trunc(director->getWinSize().height - safe.size.height - safe.origin.y);
-}
+float YinSiZhengCeKuangView::topInset() const { return ScreenFit::getScreenTopInset(); }
 
 void YinSiZhengCeKuangView::onRun() {
     auto bg = MivoReaderManager::getNodeFromLayvo("yinsizhengcekuang/yinsizhengcekuang_shu_bj.csb", ALIGN_CENTER,

@@ -92,8 +92,7 @@ void MivoButtonLayer::onRun() {
 
     Director* director = Director::getInstance();
     Size win = director->getWinSize();
-    Rect safe = director->getSafeArea();
-    float topInset = static_cast<float>(static_cast<int>(win.height - safe.size.height - safe.origin.y));
+    float topInset = ScreenFit::getScreenTopInset();
     if (nextBtn) {
         float off = (pictureSize(nextBtn).width * 0.5f + margin) * nextBtn->getScaleX();
         nextBtn->setPosition(win.width - off, win.height - topInset - off);

@@ -5,6 +5,7 @@
 
 #include "core/Action.h"
 #include "core/Director.h"
+#include "framework/ScreenFit.h"
 #include "framework/MivoReaderManager.h"
 #include "promo/AppManager.h"
 #include "promo/PromoWall.h"
@@ -41,7 +42,6 @@ Node* AppView::gengduoNode() const {
 void AppView::onRun() {
     Director* director = Director::getInstance();
     Size win = director->getWinSize();
-    Rect safe = director->getSafeArea();
 
     if (auto bg = MivoReaderManager::getNodeFromLayvo("apps/apps_bj_heng.csb", ALIGN_CENTER, SCALE_BIG,
                                                       kWallBackgroundDesignSize)) {
@@ -53,7 +53,7 @@ void AppView::onRun() {
                                                      kDialogDesignSize);
 
     // The part of the window above the safe area (a notch): the wall scrolls below it.
-    float top = static_cast<float>(static_cast<int>(win.height - safe.size.height - safe.origin.y));
+    float top = ScreenFit::getScreenTopInset();
     if (auto scroll = ScrollView::create(Size(win.width, win.height - top))) {
         scrollView = scroll.get();
         scroll->setDirection(ScrollView::Direction::Vertical);

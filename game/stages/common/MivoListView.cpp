@@ -111,11 +111,7 @@ Vec2 MivoListView::slideOutPosition() const {
 
 float MivoListView::topCut() const {
     if (!isVertical() || !uiNode) return 0.0f;
-    Director* director = Director::getInstance();
-    Size win = director->getWinSize();
-    Rect safe = director->getSafeArea();
-    // The bar's own top inset, truncated as it truncates it.
-    float notch = static_cast<float>(static_cast<int>(win.height - safe.size.height - safe.origin.y));
+    float notch = ScreenFit::getScreenTopInset();  // the bar's own
     float raise = 0.0f;
     Node* stage = MivoMainLayer::getInstance();
     for (const Node* n = getParent(); n; n = n->getParent())
